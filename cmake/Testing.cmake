@@ -1,0 +1,16 @@
+# ssc_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# A GoogleTest executable registered test by test with CTest. Tests run on Qt's offscreen platform and
+# find the project's programs through the support library (tests/support/paths.h).
+function(ssc_add_gtest name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE project_options ssc_test_support GTest::gtest GTest::gmock
+                          GTest::gtest_main ${ARG_LIBS})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+endfunction()

@@ -1,0 +1,75 @@
+#include "draws/draw_record.h"
+
+#include "text/number.h"
+#include "text/split.h"
+
+namespace draws {
+
+bool fillPairFromFields(const std::vector<std::string>& fields, DrawPair& pair) {
+    if (fields.size() != kNewestDrawFieldCount) {
+        return false;
+    }
+    pair.latest.date = fields[0];
+    pair.latest.sequence = fields[1];
+    pair.latest.time = fields[2];
+    pair.latest.result = fields[3];
+    pair.latest.seedBase = text::textToInt(fields[4]);
+    pair.next.date = fields[5];
+    pair.next.sequence = fields[6];
+    pair.next.time = fields[7];
+    return true;
+}
+
+bool fillPairFromNewestText(std::string_view text, DrawPair& pair) {
+    return fillPairFromFields(text::splitText(text, kNewestDrawSeparator), pair);
+}
+
+std::string newestDrawText(const DrawPair& pair) {
+    const std::string sep(kNewestDrawSeparator);
+    const DrawRecord& a = pair.latest;
+    const DrawRecord& b = pair.next;
+    return a.date + sep + a.sequence + sep + a.time + sep + a.result + sep + std::to_string(a.seedBase) + sep +
+           b.date + sep + b.sequence + sep + b.time;
+}
+
+bool parseDrawTable(std::string_view text, DrawTable& table) {
+    if (text.empty()) {
+        return false;
+    }
+    table.clear();
+    const auto lines = text::splitText(text, kDrawTableLineEnd);
+    std::vector<std::string> flat;
+    for (const auto& line : lines) {
+        auto fields = text::splitText(line, kDrawTableSeparator);
+        flat.insert(flat.end(), std::make_move_iterator(fields.begin()), std::make_move_iterator(fields.end()));
+    }
+    const size_t rows = lines.size();
+    const size_t columns = rows == 0 ? 0 : flat.size() / rows;
+    table.assign(rows, std::vector<std::string>(columns));
+    for (size_t r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < columns; ++c) {
+            table[r][c] = std::move(flat[r * columns + c]);
+        }
+    }
+    return true;
+}
+
+DrawRecord recordFromRow(const std::vector<std::string>& row) {
+    DrawRecord record;
+    std::string* const fields[] = {&record.date, &record.sequence, &record.time, &record.result};
+    for (size_t i = 0; i < 4 && i < row.size(); ++i) {
+        *fields[i] = row[i];
+    }
+    if (row.size() > 4) {
+        record.seedBase = text::textToInt(row[4]);
+    }
+    return record;
+}
+
+std::string drawTableLine(const DrawRecord& record) {
+    const std::string sep(kDrawTableSeparator);
+    return record.date + sep + record.sequence + sep + record.time + sep + record.result + sep +
+           std::to_string(record.seedBase);
+}
+
+} // namespace draws

@@ -1,0 +1,106 @@
+#include "net/deploy.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "text/ini.h"
+
+namespace net {
+namespace {
+
+constexpr const char* kSection = "deploy";
+
+bool isKeyForm(const std::string& key) {
+    if (key.size() != 15) {
+        return false;
+    }
+    for (char c : key) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A whole decimal number within [low, high], with an optional leading minus.
+bool readWhole(const std::string& textValue, int64_t low, int64_t high, int64_t& out) {
+    if (textValue.empty() || textValue.size() > 19) {
+        return false;
+    }
+    size_t start = textValue[0] == '-' ? 1 : 0;
+    if (start == textValue.size()) {
+        return false;
+    }
+    for (size_t i = start; i < textValue.size(); ++i) {
+        if (textValue[i] < '0' || textValue[i] > '9') {
+            return false;
+        }
+    }
+    const long long value = std::strtoll(textValue.c_str(), nullptr, 10);
+    if (value < low || value > high) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+} // namespace
+
+std::string deployPath(const std::string& executableDir) {
+    const char* fromEnvironment = std::getenv("SSC_DEPLOY");
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
+        return fromEnvironment;
+    }
+    return executableDir + "/deploy.ini";
+}
+
+DeployLoad loadDeploySettings(const std::string& path) {
+    DeployLoad load;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        load.error = "无法读取部署设置文件 " + path;
+        return load;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    const std::string text = content.str();
+    const auto value = [&](const char* key) { return text::iniLookup(text, kSection, key); };
+    const auto fail = [&](const char* key, const char* problem) {
+        load.error = "部署设置文件 " + path + " 的 [deploy] " + key + problem;
+        return load;
+    };
+
+    DeploySettings& s = load.settings;
+    s.initHost = value("initHost").value_or("");
+    s.accessToken = value("accessToken").value_or("");
+
+    const auto key = value("fixedKey");
+    if (!key) {
+        return fail("fixedKey", " 缺失");
+    }
+    if (!isKeyForm(*key)) {
+        return fail("fixedKey", " 必须是15个数字或小写字母");
+    }
+    s.fixedKey = *key;
+
+    const auto factor = value("answerFactor");
+    if (!factor) {
+        return fail("answerFactor", " 缺失");
+    }
+    if (!readWhole(*factor, 1, kMaxAnswerFactor, s.answerFactor)) {
+        return fail("answerFactor", " 必须是正整数");
+    }
+
+    if (const auto offset = value("lotteryUtcOffset")) {
+        int64_t minutes = 0;
+        if (!readWhole(*offset, -14 * 60, 14 * 60, minutes)) {
+            return fail("lotteryUtcOffset", " 必须是 -840 到 840 之间的分钟数");
+        }
+        s.lotteryUtcOffsetMinutes = static_cast<int>(minutes);
+    }
+    load.ok = true;
+    return load;
+}
+
+} // namespace net

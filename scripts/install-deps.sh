@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those that are missing.
+# Usage: scripts/install-deps.sh [run|test]   (test adds the tools the test run and benchmarks use)
+set -euo pipefail
+
+purpose=${1:-run}
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
+    qt6-base-dev qt6-webengine-dev libgl-dev
+    fonts-noto-cjk
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth curl
+)
+if [[ $purpose == test ]]; then
+    packages+=(clang libclang-rt-14-dev hyperfine wrk sqlite3)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if ((EUID != 0)); then
+    as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,63 @@
+#include "net/deploy.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class Deploy : public testing::Test {
+protected:
+    net::DeployLoad load(const std::string& content) {
+        testsupport::writeFile(dir.file("deploy.ini"), content);
+        return net::loadDeploySettings(dir.file("deploy.ini"));
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
+    auto full = load("[deploy]\ninitHost=lottery.example\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=7919\n"
+                     "accessToken=t0k\nlotteryUtcOffset=-300\n");
+    ASSERT_TRUE(full.ok) << full.error;
+    EXPECT_EQ(full.settings.initHost, "lottery.example");
+    EXPECT_EQ(full.settings.fixedKey, "1abc2de3fg4hi5j");
+    EXPECT_EQ(full.settings.answerFactor, 7919);
+    EXPECT_EQ(full.settings.accessToken, "t0k");
+    EXPECT_EQ(full.settings.lotteryUtcOffsetMinutes, -300);
+
+    auto least = load("[deploy]\r\nfixedKey=1abc2de3fg4hi5j\r\nanswerFactor=3\r\n");
+    ASSERT_TRUE(least.ok) << least.error;
+    EXPECT_EQ(least.settings.initHost, "");
+    EXPECT_EQ(least.settings.accessToken, "");
+    EXPECT_EQ(least.settings.lotteryUtcOffsetMinutes, 480);
+}
+
+TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[deploy]\nanswerFactor=3\n", "fixedKey"},
+        {"[deploy]\nfixedKey=short\nanswerFactor=3\n", "fixedKey"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\n", "answerFactor"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=1.5\n", "answerFactor"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=99999999999999999\n", "answerFactor"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryUtcOffset=east\n", "lotteryUtcOffset"},
+        {"[other]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\n", "fixedKey"},
+    };
+    for (const auto& [content, key] : cases) {
+        auto result = load(content);
+        EXPECT_FALSE(result.ok) << content;
+        EXPECT_NE(result.error.find(key), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(dir.file("deploy.ini")), std::string::npos) << result.error;
+    }
+    auto missing = net::loadDeploySettings(dir.file("absent.ini"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.error.find("absent.ini"), std::string::npos);
+}
+
+TEST_F(Deploy, EnvironmentPathWins) {
+    ::setenv("SSC_DEPLOY", "/elsewhere/d.ini", 1);
+    EXPECT_EQ(net::deployPath("/opt/app"), "/elsewhere/d.ini");
+    ::unsetenv("SSC_DEPLOY");
+    EXPECT_EQ(net::deployPath("/opt/app"), "/opt/app/deploy.ini");
+}
+
+} // namespace

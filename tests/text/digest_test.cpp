@@ -1,0 +1,22 @@
+#include "text/digest.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(Digest, Md5AndSha256AsLowerCaseHex) {
+    EXPECT_EQ(text::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(text::md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(text::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(Digest, Sha256OfAFileOrEmptyWhenUnreadable) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("f"), "abc");
+    EXPECT_EQ(text::sha256HexOfFile(dir.file("f")), text::sha256Hex("abc"));
+    EXPECT_EQ(text::sha256HexOfFile(dir.file("missing")), "");
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "text/split.h"
+
+namespace text {
+
+std::vector<std::string> splitText(std::string_view text, std::string_view separator) {
+    std::vector<std::string> fields;
+    if (text.empty()) {
+        return fields;
+    }
+    if (separator.empty()) {
+        fields.emplace_back(text);
+        return fields;
+    }
+    size_t start = 0;
+    for (size_t hit = text.find(separator); hit != std::string_view::npos; hit = text.find(separator, start)) {
+        fields.emplace_back(text.substr(start, hit - start));
+        start = hit + separator.size();
+    }
+    if (start < text.size()) {
+        fields.emplace_back(text.substr(start));
+    }
+    return fields;
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, start)) {
+        out.append(text.substr(start, hit - start)).append(to);
+        start = hit + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+} // namespace text

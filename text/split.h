@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// The system's one splitting rule for server texts: an empty text gives no fields; every separator ends
+// a field (which may be empty); the rest after the last separator is a field only when it is not empty.
+// UTF-8 never holds a separator inside a character, so the scan cannot split one.
+std::vector<std::string> splitText(std::string_view text, std::string_view separator);
+
+// Replaces every occurrence of `from` with `to`.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+} // namespace text
