@@ -1,0 +1,88 @@
+#pragma once
+// The enciphered request envelope for one server address. A call is a key request ("DATA=GETRAND?"
+// with the time) followed by one POST of "DATA=" and the envelope {rand, funname, appid, param}, URL
+// escaped and enciphered twice with RC4 (fixed key, then the request key), written as hex. Answers are
+// JSON {errcode, msg, data}; data is either plain or hex of RC4 under the fixed key of hex of RC4 under
+// the answer key (rand × answer factor). Every failure found here leaves errcode "9999" and one of the
+// messages below in the answer.
+
+#include "net/deploy.h"
+#include "net/http_transport.h"
+#include "net/json_array.h"
+#include "net/json_value.h"
+#include "net/server_answer.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace net {
+
+inline constexpr std::string_view kClientFailureCode = "9999";
+inline constexpr std::string_view kNoAnswerMessage = "服务器访问失败!";
+inline constexpr std::string_view kBadAnswerMessage = "服务器访问错误!";
+inline constexpr std::string_view kBadDataMessage = "服务器访问错误!2";
+
+// Where the client reads the time; tests replace both.
+struct RpcClock {
+    std::function<int64_t()> unixSeconds;
+    std::function<uint32_t()> tickCountMs;
+    static RpcClock system();
+};
+
+class RpcClient {
+public:
+    // The fixed key and the answer factor come from the operator's deployment settings.
+    explicit RpcClient(const DeploySettings& deploy, RpcClock clock = RpcClock::system());
+
+    void setup(std::string url, int32_t appId);
+    const std::string& url() const { return url_; }
+    void setTimeouts(const HttpTimeouts& timeouts) { timeouts_ = timeouts; }
+
+    // callWithList over the parameters up to (not including) the first empty one.
+    bool call(ServerAnswer& answer, std::string_view function, const std::vector<std::string>& params,
+              bool plainData = false);
+    // exchange, then the answer's "data" (when not empty) parsed as the answer: as it stands when
+    // plainData is set, else deciphered by decodeData. An empty data keeps the outer answer.
+    bool callWithList(ServerAnswer& answer, std::string_view function, const std::vector<std::string>& params,
+                      bool plainData = false);
+    // Key request and envelope POST; `raw` gets the answer text and `rand` the call's random number.
+    // True when the answer is a JSON object with errcode "0".
+    bool exchange(std::string& raw, std::string_view function, const std::vector<std::string>& params,
+                  int& rand, ServerAnswer& answer);
+
+    // The key request: the request key, or "" with the failure (or the server's refusal) in the answer.
+    std::string fetchRequestKey(ServerAnswer& answer);
+
+    // The parts of an exchange after the transport, fed with the answer bytes.
+    std::string readKeyAnswer(std::string_view bytes, ServerAnswer& answer) const;
+    bool readCallAnswer(std::string_view bytes, ServerAnswer& answer) const;
+
+    // The envelope as sent: {"rand", "funname", "appid", "param"}, all strings.
+    std::string envelopeText(int rand, std::string_view function,
+                             const std::vector<std::string>& params) const;
+    // hex(RC4(hex(RC4(text, fixed key)), request key)).
+    std::string encodeRequest(std::string_view text, std::string_view requestKey) const;
+    // The inverse of the answer data's two layers, up to the first zero byte.
+    std::string decodeData(std::string_view data, int rand) const;
+    std::string answerKeyText(int rand) const;
+    // Last four decimal digits of (tick count + Unix seconds): 0 to 9999.
+    int newRand() const;
+    // The key request's time: plain Unix seconds in decimal.
+    std::string timestampText() const;
+
+    static void setFailure(ServerAnswer& answer, std::string_view code, std::string_view message,
+                           std::string_view data = {});
+
+private:
+    std::string fixedKey_;
+    int64_t answerFactor_ = 0;
+    RpcClock clock_;
+    std::string url_;
+    int32_t appId_ = 0;
+    HttpTimeouts timeouts_;
+};
+
+} // namespace net
