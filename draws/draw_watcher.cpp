@@ -1,0 +1,92 @@
+#include "draws/draw_watcher.h"
+
+#include "text/utf8.h"
+
+#include <atomic>
+
+namespace draws {
+namespace {
+
+constexpr size_t kSequenceCharacters = 3;
+constexpr std::string_view kFullWidthColon = "：";
+
+// Shared by every watcher of the program. Atomic only so that a poll entered from another thread cannot
+// tear them; the client itself polls from its one window thread.
+std::atomic<bool> gPollBusy{false};
+std::atomic<int64_t> gLastPollTime{0};
+
+// A latest-issue text may end in a line break; it is not part of the issue number.
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string twoDigits(int64_t value) {
+    return (value <= 9 ? "0" : "") + std::to_string(value);
+}
+
+} // namespace
+
+DrawWatcher::DrawWatcher(ServerApi& api, int lotteryUtcOffsetMinutes, UnixClock clock)
+    : api_(&api), utcOffsetMinutes_(lotteryUtcOffsetMinutes), clock_(std::move(clock)) {}
+
+bool DrawWatcher::poll(DrawPair& scratch) {
+    if (gPollBusy) {
+        return false;
+    }
+    const int64_t now = clock_();
+    if (now < gLastPollTime + kPollGateSeconds || now < nextDrawTime_) {
+        return false;
+    }
+    gLastPollTime = now;
+    gPollBusy = true;
+
+    const std::string latestIssue = api_->fetchLatestIssue();
+    if (text::utf8Right(withoutTrailingBlanks(latestIssue), kSequenceCharacters) == pair_.latest.sequence) {
+        gPollBusy = false;
+        return false;
+    }
+    const bool fetched = fetchNewest(scratch);
+    gPollBusy = false;
+    if (!fetched) {
+        return false;
+    }
+    gLastPollTime = clock_();
+    if (scratch.latest.sequence == pair_.latest.sequence) {
+        return false; // the full answer has not caught up with the latest issue yet
+    }
+    pair_ = scratch;
+    // A time that cannot be read leaves the watcher due, polling every 6 seconds.
+    nextDrawTime_ = lotteryTimeToUnix(pair_.next.time, utcOffsetMinutes_).value_or(0);
+    return true;
+}
+
+std::string DrawWatcher::countdownText() const {
+    return formatRemaining(nextDrawTime_ - clock_());
+}
+
+bool DrawWatcher::fetchNewest(DrawPair& scratch) {
+    std::vector<std::string> fields;
+    return api_->fetchNewestDraw(fields) && fillPairFromFields(fields, scratch);
+}
+
+std::string DrawWatcher::formatRemaining(int64_t seconds) {
+    if (seconds < 0) {
+        return {};
+    }
+    return twoDigits(seconds / 60) + std::string(kFullWidthColon) + twoDigits(seconds % 60);
+}
+
+bool DrawWatcher::pollBusy() {
+    return gPollBusy;
+}
+
+void DrawWatcher::resetPollGate() {
+    gPollBusy = false;
+    gLastPollTime = 0;
+}
+
+} // namespace draws

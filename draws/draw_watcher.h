@@ -1,0 +1,55 @@
+#pragma once
+// Knows when the next draw is due and when to ask the server whether it has happened. While counting
+// down it makes no traffic; once due, at most one poll every 6 seconds, each asking first for the cheap
+// latest-issue text and only when that has moved on for the newest draw.
+
+#include "draws/draw_record.h"
+#include "draws/lottery_time.h"
+#include "draws/server_api.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace draws {
+
+inline constexpr int64_t kPollGateSeconds = 6;
+
+class DrawWatcher {
+public:
+    using UnixClock = std::function<int64_t()>; // whole Unix seconds
+
+    // Server times are read with the lottery's UTC offset (deployment setting lotteryUtcOffset).
+    DrawWatcher(ServerApi& api, int lotteryUtcOffsetMinutes, UnixClock clock = unixSecondsNow);
+
+    // True when a new issue was taken over: it is then in pair() and in `scratch`, and the countdown
+    // runs towards its next draw. False when not due, within 6 seconds of the last poll of any watcher,
+    // while another poll is under way, or when the server has nothing new.
+    bool poll(DrawPair& scratch);
+    // The time left until the next draw as formatRemaining writes it; empty once it is due.
+    std::string countdownText() const;
+    // Asks for the newest-draw text and fills `scratch` from its eight fields; false (scratch unchanged)
+    // when the call fails or the text has another number of fields.
+    bool fetchNewest(DrawPair& scratch);
+
+    // Minutes and seconds, each at least two digits, joined by a full-width colon: 125 gives 02：05,
+    // 6000 gives 100：00; a negative count gives the empty text.
+    static std::string formatRemaining(int64_t seconds);
+
+    const DrawPair& pair() const { return pair_; }
+    int64_t nextDrawTime() const { return nextDrawTime_; }
+
+    // The busy flag and the time of the last poll belong to the program, not to one watcher.
+    static bool pollBusy();
+    // Back to the program's start (not busy, never polled): for tests.
+    static void resetPollGate();
+
+private:
+    ServerApi* api_;
+    int utcOffsetMinutes_;
+    UnixClock clock_;
+    DrawPair pair_;
+    int64_t nextDrawTime_ = 0;
+};
+
+} // namespace draws

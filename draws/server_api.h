@@ -1,0 +1,97 @@
+#pragma once
+// The client's one gateway to the lottery server: the start-up call that says where everything lives,
+// and the draw calls. Failures leave a user-facing text in lastError().
+
+#include "draws/draw_record.h"
+#include "net/deploy.h"
+#include "net/rpc_client.h"
+#include "net/server_answer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace draws {
+
+// What the start-up ("init") answer says; absent members stay empty.
+struct InitInfo {
+    std::string drawurl;   // address of the draw server
+    std::string newphase;  // address of the plain-text latest issue number
+    std::string advert1;   // page of the web panel
+    std::string version;   // newest client version
+    std::string proupurl;  // where that version's executable is downloaded
+    std::string prosha256; // SHA-256 of that executable, lower-case hex
+
+    bool operator==(const InitInfo&) const = default;
+};
+
+inline constexpr std::string_view kConnectFailurePrefix = "初始化连接服务器失败！：";
+inline constexpr std::string_view kDrawTableFailurePrefix = "获取最新开奖数据失败!";
+inline constexpr std::string_view kErrorCodeLabel = " 错误代码：";
+inline constexpr std::string_view kLatestIssueFailure = "最新期号获取失败!";
+inline constexpr std::string_view kMissingMarksFailure = "开奖数据格式错误：找不到数据标记";
+inline constexpr std::string_view kWrongColumnsFailure = "开奖数据格式错误：每期应有5项";
+
+class ServerApi {
+public:
+    // The access token comes from the deployment settings, as do the envelope's keys.
+    explicit ServerApi(const net::DeploySettings& deploy, net::RpcClock clock = net::RpcClock::system());
+
+    // The "init" call at the given app-init address. On success the init record, the latest-issue address
+    // and the draw server's address are taken over; on failure lastError says why.
+    bool connect(const std::string& url, int32_t appId);
+
+    const std::string& lastError() const { return lastErrorText_; }
+    void setLastError(std::string text) { lastErrorText_ = std::move(text); }
+    const std::string& accessToken() const { return accessToken_; }
+    const InitInfo& initInfo() const { return initRecord_; }
+    std::string initValue(std::string_view key) const { return initAnswer_.get(key); }
+    const net::ServerAnswer& drawAnswer() const { return drawAnswer_; }
+    void setTimeouts(const net::HttpTimeouts& timeouts);
+
+    static void readInitInfo(const net::ServerAnswer& answer, InitInfo& record);
+
+    // "newestdraw": the newest-draw text split at "| |"; true when it has a field (the watcher wants
+    // exactly eight). lastError is left alone.
+    bool fetchNewestDraw(std::vector<std::string>& fields);
+    // "select_draw": the latest `count` draws, newest first. An empty inner text gives true and leaves the
+    // table as it was; an answer without the inner data or with rows that are not five fields wide is a
+    // failure and leaves the table as it was too. Rows beyond `count` are dropped.
+    bool fetchRecentDraws(int count, DrawTable& table);
+    // "select_draw_date": the draws of one day, sent as year-month-day without leading zeros (2017-2-4).
+    bool fetchDrawsOfDay(std::chrono::year_month_day day, DrawTable& table);
+    // "getInit": the answer's data text; false when it is empty.
+    bool fetchInitData(std::string& text);
+    // "getforecast": one value per key, in the order of the keys.
+    bool fetchForecasts(std::string_view text, const std::vector<std::string>& keys,
+                        std::vector<std::string>& values);
+    // The latest issue number as plain text from the init record's newphase address.
+    std::string fetchLatestIssue();
+
+    // The inner draw table text of a raw "select_draw" answer: from after `data\":\"` to before the
+    // backslash of the last `"}"`, with every `\\r\\n` turned into CR LF. Nothing when either mark is
+    // missing or they stand in the wrong order.
+    static std::optional<std::string> findInnerData(std::string_view raw);
+    // As findInnerData, with the empty text for a raw answer without its marks.
+    static std::string extractInnerData(std::string_view raw) { return findInnerData(raw).value_or(""); }
+
+private:
+    bool fetchDrawTable(std::string_view function, std::string second, std::optional<size_t> maxRows,
+                        DrawTable& table);
+
+    net::DeploySettings deploy_;
+    net::RpcClock clock_;
+    net::HttpTimeouts timeouts_;
+    std::string lastErrorText_;
+    net::RpcClient drawClient_;
+    net::ServerAnswer initAnswer_;
+    net::ServerAnswer drawAnswer_;
+    std::string latestIssueUrl_;
+    InitInfo initRecord_;
+    std::string accessToken_;
+};
+
+} // namespace draws
