@@ -1,0 +1,21 @@
+#include "draws/init_endpoints.h"
+
+namespace draws {
+
+std::string primaryInitUrl(const net::DeploySettings& deploy) {
+    if (deploy.initHost.empty()) {
+        return {};
+    }
+    return "http://" + deploy.initHost + ":" + std::to_string(kPrimaryInitPort) +
+           std::string(kPrimaryInitPath);
+}
+
+bool connectAtStartup(ServerApi& api, const net::DeploySettings& deploy, int32_t appId) {
+    const std::string primary = primaryInitUrl(deploy);
+    if (!primary.empty() && api.connect(primary, appId)) {
+        return true;
+    }
+    return api.connect(std::string(kFallbackInitUrl), appId);
+}
+
+} // namespace draws
