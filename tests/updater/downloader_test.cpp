@@ -1,0 +1,195 @@
+#include "tests/support/temp_dir.h"
+#include "tests/updater/file_server.h"
+#include "tests/updater/wait_until.h"
+#include "updater/downloader.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace updater {
+namespace {
+
+using testsupport::FileServer;
+using testsupport::readFile;
+using testsupport::ServerFaults;
+using testsupport::TempDir;
+using testsupport::waitUntil;
+
+std::string randomBytes(size_t count) {
+    std::mt19937 generator(20170204);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator());
+    }
+    return bytes;
+}
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    DownloadParams paramsFor(const FileServer& server) {
+        DownloadParams params;
+        params.url = server.url();
+        params.destinationPath = temp.file("download");
+        params.retryDelayMs = 10;
+        return params;
+    }
+
+    bool waitUntilOver() {
+        return waitUntil([this] { return downloader.isOver(); });
+    }
+
+    // Pauses once at least `bytes` are written and checks what a paused downloader tells.
+    ResumeState pauseAfter(int64_t bytes) {
+        EXPECT_TRUE(waitUntil([&] { return downloader.receivedBytes() >= bytes; }));
+        const ResumeState state = downloader.pause();
+        EXPECT_EQ(downloader.state(), DownloadState::Paused);
+        EXPECT_EQ(downloader.receivedBytes(), 0);
+        EXPECT_EQ(state.writtenBytes, static_cast<int64_t>(readFile(temp.file("download")).size()));
+        return state;
+    }
+
+    const std::string content = randomBytes(1'500'000);
+    TempDir temp;
+    Downloader downloader;
+};
+
+TEST_F(DownloaderTest, FetchesTheWholeFile) {
+    FileServer server(content);
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Finished);
+    EXPECT_EQ(downloader.receivedBytes(), 0);
+    EXPECT_EQ(downloader.takeRecentBytes(), static_cast<int64_t>(content.size()));
+    EXPECT_EQ(downloader.takeRecentBytes(), 0);
+    EXPECT_EQ(readFile(temp.file("download")), content);
+    EXPECT_EQ(server.rangeHeaders(), std::vector<std::string>{""});
+}
+
+TEST_F(DownloaderTest, StartReplacesAnOldFile) {
+    testsupport::writeFile(temp.file("download"), std::string(3'000'000, 'o'));
+    FileServer server(content);
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(readFile(temp.file("download")), content);
+}
+
+TEST_F(DownloaderTest, PauseAndResumeMakeOneCorrectFile) {
+    FileServer server(content, {.bytesPerSecond = 2'000'000});
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    const ResumeState state = pauseAfter(200'000);
+    ASSERT_LT(state.writtenBytes, static_cast<int64_t>(content.size()));
+    // Nothing moves while paused.
+    const std::string frozen = readFile(temp.file("download"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(readFile(temp.file("download")), frozen);
+
+    server.setFaults({});
+    ASSERT_TRUE(downloader.resume(paramsFor(server), state));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Finished);
+    EXPECT_EQ(readFile(temp.file("download")), content);
+    const auto ranges = server.rangeHeaders();
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[1], "bytes=" + std::to_string(state.writtenBytes) + "-");
+}
+
+// A server that does not continue where the file stopped makes the file start over.
+class ResumeAnswerTest : public DownloaderTest, public ::testing::WithParamInterface<ServerFaults> {};
+
+TEST_P(ResumeAnswerTest, AnythingButTheRightRangeStartsOver) {
+    FileServer server(content, {.bytesPerSecond = 2'000'000});
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    const ResumeState state = pauseAfter(200'000);
+    server.setFaults(GetParam());
+    ASSERT_TRUE(downloader.resume(paramsFor(server), state));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Finished) << downloader.failureText();
+    EXPECT_EQ(readFile(temp.file("download")), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ResumeAnswerTest,
+                         ::testing::Values(ServerFaults{.ignoreRanges = true},
+                                           ServerFaults{.wrongRangeStart = true}));
+
+TEST_F(DownloaderTest, ABrokenConnectionContinuesWhereItStopped) {
+    FileServer server(content, {.cutAfterBytes = 400'000, .cutAnswers = 2});
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Finished) << downloader.failureText();
+    EXPECT_EQ(readFile(temp.file("download")), content);
+    const auto ranges = server.rangeHeaders();
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[0], "");
+    EXPECT_EQ(ranges[1], "bytes=400000-");
+    EXPECT_EQ(ranges[2], "bytes=800000-");
+}
+
+TEST_F(DownloaderTest, GivesUpAfterBreaksInARow) {
+    FileServer server(content, {.stopAtOffset = 300'000});
+    DownloadParams params = paramsFor(server);
+    params.maxRetriesInRow = 2;
+    ASSERT_TRUE(downloader.start(params));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Failed);
+    EXPECT_FALSE(downloader.failureText().empty());
+    EXPECT_EQ(downloader.receivedBytes(), 0);
+    EXPECT_EQ(server.rangeHeaders().size(), 3u); // the first try and two retries
+}
+
+TEST_F(DownloaderTest, ErrorStatusesAndDeadServersFail) {
+    FileServer server(content, {.status = 404});
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Failed);
+    EXPECT_NE(downloader.failureText().find("404"), std::string::npos);
+    EXPECT_EQ(server.rangeHeaders().size(), 1u);    // a 404 is not retried
+    EXPECT_EQ(readFile(temp.file("download")), ""); // and its page is not written
+
+    DownloadParams nowhere = paramsFor(server);
+    {
+        FileServer gone(content);
+        nowhere.url = gone.url();
+    }
+    ASSERT_TRUE(downloader.start(nowhere));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Failed);
+
+    nowhere.destinationPath = temp.file("missing-dir/download");
+    EXPECT_FALSE(downloader.start(nowhere));
+    EXPECT_EQ(downloader.state(), DownloadState::Failed);
+}
+
+TEST_F(DownloaderTest, SpeedLimitHoldsTheRateAndZeroLiftsIt) {
+    FileServer server(content);
+    constexpr int64_t kLimit = 100 * 1024;
+    downloader.setSpeedLimit(kLimit);
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    ASSERT_TRUE(waitUntil([&] { return downloader.receivedBytes() > 0; }));
+    // Measured from the first byte over two and a half seconds; the benchmark holds it to 5 % over 10 s.
+    const auto from = std::chrono::steady_clock::now();
+    const int64_t bytesFrom = downloader.receivedBytes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const int64_t bytes = downloader.receivedBytes() - bytesFrom;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    EXPECT_NEAR(static_cast<double>(bytes) / seconds, kLimit, kLimit * 0.15);
+
+    downloader.setSpeedLimit(0);
+    ASSERT_TRUE(waitUntil([&] { return downloader.isOver(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(readFile(temp.file("download")), content);
+}
+
+TEST_F(DownloaderTest, ReleaseStopsARunningTransfer) {
+    FileServer server(content, {.bytesPerSecond = 500'000});
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    ASSERT_FALSE(downloader.start(paramsFor(server))); // one at a time
+    ASSERT_TRUE(waitUntil([&] { return downloader.receivedBytes() > 0; }));
+    downloader.release();
+    EXPECT_EQ(downloader.state(), DownloadState::Paused);
+    const auto written = readFile(temp.file("download")).size();
+    EXPECT_LT(written, content.size());
+    EXPECT_EQ(readFile(temp.file("download")), content.substr(0, written));
+}
+
+} // namespace
+} // namespace updater

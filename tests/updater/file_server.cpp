@@ -1,0 +1,116 @@
+#include "tests/updater/file_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <httplib.h>
+
+namespace testsupport {
+namespace {
+constexpr size_t kChunkBytes = 16 * 1024;
+}
+
+FileServer::FileServer(std::string content, ServerFaults faults)
+    : content_(std::move(content)), server_(std::make_unique<httplib::Server>()), faults_(faults) {
+    server_->Get("/file", [this](const httplib::Request& request, httplib::Response& response) {
+        const ServerFaults now = this->faults();
+        if (request.method == "GET") {
+            std::lock_guard lock(mutex_);
+            ranges_.push_back(request.get_header_value("Range"));
+        }
+        if (now.status != 200) {
+            response.status = now.status;
+            response.set_content("not here", "text/plain");
+            return;
+        }
+        // The request is not const where httplib keeps it; clearing the ranges stops it from answering them.
+        auto& ranges = const_cast<httplib::Request&>(request).ranges;
+        if (!ranges.empty() && (now.ignoreRanges || now.wrongRangeStart)) {
+            ranges.clear();
+            if (now.wrongRangeStart) {
+                response.status = 206;
+                response.set_header("Content-Range", "bytes 0-" + std::to_string(content_.size() - 1) + "/" +
+                                                         std::to_string(content_.size()));
+            }
+        }
+        size_t length = content_.size();
+        if (request.method == "GET" && now.shortBodyBytes >= 0) {
+            length = std::min(length, static_cast<size_t>(now.shortBodyBytes));
+        }
+        int64_t cutAfter = -1;
+        if (request.method == "GET" && now.cutAfterBytes >= 0) {
+            std::lock_guard lock(mutex_);
+            if (now.cutAnswers < 0 || cutSoFar_ < now.cutAnswers) {
+                ++cutSoFar_;
+                cutAfter = now.cutAfterBytes;
+            }
+        }
+        auto provider = [this, now, cutAfter, sent = int64_t{0}](size_t offset, size_t available,
+                                                                 httplib::DataSink& sink) mutable {
+            size_t chunk = std::min(available, kChunkBytes);
+            if (cutAfter >= 0 && sent + static_cast<int64_t>(chunk) > cutAfter) {
+                chunk = static_cast<size_t>(cutAfter - sent);
+                sink.write(content_.data() + offset, chunk);
+                return false; // closes the connection
+            }
+            if (now.stopAtOffset >= 0 && static_cast<int64_t>(offset + chunk) > now.stopAtOffset) {
+                chunk = static_cast<size_t>(
+                    std::max<int64_t>(0, now.stopAtOffset - static_cast<int64_t>(offset)));
+                sink.write(content_.data() + offset, chunk);
+                return false;
+            }
+            if (now.bytesPerSecond > 0) {
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(static_cast<int64_t>(chunk) * 1'000'000 / now.bytesPerSecond));
+            }
+            sent += static_cast<int64_t>(chunk);
+            return sink.write(content_.data() + offset, chunk);
+        };
+        if (now.noLength) {
+            response.set_chunked_content_provider(
+                "application/octet-stream", [this, length](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= length) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(content_.data() + offset, std::min(length - offset, kChunkBytes));
+                });
+            return;
+        }
+        response.set_content_provider(length, "application/octet-stream", provider);
+    });
+    // An idle kept-alive connection would hold stop() for the whole keep-alive time.
+    server_->set_keep_alive_max_count(1);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() only ends a loop that is already running, so the constructor waits for it.
+    while (!server_->is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+FileServer::~FileServer() {
+    server_->stop();
+    thread_.join();
+}
+
+std::string FileServer::url() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/file";
+}
+
+void FileServer::setFaults(const ServerFaults& faults) {
+    std::lock_guard lock(mutex_);
+    faults_ = faults;
+    cutSoFar_ = 0;
+}
+
+ServerFaults FileServer::faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+std::vector<std::string> FileServer::rangeHeaders() const {
+    std::lock_guard lock(mutex_);
+    return ranges_;
+}
+
+} // namespace testsupport

@@ -1,0 +1,56 @@
+#pragma once
+// A real HTTP server on a loopback port that serves one file with HEAD, Content-Length and byte ranges,
+// and misbehaves on request: an error status, cut connections, a throttled rate, ranges ignored or
+// answered from the wrong place, a body shorter than the announced length.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace testsupport {
+
+struct ServerFaults {
+    int status = 200;             // any other status answers HEAD and GET with that status
+    int64_t cutAfterBytes = -1;   // an answer's body breaks off (connection closed) after this many bytes
+    int cutAnswers = 0;           // how many answers are cut that way; -1 for all
+    int64_t stopAtOffset = -1;    // every answer breaks off at this position of the file
+    int64_t bytesPerSecond = 0;   // throttled when above 0
+    bool ignoreRanges = false;    // ranges answered with 200 and the whole file
+    bool wrongRangeStart = false; // ranges answered with 206 and the whole file, "bytes 0-"
+    int64_t shortBodyBytes = -1;  // GET answers only the first bytes, as a complete answer; HEAD is honest
+    bool noLength = false;        // GET and HEAD without Content-Length (chunked)
+};
+
+class FileServer {
+public:
+    explicit FileServer(std::string content, ServerFaults faults = {});
+    ~FileServer();
+    FileServer(const FileServer&) = delete;
+    FileServer& operator=(const FileServer&) = delete;
+
+    std::string url() const; // the file's address
+    int port() const { return port_; }
+    void setFaults(const ServerFaults& faults);
+    std::vector<std::string> rangeHeaders() const; // Range header of every GET, "" when it had none
+
+private:
+    ServerFaults faults() const;
+
+    std::string content_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    ServerFaults faults_;
+    int cutSoFar_ = 0;
+    std::vector<std::string> ranges_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,447 @@
+#include "updater/downloader.h"
+
+#include "updater/curl_setup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <strings.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace updater {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// libcurl's receive buffer: large enough for full speed on a fast link.
+constexpr long kReceiveBufferBytes = 256 * 1024;
+// With a speed limit the bytes are written in pieces of a twentieth of a second, at least this many.
+constexpr int64_t kMinPacedPieceBytes = 1024;
+constexpr int64_t kPacedPiecesPerSecond = 20;
+// A transfer that fell behind its limit (a slow second) may catch up by at most this much.
+constexpr auto kMaxPaceCredit = std::chrono::seconds(1);
+constexpr int kPollIntervalMs = 1000;
+constexpr long kStallBytesPerSecond = 1;
+constexpr int kFileMode = 0644;
+
+bool writeAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The first byte position of "bytes 100-199/200"; -1 when the header has another form.
+int64_t contentRangeStart(std::string_view value) {
+    constexpr std::string_view unit = "bytes ";
+    const size_t at = value.find(unit);
+    if (at == std::string_view::npos) {
+        return -1;
+    }
+    value.remove_prefix(at + unit.size());
+    int64_t first = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), first);
+    return error == std::errc() && end != value.data() + value.size() && *end == '-' ? first : -1;
+}
+
+bool isRetryableStatus(long status) {
+    return status == 408 || status == 429 || status >= 500;
+}
+
+} // namespace
+
+// One request of a worker run, shared with libcurl's callbacks.
+struct Downloader::Attempt {
+    Downloader* owner = nullptr;
+    int64_t offsetBytes = 0; // bytes in the destination when the request went out
+    int64_t bodyBytes = 0;   // bytes of this answer written
+    CURL* easy = nullptr;
+    std::string contentRange;
+    bool answerChecked = false;
+    bool discardBody = false; // an error page: not written
+    bool startOver = false;
+    bool writeFailed = false;
+    std::string writeError;
+};
+
+Downloader::Downloader() {
+    ensureCurlReady();
+    multi_ = curl_multi_init();
+}
+
+Downloader::~Downloader() {
+    release();
+    curl_multi_cleanup(multi_);
+}
+
+bool Downloader::start(const DownloadParams& params) {
+    if (state_ == DownloadState::Running) {
+        return false;
+    }
+    stopWorker();
+    const int fd =
+        ::open(params.destinationPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+    if (fd < 0) {
+        return failToLaunch("无法创建文件：" + params.destinationPath);
+    }
+    return launch(params, fd, 0);
+}
+
+bool Downloader::resume(const DownloadParams& params, const ResumeState& resumeState) {
+    if (state_ == DownloadState::Finished) {
+        return true;
+    }
+    if (state_ == DownloadState::Running) {
+        return false;
+    }
+    stopWorker();
+    const int fd = ::open(params.destinationPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
+    if (fd < 0) {
+        return failToLaunch("无法打开文件：" + params.destinationPath);
+    }
+    struct stat info {};
+    const int64_t onDisk = ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    const int64_t offset = std::clamp<int64_t>(resumeState.writtenBytes, 0, onDisk);
+    // Anything past the good bytes (written after the state was taken) is cut off.
+    if (::ftruncate(fd, offset) != 0 || ::lseek(fd, offset, SEEK_SET) != offset) {
+        ::close(fd);
+        return failToLaunch("无法写入文件：" + params.destinationPath);
+    }
+    return launch(params, fd, offset);
+}
+
+bool Downloader::launch(const DownloadParams& params, int fileDescriptor, int64_t offsetBytes) {
+    fd_ = fileDescriptor;
+    fileBytes_ = offsetBytes;
+    recentBytes_ = 0;
+    {
+        std::lock_guard lock(failureMutex_);
+        failureText_.clear();
+    }
+    state_ = DownloadState::Running;
+    try {
+        worker_ = std::thread(&Downloader::run, this, params);
+    } catch (const std::system_error&) {
+        ::close(fd_);
+        fd_ = -1;
+        return failToLaunch("无法启动下载线程");
+    }
+    return true;
+}
+
+int64_t Downloader::receivedBytes() const {
+    return state_ == DownloadState::Running ? fileBytes_.load() : 0;
+}
+
+int64_t Downloader::takeRecentBytes() {
+    return recentBytes_.exchange(0);
+}
+
+ResumeState Downloader::pause() {
+    stopWorker();
+    return {fileBytes_.load()};
+}
+
+void Downloader::setSpeedLimit(int64_t bytesPerSecond) {
+    speedLimit_ = std::max<int64_t>(0, bytesPerSecond);
+}
+
+void Downloader::release() {
+    stopWorker();
+}
+
+bool Downloader::isOver() const {
+    const DownloadState now = state_;
+    return now == DownloadState::Finished || now == DownloadState::Failed;
+}
+
+std::string Downloader::failureText() const {
+    std::lock_guard lock(failureMutex_);
+    return failureText_;
+}
+
+void Downloader::stopWorker() {
+    if (!worker_.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(waitMutex_);
+        stopRequested_ = true;
+    }
+    wake_.notify_all();
+    curl_multi_wakeup(multi_);
+    worker_.join();
+    stopRequested_ = false;
+}
+
+void Downloader::noteFailure(const std::string& why) {
+    std::lock_guard lock(failureMutex_);
+    failureText_ = why;
+}
+
+bool Downloader::failToLaunch(const std::string& why) {
+    noteFailure(why);
+    state_ = DownloadState::Failed;
+    return false;
+}
+
+bool Downloader::truncateTo(int64_t bytes) {
+    if (::ftruncate(fd_, bytes) != 0 || ::lseek(fd_, bytes, SEEK_SET) != bytes) {
+        return false;
+    }
+    fileBytes_ = bytes;
+    return true;
+}
+
+void Downloader::run(DownloadParams params) {
+    pacedLimit_ = -1; // the first piece sets the pace afresh
+    const DownloadState end = transferUntilOver(params);
+    if (end == DownloadState::Finished && ::fsync(fd_) != 0) {
+        noteFailure("无法写入文件：" + params.destinationPath);
+        state_ = DownloadState::Failed;
+    } else {
+        state_ = end;
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+DownloadState Downloader::transferUntilOver(const DownloadParams& params) {
+    int brokenInRow = 0;
+    int startOvers = 0;
+    while (true) {
+        Attempt attempt;
+        attempt.owner = this;
+        attempt.offsetBytes = fileBytes_;
+        switch (perform(params, attempt)) {
+        case Outcome::Complete:
+            return DownloadState::Finished;
+        case Outcome::Stopped:
+            return DownloadState::Paused;
+        case Outcome::Fatal:
+            return DownloadState::Failed; // perform named the reason
+        case Outcome::StartOver:
+            if (++startOvers > params.maxRetriesInRow || !truncateTo(0)) {
+                noteFailure("服务器不能从断点继续传输");
+                return DownloadState::Failed;
+            }
+            continue;
+        case Outcome::Broken:
+            // Retried from where it stopped, as long as the breaks do not come in a row.
+            brokenInRow = attempt.bodyBytes > 0 ? 1 : brokenInRow + 1;
+            if (brokenInRow > params.maxRetriesInRow) {
+                return DownloadState::Failed;
+            }
+            if (!waitStoppable(Clock::now() + std::chrono::milliseconds(params.retryDelayMs))) {
+                return DownloadState::Paused;
+            }
+            continue;
+        }
+    }
+}
+
+Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& attempt) {
+    CurlEasy request;
+    if (request.handle == nullptr) {
+        noteFailure("无法创建下载请求");
+        return Outcome::Fatal;
+    }
+    CURL* easy = request.handle;
+    attempt.easy = easy;
+    restrictToHttp(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, params.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, params.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, params.stallTimeoutS);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Downloader::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &attempt);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Downloader::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &attempt);
+    const std::string range = std::to_string(attempt.offsetBytes) + "-";
+    if (attempt.offsetBytes > 0) {
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+    }
+
+    curl_multi_add_handle(multi_, easy);
+    int running = 1;
+    CURLcode result = CURLE_OK;
+    while (running > 0 && !stopRequested_) {
+        curl_multi_perform(multi_, &running);
+        if (running > 0 && !stopRequested_) {
+            curl_multi_poll(multi_, nullptr, 0, kPollIntervalMs, nullptr);
+        }
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+            result = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi_, easy);
+    if (running > 0) {
+        return Outcome::Stopped; // left before the answer was complete
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    return classify(attempt, result, status);
+}
+
+Downloader::Outcome Downloader::classify(Attempt& attempt, int curlResult, long status) {
+    if (attempt.writeFailed) {
+        noteFailure("写入下载文件失败：" + attempt.writeError);
+        return Outcome::Fatal;
+    }
+    if (attempt.startOver) {
+        return Outcome::StartOver;
+    }
+    if (stopRequested_ && curlResult != CURLE_OK) {
+        return Outcome::Stopped;
+    }
+    const auto result = static_cast<CURLcode>(curlResult);
+    if (result != CURLE_OK) {
+        noteFailure(std::string("下载中断：") + curl_easy_strerror(result));
+        const bool hopeless = result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT ||
+                              result == CURLE_TOO_MANY_REDIRECTS;
+        return hopeless ? Outcome::Fatal : Outcome::Broken;
+    }
+    if (status == 200 || status == 206) {
+        // An empty answer never reached onBody: check it here.
+        if (!attempt.answerChecked && !acceptAnswer(attempt)) {
+            return Outcome::StartOver;
+        }
+        return attempt.writeFailed ? Outcome::Fatal : Outcome::Complete;
+    }
+    if (status == 416) {
+        return Outcome::StartOver;
+    }
+    noteFailure("服务器回应 HTTP " + std::to_string(status));
+    return isRetryableStatus(status) ? Outcome::Broken : Outcome::Fatal;
+}
+
+size_t Downloader::onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* attempt = static_cast<Attempt*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        attempt->contentRange.clear(); // a new answer, after a redirect
+    } else if (line.size() > 14 && strncasecmp(line.data(), "content-range:", 14) == 0) {
+        attempt->contentRange = std::string(line.substr(14));
+    }
+    return size * count;
+}
+
+// Decides, at the first byte of the answer, whether its body continues the destination.
+bool Downloader::acceptAnswer(Attempt& attempt) {
+    attempt.answerChecked = true;
+    long status = 0;
+    curl_easy_getinfo(attempt.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 200) {
+        // The whole file: it replaces whatever was written before.
+        if (attempt.offsetBytes > 0 && !truncateTo(0)) {
+            attempt.writeFailed = true;
+            attempt.writeError = std::strerror(errno);
+            return true;
+        }
+        attempt.offsetBytes = 0;
+        return true;
+    }
+    if (status == 206) {
+        if (contentRangeStart(attempt.contentRange) == attempt.offsetBytes) {
+            return true;
+        }
+        attempt.startOver = true;
+        return false;
+    }
+    attempt.discardBody = true; // an error page; the status decides after the transfer
+    return true;
+}
+
+size_t Downloader::onBody(char* data, size_t size, size_t count, void* user) {
+    auto* attempt = static_cast<Attempt*>(user);
+    Downloader& self = *attempt->owner;
+    const size_t length = size * count;
+    if (!attempt->answerChecked && !self.acceptAnswer(*attempt)) {
+        return 0; // CURLE_WRITE_ERROR; startOver tells the reason
+    }
+    if (attempt->writeFailed) {
+        return 0;
+    }
+    if (attempt->discardBody) {
+        return length;
+    }
+    if (!self.writePaced(data, length)) {
+        if (!self.stopRequested_) {
+            attempt->writeFailed = true;
+            attempt->writeError = std::strerror(errno);
+        }
+        return 0;
+    }
+    attempt->bodyBytes += static_cast<int64_t>(length);
+    return self.stopRequested_ ? 0 : length;
+}
+
+bool Downloader::writePaced(const char* data, size_t length) {
+    while (length > 0) {
+        if (!waitForPace()) {
+            return false;
+        }
+        size_t piece = length;
+        if (pacedLimit_ > 0) {
+            const auto pieceBytes = std::max(kMinPacedPieceBytes, pacedLimit_ / kPacedPiecesPerSecond);
+            piece = std::min(length, static_cast<size_t>(pieceBytes));
+        }
+        if (!writeAll(fd_, data, piece)) {
+            return false;
+        }
+        fileBytes_ += static_cast<int64_t>(piece);
+        recentBytes_ += static_cast<int64_t>(piece);
+        pacedBytes_ += static_cast<int64_t>(piece);
+        data += piece;
+        length -= piece;
+    }
+    return true;
+}
+
+// Waits until the bytes written so far fit the speed limit; false when a stop was asked for.
+bool Downloader::waitForPace() {
+    const int64_t limit = speedLimit_;
+    const auto now = Clock::now();
+    if (limit != pacedLimit_) {
+        pacedLimit_ = limit;
+        paceEpoch_ = now;
+        pacedBytes_ = 0;
+    }
+    if (limit <= 0) {
+        return !stopRequested_;
+    }
+    const auto owed =
+        std::chrono::duration<double>(static_cast<double>(pacedBytes_) / static_cast<double>(limit));
+    const auto due = paceEpoch_ + std::chrono::duration_cast<Clock::duration>(owed);
+    if (now - due > kMaxPaceCredit) {
+        paceEpoch_ = now - kMaxPaceCredit;
+        pacedBytes_ = 0;
+        return !stopRequested_;
+    }
+    return waitStoppable(due);
+}
+
+bool Downloader::waitStoppable(Clock::time_point until) {
+    std::unique_lock lock(waitMutex_);
+    return !wake_.wait_until(lock, until, [this] { return stopRequested_.load(); });
+}
+
+} // namespace updater

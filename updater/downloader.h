@@ -1,0 +1,120 @@
+#pragma once
+// A resumable HTTP download into a file, transferring on a thread of its own. The window polls it (every
+// 35 ms and every second) and never waits for it; every operation is called from one thread, the caller's.
+//
+// A paused or broken transfer continues from the bytes already written with a byte-range request; only a
+// 206 answer whose Content-Range starts exactly there is appended, a 200 answer replaces what was written,
+// and any other answer starts the file over. A broken connection is retried a few times in a row, with a
+// short pause, before the transfer counts as failed.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+typedef void CURLM;
+
+namespace updater {
+
+struct DownloadParams {
+    std::string url;             // source address (http or https)
+    std::string destinationPath; // file written from its start, or appended to on resume
+    int maxRetriesInRow = 3;     // broken connections in a row tolerated before the transfer fails
+    int retryDelayMs = 1000;     // pause before each retry
+    long connectTimeoutMs = 10000;
+    long stallTimeoutS = 20; // a connection that brings no byte for this long counts as broken
+};
+
+// What resume needs after a pause: how many bytes of the destination are good.
+struct ResumeState {
+    int64_t writtenBytes = 0;
+};
+
+enum class DownloadState {
+    Idle,     // nothing started yet
+    Running,  // transferring, or waiting to retry a broken connection
+    Paused,   // stopped by pause (or release); can be resumed
+    Finished, // the whole answer arrived and is written
+    Failed,   // gave up; failureText() says why
+};
+
+class Downloader {
+public:
+    Downloader();
+    ~Downloader(); // releases
+    Downloader(const Downloader&) = delete;
+    Downloader& operator=(const Downloader&) = delete;
+
+    // Begins a transfer into a fresh (truncated) destination and returns at once; false when a transfer
+    // is still running or the destination cannot be created.
+    bool start(const DownloadParams& params);
+
+    // Bytes in the destination while a transfer runs; 0 whenever none runs (not begun, paused, over).
+    int64_t receivedBytes() const;
+
+    // Bytes that arrived since the previous call.
+    int64_t takeRecentBytes();
+
+    // Stops a running transfer (waiting for its thread) and tells what resume needs.
+    ResumeState pause();
+
+    // Continues after the bytes the state names, appending to the same destination. A transfer that had
+    // already finished stays finished.
+    bool resume(const DownloadParams& params, const ResumeState& state);
+
+    // Caps the rate in bytes a second, also while a transfer runs; 0 removes the cap.
+    void setSpeedLimit(int64_t bytesPerSecond);
+
+    // Stops everything; called once when the program ends (the destructor calls it too).
+    void release();
+
+    DownloadState state() const { return state_.load(); }
+    bool isOver() const;
+    std::string failureText() const;
+
+private:
+    struct Attempt;
+    enum class Outcome { Complete, Broken, StartOver, Fatal, Stopped };
+
+    bool launch(const DownloadParams& params, int fileDescriptor, int64_t offsetBytes);
+    void stopWorker();
+    void run(DownloadParams params);
+    DownloadState transferUntilOver(const DownloadParams& params);
+    Outcome perform(const DownloadParams& params, Attempt& attempt);
+    Outcome classify(Attempt& attempt, int curlResult, long status);
+    void noteFailure(const std::string& why);
+    bool failToLaunch(const std::string& why);
+    bool truncateTo(int64_t bytes);
+
+    // Called on the worker thread from libcurl's callbacks.
+    static size_t onHeader(char* data, size_t size, size_t count, void* user);
+    static size_t onBody(char* data, size_t size, size_t count, void* user);
+    bool acceptAnswer(Attempt& attempt);
+    bool writePaced(const char* data, size_t length);
+    bool waitForPace();
+    bool waitStoppable(std::chrono::steady_clock::time_point until);
+
+    std::atomic<int64_t> fileBytes_{0};
+    std::atomic<int64_t> recentBytes_{0};
+    std::atomic<int64_t> speedLimit_{0};
+    std::atomic<DownloadState> state_{DownloadState::Idle};
+    std::atomic<bool> stopRequested_{false};
+    std::mutex waitMutex_;
+    std::condition_variable wake_;
+    mutable std::mutex failureMutex_;
+    std::string failureText_;
+
+    CURLM* multi_ = nullptr;
+    std::thread worker_;
+    int fd_ = -1; // the destination; the worker's while it runs
+
+    // Pacing of the speed limit, worker thread only.
+    int64_t pacedLimit_ = 0;
+    int64_t pacedBytes_ = 0;
+    std::chrono::steady_clock::time_point paceEpoch_;
+};
+
+} // namespace updater
