@@ -1,0 +1,38 @@
+#include "plans/random_source.h"
+
+#include <utility>
+
+namespace plans {
+namespace {
+
+constexpr uint32_t kMultiplier = 214013;
+constexpr uint32_t kIncrement = 2531011;
+constexpr uint32_t kOutputMask = 0x7FFF;
+
+uint32_t generatorState = 0;
+
+} // namespace
+
+void seedRandom(int32_t seed) {
+    generatorState = static_cast<uint32_t>(seed);
+}
+
+int32_t nextRandomValue() {
+    generatorState = generatorState * kMultiplier + kIncrement; // unsigned: wraps modulo 2^32
+    return static_cast<int32_t>((generatorState >> 16) & kOutputMask);
+}
+
+int32_t randomBetween(int32_t lo, int32_t hi) {
+    lo = lo < 0 ? 0 : lo;
+    hi = hi < 0 ? 0 : hi;
+    if (lo > hi) {
+        std::swap(lo, hi);
+    }
+    if (lo == hi) {
+        return lo;
+    }
+    const int64_t span = int64_t{hi} - lo + 1;
+    return static_cast<int32_t>(lo + nextRandomValue() % span);
+}
+
+} // namespace plans

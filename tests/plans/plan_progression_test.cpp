@@ -1,0 +1,216 @@
+#include "plans/plan_manager.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace plans {
+namespace {
+
+constexpr int32_t kSalt = 1000;
+
+TEST(IssueSequence, CountsOnAndWrapsAfter120) {
+    struct Case {
+        const char* issue;
+        int32_t offset;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"20170204053", 0, "053"}, {"20170204053", 1, "054"},
+        {"20170204052", 3, "055"}, {"20170204119", 1, "120"},
+        {"20170204120", 1, "001"}, {"20170204119", 3, "001"}, // not 002
+        {"20170204118", 3, "001"}, {"20170204009", 1, "010"},
+        {"20170204099", 1, "100"}, {"5", 2, "007"},
+        {"20170204000", 0, "000"}, {"2017020405３", 0, "053"}, // characters, not bytes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlanManager::issueSeq(c.issue, c.offset), c.expected) << c.issue << " + " << c.offset;
+    }
+}
+
+TEST(SplitDraw, TakesExactlyFiveCharacters) {
+    DrawDigits digits;
+    EXPECT_TRUE(PlanManager::splitDraw("06738", digits));
+    EXPECT_EQ(digits, (DrawDigits{"0", "6", "7", "3", "8"}));
+    for (const char* bad : {"", "0673", "067381"}) {
+        DrawDigits untouched = digits;
+        EXPECT_FALSE(PlanManager::splitDraw(bad, untouched)) << bad;
+        EXPECT_EQ(untouched, digits);
+    }
+    EXPECT_TRUE(PlanManager::splitDraw("０6738", digits));
+    EXPECT_EQ(digits[0], "０");
+}
+
+// A 五星独胆 plan whose open row's forecast the test sets, so that the real judgement hits a draw
+// holding that digit and misses one without it.
+class Progression : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager.setResetAfterMisses(false);
+        manager.addPlanByName("五星独胆", "五星独胆", 0);
+    }
+    Plan& plan() { return *manager.planAt(1); }
+    const PlanRow& row(size_t i) { return plan().rows.at(i); }
+    void forecastOpenRow(const char* forecast) { plan().rows.back().forecast = forecast; }
+    void settle(const char* sequence, const char* draw) {
+        ASSERT_TRUE(manager.processDraw(std::string("20170204") + sequence, draw, kSalt));
+    }
+
+    PlanManager manager;
+};
+
+TEST_F(Progression, AMissStaysOpenUntilTheLastIssueOfItsWindow) {
+    manager.openRow(plan(), "20170204052", 1);
+    EXPECT_EQ(row(0).firstSeq, "053");
+    EXPECT_EQ(row(0).lastSeq, "055");
+    forecastOpenRow("9");
+    settle("053", "11111");
+    settle("054", "22222");
+    ASSERT_EQ(plan().rows.size(), 1u);
+    EXPECT_EQ(row(0).state, RowState::Pending);
+    EXPECT_EQ(row(0).settledSeq, "054");
+    EXPECT_EQ(row(0).settledDraw, "22222");
+    settle("055", "33333");
+    ASSERT_EQ(plan().rows.size(), 2u);
+    EXPECT_EQ(row(0).state, RowState::Miss);
+    EXPECT_EQ(row(0).settledSeq, "055");
+    EXPECT_EQ(row(1).firstSeq, "056");
+    EXPECT_EQ(row(1).lastSeq, "058");
+    EXPECT_EQ(row(1).state, RowState::Pending);
+    EXPECT_EQ(row(1).settledSeq, "");
+}
+
+TEST_F(Progression, AHitClosesTheRowAtOnce) {
+    manager.openRow(plan(), "20170204052", 1);
+    forecastOpenRow("9");
+    settle("053", "11111");
+    settle("054", "11119");
+    ASSERT_EQ(plan().rows.size(), 2u);
+    EXPECT_EQ(row(0).state, RowState::Hit);
+    EXPECT_EQ(row(0).settledSeq, "054");
+    EXPECT_EQ(row(0).settledDraw, "11119");
+    EXPECT_EQ(row(1).firstSeq, "055");
+    EXPECT_EQ(row(1).lastSeq, "057");
+}
+
+TEST_F(Progression, TheFirstRowCoversTheIssueBeingSettled) {
+    settle("053", "06738");
+    ASSERT_GE(plan().rows.size(), 1u);
+    EXPECT_EQ(row(0).firstSeq, "053");
+    EXPECT_EQ(row(0).lastSeq, "055");
+    EXPECT_EQ(row(0).settledSeq, "053"); // checked at once
+
+    PlanManager dayStart;
+    dayStart.addPlanByName("五星独胆", "五星独胆", 0);
+    dayStart.processDraw("20170205001", "06738", kSalt);
+    EXPECT_EQ(dayStart.planAt(1)->rows.front().firstSeq, "001");
+}
+
+TEST_F(Progression, WindowsWrapAfterIssue120AsWritten) {
+    manager.openRow(plan(), "20170204119", 1);
+    EXPECT_EQ(row(0).firstSeq, "120");
+    EXPECT_EQ(row(0).lastSeq, "001");
+    plan().window = 1;
+    manager.openRow(plan(), "20170204120", 1);
+    EXPECT_EQ(row(1).firstSeq, "001");
+    EXPECT_EQ(row(1).lastSeq, "001");
+}
+
+TEST_F(Progression, AMissPastTheWindowAfterASkippedIssueDoesNotCloseTheRow) {
+    manager.openRow(plan(), "20170204052", 1);
+    forecastOpenRow("9");
+    settle("056", "11111");
+    ASSERT_EQ(plan().rows.size(), 1u);
+    EXPECT_EQ(row(0).state, RowState::Pending);
+}
+
+TEST_F(Progression, NothingChangesForSaltZeroOrABadDraw) {
+    EXPECT_TRUE(manager.processDraw("20170204053", "06738", 0));
+    EXPECT_TRUE(plan().rows.empty());
+    for (const char* bad : {"0673", "067381", ""}) {
+        EXPECT_FALSE(manager.processDraw("20170204053", bad, kSalt)) << bad;
+    }
+    EXPECT_TRUE(plan().rows.empty());
+}
+
+TEST_F(Progression, MaxRowsDropsTheOldestRow) {
+    manager.setMaxRows(2);
+    manager.openRow(plan(), "20170204050", 1);
+    manager.openRow(plan(), "20170204051", 1);
+    manager.openRow(plan(), "20170204052", 1);
+    ASSERT_EQ(plan().rows.size(), 2u);
+    EXPECT_EQ(row(0).firstSeq, "052");
+    EXPECT_EQ(row(1).firstSeq, "053");
+}
+
+TEST_F(Progression, TwoMissesAmongTheLastThreeRowsClearThePlanWhenAsked) {
+    for (const bool resetAfterMisses : {true, false}) {
+        manager.setResetAfterMisses(resetAfterMisses);
+        plan().rows.clear();
+        manager.openRow(plan(), "20170204049", 1);
+        manager.openRow(plan(), "20170204050", 1);
+        manager.openRow(plan(), "20170204052", 1);
+        plan().rows[0].state = RowState::Miss;
+        plan().rows[1].state = RowState::Hit;
+        forecastOpenRow("9");
+        settle("053", "11111");
+        settle("054", "11111");
+        settle("055", "11111"); // the open row expires as a miss
+        if (resetAfterMisses) {
+            ASSERT_EQ(plan().rows.size(), 1u);
+            EXPECT_EQ(row(0).firstSeq, "056");
+            EXPECT_EQ(row(0).state, RowState::Pending);
+        } else {
+            ASSERT_EQ(plan().rows.size(), 4u);
+            EXPECT_EQ(row(2).state, RowState::Miss);
+            EXPECT_EQ(row(3).firstSeq, "056");
+        }
+    }
+}
+
+TEST(CountRecentStates, WalksTheLastRowsBackwards) {
+    struct Case {
+        std::vector<RowState> states; // oldest first
+        RowState state;
+        int32_t span, needed;
+        bool consecutive, expected;
+    };
+    constexpr RowState H = RowState::Hit, M = RowState::Miss, P = RowState::Pending;
+    const Case cases[] = {
+        {{H, M}, M, 2, 2, true, false},
+        {{M, M}, M, 2, 2, true, true},
+        {{M}, M, 2, 2, true, false},       // fewer rows than needed
+        {{M, H, M}, M, 3, 2, false, true}, // not consecutive: the hit is stepped over
+        {{M, H, M}, M, 3, 2, true, false},
+        {{M, M, H, P}, M, 3, 2, false, false}, // the first miss is outside the span
+        {{H, H, H, H, H}, H, 5, 5, true, true},
+    };
+    for (const Case& c : cases) {
+        Plan plan;
+        for (const RowState s : c.states) {
+            plan.rows.push_back(PlanRow{.state = s});
+        }
+        EXPECT_EQ(PlanManager::countRecentStates(plan, c.state, c.span, c.needed, c.consecutive), c.expected)
+            << c.states.size() << " rows, span " << c.span << ", needed " << c.needed;
+    }
+}
+
+TEST(Forecasts, DependOnlyOnIssueSaltPlanNameAndKey) {
+    auto openForecast = [](const char* key, int32_t salt, const char* issue) {
+        PlanManager manager;
+        manager.setPlanKey(key);
+        manager.addPlanByName("后二单式50注", "后二单式50注", 0);
+        manager.processDraw(issue, "06738", salt);
+        return manager.planAt(1)->rows.front().forecast;
+    };
+    const std::string forecast = openForecast("", kSalt, "20170204053");
+    EXPECT_EQ(openForecast("", kSalt, "20170204053"), forecast);
+    EXPECT_EQ(openForecast("", kSalt, "20170205053"), forecast); // only the sequence counts
+    EXPECT_NE(openForecast("", kSalt + 1, "20170204053"), forecast);
+    EXPECT_NE(openForecast("", kSalt, "20170204054"), forecast);
+    EXPECT_NE(openForecast("计划", kSalt, "20170204053"), forecast);
+    // keySeed + sequence + salt: a key seed of 684322560 is made up by a salt lowered by as much.
+    EXPECT_EQ(openForecast("计划", kSalt - 684322560, "20170204053"), forecast);
+}
+
+} // namespace
+} // namespace plans

@@ -1,0 +1,184 @@
+#include "tools/plan-backtest/backtest.h"
+
+#include "draws/draw_record.h"
+#include "plans/plan_view.h"
+#include "text/number.h"
+#include "text/split.h"
+
+#include <charconv>
+
+namespace backtest {
+namespace {
+
+constexpr size_t kFieldCount = draws::kDrawTableColumns;
+enum Field : size_t { kDate = 0, kSequence = 1, kResult = 3, kSeedBase = 4 };
+
+// Splits like the system's splitting rule (a separator at the very end adds no empty field), without
+// copying; at most `limit` fields are kept, the count goes on.
+size_t splitFields(std::string_view line, std::string_view separator, std::string_view* fields,
+                   size_t limit) {
+    size_t count = 0;
+    while (!line.empty()) {
+        const size_t at = line.find(separator);
+        const std::string_view field = line.substr(0, at);
+        if (count < limit) {
+            fields[count] = field;
+        }
+        ++count;
+        if (at == std::string_view::npos) {
+            break;
+        }
+        line.remove_prefix(at + separator.size());
+    }
+    return count;
+}
+
+bool readWindow(std::string_view value, int32_t& window) {
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), window);
+    return ec == std::errc() && end == value.data() + value.size() && window >= 1 && window <= kMaxWindow;
+}
+
+} // namespace
+
+std::string usageText() {
+    return "Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n"
+           "\n"
+           "Replays a draw history through the forecast plans of NAME and prints the plan text\n"
+           "with its hit statistics, exactly as the client shows it (UTF-8, CR LF line ends).\n"
+           "\n"
+           "  --plan NAME    plan name, for example 后一大小, 后三组六复式 or 后二单式50注;\n"
+           "                 several names separated by spaces add several plans\n"
+           "  --window N     issues one forecast stays open, 1 to 120 (default 3)\n"
+           "  --key TEXT     plan key: starts every plan line and moves every seed\n"
+           "  FILE           draw table, newest draw first, one draw a line:\n"
+           "                 date|+|sequence|+|time|+|result|+|seedBase (CR LF or LF);\n"
+           "                 standard input when missing or -\n"
+           "  --help         this text\n"
+           "\n"
+           "Exit status: 0 on success, 2 on a bad option, an unreadable file, a bad line\n"
+           "or a plan name that names no plan.\n";
+}
+
+bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error) {
+    bool planGiven = false;
+    bool inputGiven = false;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
+            if (argument == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (argument == "--help" || argument == "-h") {
+                options.help = true;
+                continue;
+            }
+            std::string_view name = argument;
+            std::string_view value;
+            bool hasValue = false;
+            if (const size_t equals = argument.find('='); equals != std::string_view::npos) {
+                name = argument.substr(0, equals);
+                value = argument.substr(equals + 1);
+                hasValue = true;
+            }
+            if (name != "--plan" && name != "--window" && name != "--key") {
+                error = "unknown option: " + std::string(argument);
+                return false;
+            }
+            if (!hasValue) {
+                if (i + 1 >= arguments.size()) {
+                    error = "option " + std::string(name) + " needs a value";
+                    return false;
+                }
+                value = arguments[++i];
+            }
+            if (name == "--plan") {
+                options.planName = value;
+                planGiven = true;
+            } else if (name == "--window") {
+                if (!readWindow(value, options.window)) {
+                    error = "--window needs a whole number from 1 to " + std::to_string(kMaxWindow) +
+                            ", not '" + std::string(value) + "'";
+                    return false;
+                }
+            } else {
+                options.key = std::string(value);
+            }
+            continue;
+        }
+        if (inputGiven) {
+            error = "more than one FILE: " + std::string(argument);
+            return false;
+        }
+        options.inputPath = argument;
+        inputGiven = true;
+    }
+    if (!planGiven && !options.help) {
+        error = "--plan NAME is required";
+        return false;
+    }
+    return true;
+}
+
+bool parseHistory(std::string_view text, std::vector<HistoryDraw>& draws, std::string& error) {
+    draws.clear();
+    size_t lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        std::string_view fields[kFieldCount];
+        const size_t count = splitFields(line, draws::kDrawTableSeparator, fields, kFieldCount);
+        if (count != kFieldCount) {
+            error = "line " + std::to_string(lineNumber) + ": expected " + std::to_string(kFieldCount) +
+                    " fields separated by \"" + std::string(draws::kDrawTableSeparator) + "\", found " +
+                    std::to_string(count);
+            return false;
+        }
+        HistoryDraw& draw = draws.emplace_back();
+        draw.issue.reserve(fields[kDate].size() + fields[kSequence].size());
+        draw.issue.append(fields[kDate]).append(fields[kSequence]);
+        draw.result = fields[kResult];
+        draw.salt = text::textToInt(fields[kSeedBase]);
+    }
+    return true;
+}
+
+bool runBacktest(const Options& options, const std::vector<HistoryDraw>& newestFirst, std::string& planText,
+                 std::string& error) {
+    plans::PlanManager manager;
+    plans::addPlansFromNames(manager, options.planName, {}, false);
+    for (const std::string& name : text::splitText(text::replaceAll(options.planName, "\r\n", " "), " ")) {
+        if (!name.empty() && manager.findPlan(name) == 0) {
+            error = "unknown or refused plan name: " + name;
+            return false;
+        }
+    }
+    if (manager.findPlan(options.planName) == 0) {
+        error = "the plan shown must be one plan name, not '" + options.planName + "'";
+        return false;
+    }
+    manager.setMaxRows(0);
+    manager.setResetAfterMisses(false);
+    if (options.key) {
+        manager.setPlanKey(*options.key);
+    }
+    manager.setWindow(options.window);
+    for (auto draw = newestFirst.rbegin(); draw != newestFirst.rend(); ++draw) {
+        manager.processDraw(draw->issue, draw->result, draw->salt);
+    }
+
+    const std::vector<draws::DrawRecord> noDraws;
+    const plans::PlanViewSettings settings;
+    plans::PlanView view(manager, noDraws, settings);
+    view.setTarget(nullptr, options.planName);
+    planText = view.planText();
+    return true;
+}
+
+} // namespace backtest
