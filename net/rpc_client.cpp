@@ -52,9 +52,10 @@ bool RpcClient::callWithList(ServerAnswer& answer, std::string_view function,
                              const std::vector<std::string>& params, bool plainData) {
     std::string raw;
     int rand = 0;
-    if (!exchange(raw, function, params, rand, answer)) {
-        return false;
-    }
+    return exchange(raw, function, params, rand, answer) && takeAnswerData(answer, rand, plainData);
+}
+
+bool RpcClient::takeAnswerData(ServerAnswer& answer, int rand, bool plainData) const {
     const std::string data = answer.get("data");
     if (data.empty()) {
         return true;

@@ -59,6 +59,8 @@ public:
     // The parts of an exchange after the transport, fed with the answer bytes.
     std::string readKeyAnswer(std::string_view bytes, ServerAnswer& answer) const;
     bool readCallAnswer(std::string_view bytes, ServerAnswer& answer) const;
+    // The part of callWithList after the exchange: the answer's data (when not empty) becomes the answer.
+    bool takeAnswerData(ServerAnswer& answer, int rand, bool plainData) const;
 
     // The envelope as sent: {"rand", "funname", "appid", "param"}, all strings.
     std::string envelopeText(int rand, std::string_view function,
