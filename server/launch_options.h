@@ -1,0 +1,43 @@
+#pragma once
+// The command line of lottery-server.
+
+#include "server/faults.h"
+
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct LaunchOptions {
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 19200;
+    std::string deployPath; // default: deploy.ini next to the executable (or $SSC_DEPLOY)
+    std::string databasePath = "lottery.db";
+    int intervalSeconds = 0;    // 0: the lottery's daily schedule
+    std::string releaseVersion; // with releaseFile: what "init" announces
+    std::string releaseFile;
+    std::string publicUrl;    // base of the announced addresses; default http://host:port
+    bool testControl = false; // the /control routes
+    Faults faults;
+    bool showHelp = false;
+};
+
+struct LaunchParse {
+    bool ok = false;
+    LaunchOptions options;
+    std::string error;
+};
+
+// Reads the arguments after the program name. `executableDir` gives the default deploy file.
+LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const std::string& executableDir);
+
+std::string usageText();
+
+// The base address for announcements when no --public-url is given: http://host:port, with an IPv6
+// host in brackets.
+std::string defaultPublicUrl(const std::string& host, int port);
+
+// A wildcard address (0.0.0.0, ::) does not tell clients where to connect.
+bool isWildcardHost(const std::string& host);
+
+} // namespace server

@@ -1,0 +1,246 @@
+#include "server/lottery.h"
+
+#include "server/lottery_time.h"
+#include "server/secure_random.h"
+
+#include <cstdio>
+
+namespace server {
+namespace {
+
+constexpr size_t kDrawsPerTransaction = 10'000;
+constexpr int kResultDigits = 5;
+
+// Keys of the schedule in the store's settings.
+constexpr const char* kIntervalKey = "intervalSeconds";
+constexpr const char* kAnchorIssueKey = "anchorIssue";
+constexpr const char* kAnchorUnixKey = "anchorUnix";
+
+std::optional<int64_t> readWhole(const std::optional<std::string>& text) {
+    if (!text || text->empty() || text->size() > 18) {
+        return std::nullopt;
+    }
+    int64_t value = 0;
+    size_t start = (*text)[0] == '-' ? 1 : 0;
+    if (start == text->size()) {
+        return std::nullopt;
+    }
+    for (size_t i = start; i < text->size(); ++i) {
+        const char c = (*text)[i];
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return start == 1 ? -value : value;
+}
+
+std::optional<Issue> readIssue(const std::optional<std::string>& number) {
+    if (!number || number->size() != 11) {
+        return std::nullopt;
+    }
+    return issueFromTexts(std::string_view(*number).substr(0, 8), std::string_view(*number).substr(8));
+}
+
+// The schedule the store was drawing on when it asks for the same pace, otherwise a new one that
+// continues after the newest stored issue.
+DrawSchedule chooseSchedule(DrawStore& store, const LotterySettings& settings,
+                            const std::optional<Issue>& newest, int64_t nowUnix) {
+    if (settings.intervalSeconds <= 0) {
+        return DrawSchedule::daily(settings.utcOffsetMinutes);
+    }
+    const auto storedInterval = readWhole(store.setting(kIntervalKey));
+    const auto anchor = readIssue(store.setting(kAnchorIssueKey));
+    const auto anchorUnix = readWhole(store.setting(kAnchorUnixKey));
+    if (storedInterval == settings.intervalSeconds && anchor && anchorUnix) {
+        return DrawSchedule::paced(settings.intervalSeconds, *anchor, *anchorUnix, settings.utcOffsetMinutes);
+    }
+    if (newest) {
+        return DrawSchedule::paced(settings.intervalSeconds, newest->next(),
+                                   nowUnix + settings.intervalSeconds, settings.utcOffsetMinutes);
+    }
+    // First start: enough history is already due, the newest of it now.
+    const Issue first{localDay(nowUnix, settings.utcOffsetMinutes), 1};
+    return DrawSchedule::paced(settings.intervalSeconds, first,
+                               nowUnix - int64_t{settings.pacedHistoryDraws - 1} * settings.intervalSeconds,
+                               settings.utcOffsetMinutes);
+}
+
+} // namespace
+
+Lottery::Lottery(std::unique_ptr<DrawStore> store, DrawSchedule schedule, LotterySettings settings,
+                 UnixClock clock)
+    : store_(std::move(store)), schedule_(schedule), settings_(settings), clock_(std::move(clock)) {}
+
+std::unique_ptr<Lottery> Lottery::open(const std::string& databasePath, const LotterySettings& settings,
+                                       UnixClock clock, std::string& error) {
+    auto store = DrawStore::open(databasePath, error);
+    if (!store) {
+        return nullptr;
+    }
+    const int64_t nowUnix = clock();
+    std::unique_ptr<Lottery> lottery(new Lottery(
+        std::move(store), DrawSchedule::daily(settings.utcOffsetMinutes), settings, std::move(clock)));
+    if (!lottery->restoreNewest(error)) {
+        return nullptr;
+    }
+    lottery->schedule_ = chooseSchedule(*lottery->store_, settings, lottery->newestIssue_, nowUnix);
+    std::lock_guard lock(lottery->drawMutex_);
+    if (!lottery->saveSchedule(error) || !lottery->catchUp(nowUnix, error)) {
+        return nullptr;
+    }
+    lottery->publish();
+    return lottery;
+}
+
+bool Lottery::restoreNewest(std::string& error) {
+    std::vector<draws::DrawRecord> latest;
+    if (!store_->newest(2, latest, error)) {
+        return false;
+    }
+    if (latest.empty()) {
+        return true;
+    }
+    newestIssue_ = issueFromTexts(latest[0].date, latest[0].sequence);
+    if (!newestIssue_) {
+        error = "开奖数据库中最新一期的期号无法识别：" + latest[0].issueNumber();
+        return false;
+    }
+    newest_ = latest[0];
+    if (latest.size() > 1) {
+        previous_ = latest[1];
+    }
+    return true;
+}
+
+bool Lottery::saveSchedule(std::string& error) {
+    if (!store_->setSetting(kIntervalKey, std::to_string(schedule_.intervalSeconds()), error)) {
+        return false;
+    }
+    if (!schedule_.isPaced()) {
+        return true;
+    }
+    return store_->setSetting(kAnchorIssueKey, schedule_.anchor().number(), error) &&
+           store_->setSetting(kAnchorUnixKey, std::to_string(schedule_.anchorUnix()), error);
+}
+
+Issue Lottery::firstIssue(int64_t nowUnix) const {
+    if (schedule_.isPaced()) {
+        return schedule_.anchor();
+    }
+    return Issue{
+        localDay(nowUnix, settings_.utcOffsetMinutes) - std::chrono::days{settings_.dailyHistoryDays}, 1};
+}
+
+std::optional<draws::DrawRecord> Lottery::makeDraw(const Issue& issue, int64_t drawnUnix,
+                                                   std::string& error) const {
+    draws::DrawRecord record;
+    record.date = issue.dateText();
+    record.sequence = issue.sequenceText();
+    record.time = localTimeText(drawnUnix, settings_.utcOffsetMinutes);
+    for (int i = 0; i < kResultDigits; ++i) {
+        const auto digit = randomBelow(10);
+        if (!digit) {
+            error = "随机数来源不可用";
+            return std::nullopt;
+        }
+        record.result += static_cast<char>('0' + *digit);
+    }
+    const auto seedBase = randomSeedBase();
+    if (!seedBase) {
+        error = "随机数来源不可用";
+        return std::nullopt;
+    }
+    record.seedBase = *seedBase;
+    return record;
+}
+
+bool Lottery::keep(const std::vector<draws::DrawRecord>& made, std::string& error) {
+    if (made.empty()) {
+        return true;
+    }
+    if (!store_->add(made, error)) {
+        return false;
+    }
+    previous_ = made.size() > 1 ? made[made.size() - 2] : newest_;
+    newest_ = made.back();
+    newestIssue_ = issueFromTexts(newest_.date, newest_.sequence);
+    return true;
+}
+
+bool Lottery::catchUp(int64_t nowUnix, std::string& error) {
+    Issue issue = newestIssue_ ? newestIssue_->next() : firstIssue(nowUnix);
+    std::vector<draws::DrawRecord> made;
+    while (schedule_.dueUnix(issue) <= nowUnix) {
+        auto record = makeDraw(issue, schedule_.dueUnix(issue), error);
+        if (!record) {
+            std::string ignored; // the draws made before the failure are still kept
+            keep(made, ignored);
+            return false;
+        }
+        made.push_back(std::move(*record));
+        if (made.size() == kDrawsPerTransaction) {
+            if (!keep(made, error)) {
+                return false;
+            }
+            made.clear();
+        }
+        issue = issue.next();
+    }
+    return keep(made, error);
+}
+
+void Lottery::publish() {
+    auto snapshot = std::make_shared<LotterySnapshot>();
+    const Issue next = newestIssue_ ? newestIssue_->next() : firstIssue(clock_());
+    snapshot->pair.latest = newest_;
+    snapshot->previous = previous_;
+    snapshot->nextDueUnix = schedule_.dueUnix(next);
+    snapshot->pair.next.date = next.dateText();
+    snapshot->pair.next.sequence = next.sequenceText();
+    snapshot->pair.next.time = localTimeText(snapshot->nextDueUnix, settings_.utcOffsetMinutes);
+    snapshot_.store(std::move(snapshot));
+}
+
+std::shared_ptr<const LotterySnapshot> Lottery::current() {
+    auto snapshot = snapshot_.load();
+    if (clock_() < snapshot->nextDueUnix) {
+        return snapshot;
+    }
+    std::lock_guard lock(drawMutex_);
+    std::string error;
+    const bool ok = catchUp(clock_(), error);
+    publish();
+    if (!ok) {
+        std::fprintf(stderr, "开奖失败：%s\n", error.c_str());
+    }
+    return snapshot_.load();
+}
+
+bool Lottery::drawNow(std::string& error) {
+    std::lock_guard lock(drawMutex_);
+    const int64_t nowUnix = clock_();
+    bool ok = catchUp(nowUnix, error);
+    if (ok) {
+        const Issue issue = newestIssue_ ? newestIssue_->next() : firstIssue(nowUnix);
+        auto record = makeDraw(issue, nowUnix, error);
+        ok = record && keep({*record}, error);
+        if (ok) {
+            schedule_.moveOn(issue, nowUnix);
+            ok = saveSchedule(error);
+        }
+    }
+    publish();
+    return ok;
+}
+
+bool Lottery::recentDraws(int count, std::vector<draws::DrawRecord>& out, std::string& error) {
+    return store_->newest(count, out, error);
+}
+
+bool Lottery::drawsOfDate(const std::string& compactDate, std::vector<draws::DrawRecord>& out,
+                          std::string& error) {
+    return store_->ofDate(compactDate, out, error);
+}
+
+} // namespace server

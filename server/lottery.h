@@ -1,0 +1,84 @@
+#pragma once
+// The lottery itself: makes each draw when the schedule says it is due (results and seedBase from the
+// strong random source, fixed when the draw is made), keeps every draw in the store, and holds the
+// newest state in memory so that the frequent questions ("what is the latest issue?") never touch
+// the database.
+
+#include "draws/draw_record.h"
+#include "server/draw_schedule.h"
+#include "server/draw_store.h"
+#include "server/issue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// Seconds since 1970 UTC; tests pass their own.
+using UnixClock = std::function<int64_t()>;
+
+struct LotterySnapshot {
+    draws::DrawPair pair;       // the newest draw and the next issue with its scheduled time
+    draws::DrawRecord previous; // the draw before the newest; empty when there is none
+    int64_t nextDueUnix = 0;    // when the next issue is due
+};
+
+struct LotterySettings {
+    int intervalSeconds = 0;    // 0: the daily schedule; otherwise the demonstration pace
+    int utcOffsetMinutes = 480; // the lottery's local time
+    int dailyHistoryDays = 7;   // history made at first start on the daily schedule
+    int pacedHistoryDraws = 60; // history made at first start at the demonstration pace
+};
+
+class Lottery {
+public:
+    // Opens the store, restores the schedule it was drawing on, and makes every draw that fell due
+    // while the server was down (at first start: the history). Nothing, and `error`, on failure.
+    static std::unique_ptr<Lottery> open(const std::string& databasePath, const LotterySettings& settings,
+                                         UnixClock clock, std::string& error);
+
+    // The state as of now; draws that have fallen due are made first.
+    std::shared_ptr<const LotterySnapshot> current();
+    // Draws the next issue at once; at the demonstration pace the following issues are due from now on.
+    bool drawNow(std::string& error);
+
+    bool recentDraws(int count, std::vector<draws::DrawRecord>& out, std::string& error);
+    bool drawsOfDate(const std::string& compactDate, std::vector<draws::DrawRecord>& out, std::string& error);
+
+    int64_t now() const { return clock_(); }
+    int utcOffsetMinutes() const { return settings_.utcOffsetMinutes; }
+
+private:
+    Lottery(std::unique_ptr<DrawStore> store, DrawSchedule schedule, LotterySettings settings,
+            UnixClock clock);
+
+    bool restoreNewest(std::string& error);
+    bool saveSchedule(std::string& error);
+    // Makes every draw due at `nowUnix`. The caller holds drawMutex_.
+    bool catchUp(int64_t nowUnix, std::string& error);
+    std::optional<draws::DrawRecord> makeDraw(const Issue& issue, int64_t drawnUnix,
+                                              std::string& error) const;
+    bool keep(const std::vector<draws::DrawRecord>& made, std::string& error);
+    Issue firstIssue(int64_t nowUnix) const;
+    void publish();
+
+    std::unique_ptr<DrawStore> store_;
+    DrawSchedule schedule_;
+    LotterySettings settings_;
+    UnixClock clock_;
+
+    std::mutex drawMutex_; // one maker of draws at a time; guards the members below
+    std::optional<Issue> newestIssue_;
+    draws::DrawRecord newest_;
+    draws::DrawRecord previous_;
+
+    std::atomic<std::shared_ptr<const LotterySnapshot>> snapshot_;
+};
+
+} // namespace server

@@ -1,0 +1,101 @@
+// lottery-server: the reference lottery server. Wires the command line, the deployment settings, the
+// draw store, the release file and the HTTP server together; SIGTERM and SIGINT stop it cleanly.
+
+#include "net/deploy.h"
+#include "server/launch_options.h"
+#include "server/lottery.h"
+#include "server/lottery_server.h"
+#include "server/lottery_time.h"
+#include "server/release_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <pthread.h>
+#include <signal.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+std::string executableDirectory(const char* argv0) {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        path = std::filesystem::absolute(argv0, error);
+    }
+    return path.parent_path().string();
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "lottery-server：%s\n", message.c_str());
+    return kUsageError;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
+    if (!parse.ok) {
+        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n", parse.error.c_str());
+        return kUsageError;
+    }
+    const auto& options = parse.options;
+    if (options.showHelp) {
+        std::fputs(server::usageText().c_str(), stdout);
+        return 0;
+    }
+
+    const auto deploy = net::loadDeploySettings(options.deployPath);
+    if (!deploy.ok) {
+        return fail(deploy.error);
+    }
+    std::string error;
+    std::unique_ptr<server::ReleaseFile> release;
+    if (!options.releaseFile.empty()) {
+        release = server::ReleaseFile::open(options.releaseFile, options.releaseVersion, error);
+        if (!release) {
+            return fail(error);
+        }
+    }
+
+    // Signals are taken by one waiting thread; every other thread is created with them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that goes away while we write must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    server::LotterySettings settings;
+    settings.intervalSeconds = options.intervalSeconds;
+    settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
+    auto lottery = server::Lottery::open(options.databasePath, settings, server::systemUnixSeconds, error);
+    if (!lottery) {
+        return fail(error);
+    }
+    server::LotteryServer httpServer(options, deploy.settings, *lottery, std::move(release));
+    if (!httpServer.bind(error)) {
+        return fail(error);
+    }
+
+    std::thread signalWaiter([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        httpServer.stop();
+    });
+    const auto latest = lottery->current()->pair.latest;
+    std::printf("lottery-server 已启动：%s（最新一期 %s）\n",
+                server::defaultPublicUrl(options.listenHost, httpServer.port()).c_str(),
+                latest.issueNumber().c_str());
+    std::fflush(stdout);
+
+    httpServer.run();
+    // Wake the waiter if the server stopped for another reason.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "server/panel_page.h"
+
+#include <algorithm>
+#include <array>
+
+namespace server {
+namespace {
+
+constexpr size_t kTrendRows = 20;
+constexpr const char* kPositionNames[] = {"万位", "千位", "百位", "十位", "个位"};
+
+constexpr const char* kStyle = R"css(
+body{margin:0;font:13px/1.5 "Noto Sans CJK SC","Microsoft YaHei",sans-serif;color:#333;background:#fff8f0}
+header{background:linear-gradient(#d8262f,#b3141c);color:#fff;padding:10px 12px}
+h1{font-size:16px;margin:0}
+.latest{display:flex;align-items:center;gap:6px;margin-top:6px}
+.ball{display:inline-block;width:24px;height:24px;line-height:24px;border-radius:50%;text-align:center;
+ background:#fff;color:#c8161e;font-weight:bold}
+.next{font-size:12px;opacity:.9}
+section{padding:8px 12px}
+h2{font-size:14px;margin:4px 0;color:#b3141c}
+table{border-collapse:collapse;width:100%;background:#fff}
+th,td{border:1px solid #f0d8c8;text-align:center;padding:1px 2px;font-size:12px}
+th{background:#fbe9dd}
+td.hit{background:#d8262f;color:#fff;border-radius:50%}
+td.sep{border-left:2px solid #d8a080}
+tr.count td{background:#fbe9dd;font-weight:bold}
+footer{padding:6px 12px 12px;font-size:12px}
+a{color:#b3141c}
+)css";
+
+std::string escapeHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+int digitAt(const draws::DrawRecord& record, size_t position) {
+    if (position >= record.result.size() || record.result[position] < '0' || record.result[position] > '9') {
+        return -1;
+    }
+    return record.result[position] - '0';
+}
+
+std::string balls(const std::string& result) {
+    std::string html;
+    for (char c : result) {
+        html += "<span class=\"ball\">" + escapeHtml(std::string(1, c)) + "</span>";
+    }
+    return html;
+}
+
+// One row per draw (newest first), ten cells per position with the drawn digit marked, and a last row
+// that counts how often each digit came up.
+std::string trendTable(const std::vector<draws::DrawRecord>& draws) {
+    const size_t rows = std::min(draws.size(), kTrendRows);
+    std::array<std::array<int, 10>, 5> counts{};
+    std::string html = "<table><tr><th rowspan=\"2\">期号</th>";
+    for (const char* name : kPositionNames) {
+        html += std::string("<th colspan=\"10\" class=\"sep\">") + name + "</th>";
+    }
+    html += "</tr><tr>";
+    for (size_t position = 0; position < 5; ++position) {
+        for (int digit = 0; digit < 10; ++digit) {
+            html += std::string("<th") + (digit == 0 ? " class=\"sep\"" : "") + ">" + std::to_string(digit) +
+                    "</th>";
+        }
+    }
+    html += "</tr>";
+    for (size_t row = 0; row < rows; ++row) {
+        const auto& draw = draws[row];
+        html += "<tr><td>" + escapeHtml(draw.sequence) + "</td>";
+        for (size_t position = 0; position < 5; ++position) {
+            const int drawn = digitAt(draw, position);
+            for (int digit = 0; digit < 10; ++digit) {
+                std::string classes = digit == 0 ? "sep" : "";
+                if (digit == drawn) {
+                    classes += classes.empty() ? "hit" : " hit";
+                    ++counts[position][size_t(digit)];
+                }
+                html += (classes.empty() ? "<td>" : "<td class=\"" + classes + "\">") +
+                        (digit == drawn ? std::to_string(digit) : "") + "</td>";
+            }
+        }
+        html += "</tr>";
+    }
+    html += "<tr class=\"count\"><td>次数</td>";
+    for (size_t position = 0; position < 5; ++position) {
+        for (int digit = 0; digit < 10; ++digit) {
+            html += std::string(digit == 0 ? "<td class=\"sep\">" : "<td>") +
+                    std::to_string(counts[position][size_t(digit)]) + "</td>";
+        }
+    }
+    return html + "</tr></table>";
+}
+
+std::string drawList(const std::vector<draws::DrawRecord>& draws) {
+    std::string html = "<table><tr><th>期号</th><th>开奖时间</th><th>开奖号码</th></tr>";
+    for (const auto& draw : draws) {
+        html += "<tr><td>" + escapeHtml(draw.displayIssue()) + "</td><td>" + escapeHtml(draw.time) +
+                "</td><td>" + escapeHtml(draw.result) + "</td></tr>";
+    }
+    return html + "</table>";
+}
+
+} // namespace
+
+std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst) {
+    std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+                       "<title>重庆时时彩 开奖公告</title><style>";
+    html += kStyle;
+    html += "</style></head><body><header><h1>重庆时时彩 · 第" + escapeHtml(pair.latest.displayIssue()) +
+            "期</h1><div class=\"latest\">" + balls(pair.latest.result) +
+            "</div><div class=\"next\">下一期 " + escapeHtml(pair.next.displayIssue()) + " 预计 " +
+            escapeHtml(pair.next.time) + " 开奖</div></header>";
+    html += "<section><h2>今日走势（最近" + std::to_string(std::min(todayNewestFirst.size(), kTrendRows)) +
+            "期）</h2>" + trendTable(todayNewestFirst) + "</section>";
+    html += "<section><h2>今日开奖（共" + std::to_string(todayNewestFirst.size()) + "期）</h2>" +
+            drawList(todayNewestFirst) + "</section>";
+    html += "<footer>开奖结果以官方公告为准。 <a href=\"https://www.cwl.gov.cn/\">中国福利彩票</a> · "
+            "<a href=\"https://www.zhcw.com/\">中彩网</a></footer></body></html>";
+    return html;
+}
+
+} // namespace server

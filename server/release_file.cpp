@@ -1,0 +1,109 @@
+#include "server/release_file.h"
+
+#include "text/digest.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace server {
+namespace {
+
+std::optional<uint64_t> readByteNumber(std::string_view text) {
+    if (text.empty() || text.size() > 19) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+std::unique_ptr<ReleaseFile> ReleaseFile::open(const std::string& path, const std::string& version,
+                                               std::string& error) {
+    std::unique_ptr<ReleaseFile> release(new ReleaseFile());
+    errno = 0;
+    release->descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (release->descriptor_ < 0 || ::fstat(release->descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int problem = errno;
+        error = "无法读取更新文件 " + path + "：" + (problem != 0 ? std::strerror(problem) : "不是普通文件");
+        return nullptr;
+    }
+    release->sizeBytes_ = static_cast<uint64_t>(status.st_size);
+    // Digest the open file itself, not whatever the path names by now.
+    release->sha256_ = text::sha256HexOfFile("/proc/self/fd/" + std::to_string(release->descriptor_));
+    if (release->sha256_.empty()) {
+        error = "无法读取更新文件 " + path;
+        return nullptr;
+    }
+    release->version_ = version;
+    release->fileName_ = std::filesystem::path(path).filename().string();
+    return release;
+}
+
+ReleaseFile::~ReleaseFile() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+int64_t ReleaseFile::read(uint64_t offset, char* buffer, size_t length) const {
+    for (;;) {
+        const ssize_t count = ::pread(descriptor_, buffer, length, static_cast<off_t>(offset));
+        if (count >= 0 || errno != EINTR) {
+            return count;
+        }
+    }
+}
+
+ByteRange parseByteRange(std::string_view header, uint64_t sizeBytes) {
+    ByteRange whole;
+    constexpr std::string_view kUnit = "bytes=";
+    if (!header.starts_with(kUnit)) {
+        return whole;
+    }
+    const std::string_view spec = header.substr(kUnit.size());
+    const size_t dash = spec.find('-');
+    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) {
+        return whole;
+    }
+    const auto first = readByteNumber(spec.substr(0, dash));
+    const std::string_view lastText = spec.substr(dash + 1);
+    const auto last = readByteNumber(lastText);
+    ByteRange range;
+    range.kind = ByteRange::Kind::Part;
+    if (!first) {
+        // A suffix: the last N bytes.
+        if (dash != 0 || !last) {
+            return whole;
+        }
+        if (*last == 0 || sizeBytes == 0) {
+            return ByteRange{ByteRange::Kind::Unsatisfiable};
+        }
+        range.first = *last >= sizeBytes ? 0 : sizeBytes - *last;
+        range.last = sizeBytes - 1;
+        return range;
+    }
+    if (!lastText.empty() && (!last || *last < *first)) {
+        return whole;
+    }
+    if (*first >= sizeBytes) {
+        return ByteRange{ByteRange::Kind::Unsatisfiable};
+    }
+    range.first = *first;
+    range.last = lastText.empty() || *last >= sizeBytes ? sizeBytes - 1 : *last;
+    return range;
+}
+
+} // namespace server

@@ -1,0 +1,18 @@
+#pragma once
+// The addresses the server answers at. The app-init call is served at "/" and "/appinit.php"; "init"
+// announces the others.
+
+#include <string_view>
+
+namespace server {
+
+inline constexpr std::string_view kRootPath = "/";
+inline constexpr std::string_view kAppInitPath = "/appinit.php";
+inline constexpr std::string_view kDrawPath = "/draw.php";
+inline constexpr std::string_view kLatestIssuePath = "/newphase";
+inline constexpr std::string_view kPanelPath = "/panel";
+inline constexpr std::string_view kReleasePrefix = "/release/";
+inline constexpr std::string_view kControlRequestsPath = "/control/requests";
+inline constexpr std::string_view kControlDrawPath = "/control/draw";
+
+} // namespace server

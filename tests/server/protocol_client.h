@@ -1,0 +1,53 @@
+#pragma once
+// The client's side of the protocol for testing the server, built from the shared cipher primitives
+// and a plain HTTP client: key requests, enciphered calls, and the reading of the answers.
+
+#include "net/deploy.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace servertest {
+
+struct HttpAnswer {
+    int status = 0; // 0: no answer at all
+    std::string body;
+};
+
+// One POST with the given body, optionally from another loopback source address (127.0.0.2).
+HttpAnswer postRaw(int port, const std::string& path, const std::string& body,
+                   const std::string& sourceAddress = "127.0.0.1");
+HttpAnswer getRaw(int port, const std::string& path);
+
+class ProtocolClient {
+public:
+    ProtocolClient(int port, net::DeploySettings deploy, std::string path = "/draw.php");
+
+    // A fresh request key, or "" when the key request failed.
+    std::string requestKey(const std::string& sourceAddress = "127.0.0.1");
+    // The call body for an envelope under a request key.
+    std::string callBody(const std::string& key, const std::string& function,
+                         const std::vector<std::string>& params, int rand = 1234) const;
+    // Key request and call; the answer as JSON (discarded when it is not JSON).
+    nlohmann::json call(const std::string& function, const std::vector<std::string>& params, int rand = 1234);
+    // The same, returning the raw answer text.
+    std::string callRaw(const std::string& function, const std::vector<std::string>& params, int rand = 1234);
+    // Deciphers an enciphered "data" member with the answer key of `rand`.
+    nlohmann::json decipher(const std::string& data, int rand = 1234) const;
+
+    const net::DeploySettings& deploy() const { return deploy_; }
+    int port() const { return port_; }
+    const std::string& path() const { return path_; }
+
+private:
+    int port_;
+    net::DeploySettings deploy_;
+    std::string path_;
+};
+
+// The client's extraction of the inner draw table from a raw select_draw answer: from the first
+// `data\"` and the last `"}"`, as the client computes the positions, with `\\r\\n` turned into CR LF.
+std::string extractInnerData(const std::string& raw);
+
+} // namespace servertest
