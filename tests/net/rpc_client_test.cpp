@@ -1,5 +1,6 @@
 #include "net/cipher.h"
 #include "net/rpc_client.h"
+#include "tests/net/envelope_helpers.h"
 #include "tests/net/raw_http_server.h"
 
 #include <gtest/gtest.h>
@@ -31,28 +32,22 @@ std::string json(int status, const std::string& body) {
 }
 
 std::string keyAnswer() {
-    return json(200, R"({"errcode":0,"msg":"","data":")" +
-                         net::bytesToHex(net::rc4(kRequestKey, testDeploy().fixedKey)) + "\"}");
+    return json(200, nettest::keyAnswerBody(testDeploy(), kRequestKey));
 }
 
-// The data member as the server enciphers it for the given rand.
 std::string encipheredData(const std::string& innerJson, int rand) {
-    const std::string answerKey = std::to_string(rand * testDeploy().answerFactor);
-    return net::bytesToHex(net::rc4(net::bytesToHex(net::rc4(innerJson, answerKey)), testDeploy().fixedKey));
+    return nettest::encipheredData(testDeploy(), innerJson, rand);
 }
 
 // A server that hands out kRequestKey and answers every call with `callAnswer`.
 RawHttpServer serverAnswering(const std::string& callAnswer) {
     return RawHttpServer([=](const std::string& request) -> std::optional<std::string> {
-        return request.find("DATA=GETRAND?") != std::string::npos ? keyAnswer() : callAnswer;
+        return nettest::isKeyRequest(request) ? keyAnswer() : callAnswer;
     });
 }
 
-// What the server reads from a call body: the envelope text after both layers and the URL escaping.
 std::string escapedEnvelopeOf(const std::string& request) {
-    const std::string hex = request.substr(request.find("\r\n\r\nDATA=") + 9);
-    const std::string inner = net::rc4(net::hexToBytes(hex), kRequestKey);
-    return net::rc4(net::hexToBytes(inner), testDeploy().fixedKey);
+    return nettest::escapedEnvelopeOf(testDeploy(), kRequestKey, request);
 }
 
 RpcClient clientFor(const RawHttpServer& server) {
@@ -153,7 +148,7 @@ TEST(RpcClient, EveryFailureLeavesItsCodeAndMessage) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         RawHttpServer server([&](const std::string& request) -> std::optional<std::string> {
-            if (request.find("DATA=GETRAND?") != std::string::npos) {
+            if (nettest::isKeyRequest(request)) {
                 return c.keyAnswer.value_or(keyAnswer());
             }
             return c.callAnswer;
