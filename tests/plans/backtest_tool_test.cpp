@@ -1,0 +1,134 @@
+#include "tests/support/paths.h"
+#include "tests/support/temp_dir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using testsupport::readFile;
+using testsupport::sourcePath;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+struct ToolRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the real plan-backtest with standard input from a file and both outputs captured.
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& inputPath = "/dev/null") {
+    TempDir directory;
+    const std::string outPath = directory.file("out");
+    const std::string errPath = directory.file("err");
+    const std::string program = testsupport::programPath("plan-backtest");
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ToolRun run;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+std::string fixture(const std::string& name) {
+    return sourcePath("tests/plans/fixtures/" + name);
+}
+
+TEST(PlanBacktest, PrintsThePlanTextOfAHistoryFile) {
+    // Worked out by hand from the seeds (MD5 of the name, sequence + seedBase) and the generator:
+    // ten draws across a day's end, one with seedBase 0 and one with a four-digit result, both skipped.
+    const ToolRun run = runTool({"--plan", "后一大小", fixture("backtest-small.txt")});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, readFile(fixture("backtest-small.expected")));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(PlanBacktest, ReadsStandardInputWithKeyAndWindow) {
+    // LF line ends without a final one; the key prefixes every line and moves every seed.
+    const ToolRun run =
+        runTool({"--plan=后二单式3注", "--key", "计划", "--window", "2"}, fixture("backtest-key.txt"));
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, readFile(fixture("backtest-key.expected")));
+}
+
+TEST(PlanBacktest, AnEmptyHistoryGivesAnEmptyPlan) {
+    const ToolRun run = runTool({"--plan", "后一大小", "-"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0%\r\n彩票有风险，投注需谨慎！");
+}
+
+TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
+    TempDir directory;
+    const std::string badLine = directory.file("bad-line.txt");
+    writeFile(badLine, "20170204|+|053|+|t|+|06738|+|100\r\n"
+                       "20170204|+|052|+|t|+|06738\r\n"
+                       "20170204|+|051|+|t|+|06738|+|100\r\n");
+    const std::string blankLine = directory.file("blank-line.txt");
+    writeFile(blankLine, "20170204|+|053|+|t|+|06738|+|100\n\n20170204|+|051|+|t|+|06738|+|100\n");
+    const std::string good = fixture("backtest-small.txt");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message; // part of what standard error must say
+    };
+    const Case cases[] = {
+        {{"--plan", "后一大小", badLine}, "line 2: expected 5 fields"},
+        {{"--plan", "后一大小", blankLine}, "line 2: expected 5 fields"},
+        {{"--plan", "中三组六复式", good}, "unknown or refused plan name: 中三组六复式"},
+        {{"--plan", "前六大小", good}, "unknown or refused plan name: 前六大小"},
+        {{"--plan", "后二单式101注", good}, "unknown or refused plan name: 后二单式101注"},
+        {{"--plan", "后一大小 后一单双", good}, "one plan name"},
+        {{"--plan", "后一大小", directory.file("missing.txt")}, "cannot open"},
+        {{"--plan", "后一大小", directory.path().string()}, "cannot read"},
+        {{"--plan", "后一大小", "--window", "0", good}, "--window"},
+        {{"--plan", "后一大小", "--window", "3x", good}, "--window"},
+        {{"--plan", "后一大小", "--bogus", good}, "unknown option: --bogus"},
+        {{"--plan"}, "needs a value"},
+        {{good}, "--plan NAME is required"},
+        {{"--plan", "后一大小", good, good}, "more than one FILE"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.arguments);
+        std::string label;
+        for (const std::string& argument : c.arguments) {
+            label += argument + " ";
+        }
+        EXPECT_EQ(run.exitStatus, 2) << label;
+        EXPECT_EQ(run.out, "") << label;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << label << "\n" << run.err;
+    }
+}
+
+TEST(PlanBacktest, HelpPrintsTheUsage) {
+    const ToolRun run = runTool({"--help"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out.rfind("Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n", 0), 0u);
+}
+
+} // namespace
