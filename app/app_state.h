@@ -1,0 +1,22 @@
+#pragma once
+// The process-wide values of the client: the build constants, what start-up derives from them, and the
+// two values that change while it runs.
+
+#include "app/bet_range.h"
+#include "app/build_constants.h"
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct AppState {
+    BuildConstants constants;
+    BetRange betRange;          // from constants.planNames; empty unless the names carry a range
+    int32_t formulaPeriods = 0; // the applied period choice; 0 until it is first applied
+    std::string settingsPath;   // 配置.ini in the working directory
+    std::string updaterPath;    // the updater file next to the executable
+    bool startupDone = false;   // start-up has finished; the web panel sends links outside from now on
+};
+
+} // namespace app

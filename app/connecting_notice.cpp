@@ -1,0 +1,43 @@
+#include "app/connecting_notice.h"
+
+#include "app/connecting_window.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace app {
+
+ConnectingNotice::~ConnectingNotice() {
+    close();
+}
+
+bool ConnectingNotice::show(const std::string& message) {
+    if (window_) {
+        return false;
+    }
+    window_ = new ConnectingWindow();
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (closeRequestHandler_) {
+        window_->setCloseRequestHandler(closeRequestHandler_);
+    }
+    window_->setMessage(QString::fromStdString(message));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = window_->geometry();
+        area.moveCenter(screen->availableGeometry().center());
+        window_->move(area.topLeft());
+    }
+    window_->show();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool ConnectingNotice::close() {
+    if (!window_) {
+        return false;
+    }
+    delete window_.data();
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,67 @@
+#include "app/connecting_window.h"
+
+#include "app/loading_picture.h"
+#include "app/theme.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
+
+namespace app {
+
+void endProcessNow() {
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+ConnectingWindow::ConnectingWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), onCloseRequest_(endProcessNow) {
+    setObjectName(QStringLiteral("ConnectingWindow"));
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    move(50, 50);
+
+    picture_ = new LoadingPicture(this);
+    picture_->setObjectName(QString::fromUtf8("图片框1"));
+    picture_->setGeometry(0, 51, 300, 93);
+
+    message_ = new QLabel(QString::fromUtf8("正在获取网络数据,请稍后……"), this);
+    message_->setObjectName(QString::fromUtf8("标签1"));
+    message_->setGeometry(0, 144, 300, 40);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setFont(theme::uiFont(19, true));
+    QPalette colours = message_->palette();
+    colours.setColor(QPalette::WindowText, theme::kBandBottom);
+    message_->setPalette(colours);
+}
+
+void ConnectingWindow::setMessage(const QString& message) {
+    message_->setText(message);
+}
+
+QString ConnectingWindow::message() const {
+    return message_->text();
+}
+
+void ConnectingWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    // A band of the title blue across the top and a hairline frame, as on the main window.
+    QLinearGradient band(0, 0, 0, 6);
+    band.setColorAt(0, theme::kBandTop);
+    band.setColorAt(1, theme::kBandBottom);
+    painter.fillRect(QRect(0, 0, width(), 6), band);
+    painter.setPen(theme::kPanelEdge);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ConnectingWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (onCloseRequest_) {
+        onCloseRequest_();
+    }
+}
+
+} // namespace app

@@ -1,0 +1,35 @@
+#include "app/dialogs.h"
+
+#include <QMessageBox>
+
+namespace app {
+namespace {
+
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, const std::string& text,
+                                QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, QString::fromUtf8(kMessageCaption), QString::fromStdString(text), buttons);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace
+
+void MessageBoxDialogs::showMessage(const std::string& text) {
+    ask(QMessageBox::NoIcon, text, QMessageBox::Ok);
+}
+
+bool MessageBoxDialogs::askOkCancel(const std::string& text) {
+    return ask(QMessageBox::NoIcon, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool ScriptedDialogs::askOkCancel(const std::string& text) {
+    questions_.push_back(text);
+    if (answers_.empty()) {
+        return true;
+    }
+    const bool ok = answers_.front();
+    answers_.pop_front();
+    return ok;
+}
+
+} // namespace app

@@ -1,0 +1,102 @@
+#pragma once
+// The client's main window: a fixed-size borderless window with the current draw and its countdown, the
+// plan text, the history of draws, the web panel and the command buttons. Every control carries its
+// name as objectName; the shell writes into them through MainWindowAdapter.
+
+#include "app/window_background.h"
+
+#include <QPixmap>
+#include <QPoint>
+#include <QWidget>
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class QTreeWidget;
+class QWebEngineView;
+
+namespace app {
+
+class BalloonTip;
+class BetCountEdit;
+class PictureButton;
+class PlanTextBox;
+class WebPanelPage;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Controls {
+        QLabel* title = nullptr;              // 透明标签_窗口标题
+        PictureButton* minimise = nullptr;    // 图形按钮2
+        PictureButton* close = nullptr;       // 图形按钮1
+        QLabel* drawTab = nullptr;            // 透明标签1
+        QLabel* currentIssue = nullptr;       // 透明标签_当前期号
+        std::array<QLabel*, 5> digits{};      // 透明标签_开奖1..5
+        QLabel* countdownCaption = nullptr;   // 透明标签17
+        QLabel* countdown = nullptr;          // 透明标签_开奖时间
+        QWidget* periodPanel = nullptr;       // 画板_期数设置
+        QLabel* periodCaption = nullptr;      // 透明标签7
+        QComboBox* periodChoice = nullptr;    // 组合框_公式期数
+        PictureButton* applyPeriod = nullptr; // 超级按钮_期数切换
+        QWidget* betStrip = nullptr;          // 画板1
+        QSlider* betSlider = nullptr;         // 多功能条1
+        BetCountEdit* betEdit = nullptr;      // 编辑框_注数
+        QLabel* betUnit = nullptr;            // 透明标签5
+        QPushButton* applyBetCount = nullptr; // 按钮_修改注数
+        PlanTextBox* planText = nullptr;      // 编辑框_计划
+        PictureButton* clearPlan = nullptr;   // 超级按钮_清理计划
+        PictureButton* copyPlan = nullptr;    // 超级按钮_复制
+        BalloonTip* copyBalloon = nullptr;    // 气球提示框1
+        QLabel* historyTab = nullptr;         // 透明标签2
+        QLabel* historyTitles = nullptr;      // 标签1
+        QTreeWidget* history = nullptr;       // 超级列表框_历史开奖
+        QWebEngineView* webPanel = nullptr;   // 超文本浏览框1
+        WebPanelPage* webPage = nullptr;      // the panel's page
+        QTimer* clock = nullptr;              // 时钟_剩余开奖时间
+    };
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const Controls& controls() const { return controls_; }
+
+    // Switches between the two background pictures.
+    void useBackground(BackgroundLayout layout);
+    BackgroundLayout backgroundLayout() const { return layout_; }
+
+    // Places the window in the middle of the screen it is on.
+    void centreOnScreen();
+
+signals:
+    // The close button was pressed; the window has closed itself.
+    void closedByUser();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void buildTitleBand();
+    void buildDrawPanel();
+    void buildPeriodPanel();
+    void buildBetStrip();
+    void buildPlanPanel();
+    void buildHistoryColumn();
+    void buildWebPanel();
+    void repaintBackground();
+
+    Controls controls_;
+    BackgroundLayout layout_ = BackgroundLayout::Standard;
+    QPixmap background_;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+} // namespace app

@@ -1,0 +1,127 @@
+#include "app/settings_file.h"
+
+#include "text/encoding.h"
+#include "text/ini.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace app {
+namespace {
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes bytes to a fresh file next to path and renames it over path.
+bool replaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
+    std::string temporary = directoryOf(path) + "/.配置.ini.XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(std::string path, std::string section)
+    : path_(std::move(path)), section_(std::move(section)) {}
+
+void SettingsFile::makeWritable() const {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) {
+        ::chmod(path_.c_str(), (info.st_mode & 07777) | S_IWUSR);
+    }
+}
+
+std::string SettingsFile::read(const std::string& key, const std::string& fallback) const {
+    const auto content = readWholeFile(path_);
+    if (!content) {
+        return fallback;
+    }
+    auto value = text::iniLookup(*content, text::utf8ToGbk(section_), text::utf8ToGbk(key));
+    if (!value) {
+        return fallback;
+    }
+    if (value->size() > kMaxValueBytes) {
+        value->resize(kMaxValueBytes);
+    }
+    return text::gbkToUtf8(*value);
+}
+
+bool SettingsFile::write(const std::string& key, const std::string& value) const {
+    // A link to a settings file elsewhere stays a link: the file it points at is replaced.
+    std::error_code error;
+    std::string target = path_;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_, error))) {
+        target = std::filesystem::weakly_canonical(path_, error).string();
+        if (error) {
+            return false;
+        }
+    }
+
+    std::string before;
+    mode_t mode = 0;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        // A file made read-only during the run stays as it is, and a file that cannot be read is not
+        // overwritten with a single line.
+        auto content = readWholeFile(target);
+        if (::access(target.c_str(), W_OK) != 0 || !content) {
+            return false;
+        }
+        before = std::move(*content);
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const std::string after =
+        text::iniAssign(before, text::utf8ToGbk(section_), text::utf8ToGbk(key), text::utf8ToGbk(value));
+    return replaceFile(target, after, mode);
+}
+
+} // namespace app

@@ -1,0 +1,60 @@
+#include "app/web_panel_page.h"
+
+#include <QDesktopServices>
+
+namespace app {
+namespace {
+
+void openInBrowser(const QUrl& url) {
+    if (WebPanelPage::opensOutside(url)) {
+        // A failure to start the browser is not reported; the panel keeps its page either way.
+        QDesktopServices::openUrl(url);
+    }
+}
+
+// A page for a link that asks for a new window: its first navigation goes to the browser and the page
+// goes away, so no window ever opens inside the client.
+class OutsideLinkPage : public QWebEnginePage {
+public:
+    explicit OutsideLinkPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (isMainFrame) {
+            openInBrowser(url);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+WebPanelPage::WebPanelPage(QObject* parent) : QWebEnginePage(parent) {}
+
+bool WebPanelPage::opensOutside(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type, bool isMainFrame) {
+    if (!startupDone_) {
+        return true;
+    }
+    // Frames inside the page load their own content; only a link the user follows in a frame leaves.
+    if (!isMainFrame && type != NavigationTypeLinkClicked) {
+        return true;
+    }
+    openInBrowser(url);
+    return false;
+}
+
+bool WebPanelPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    return openLinkOutside(url, type, isMainFrame);
+}
+
+QWebEnginePage* WebPanelPage::createWindow(WebWindowType) {
+    return new OutsideLinkPage(profile(), this);
+}
+
+} // namespace app

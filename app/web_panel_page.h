@@ -1,0 +1,37 @@
+#pragma once
+// The page of the main window's web panel. Until start-up has finished it navigates normally (start-up
+// loads the panel's page); afterwards every navigation of the panel is cancelled, and an http or https
+// address is opened in the user's browser instead, so the panel keeps its page. Other schemes are
+// ignored.
+
+#include <QUrl>
+#include <QWebEnginePage>
+#include <functional>
+
+namespace app {
+
+class WebPanelPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    explicit WebPanelPage(QObject* parent = nullptr);
+
+    // From now on navigations leave the panel.
+    void setStartupDone(bool done) { startupDone_ = done; }
+    bool startupDone() const { return startupDone_; }
+
+    // The address the panel was asked to go to; true when it may navigate there itself. This is
+    // the decision behind acceptNavigationRequest, open to tests.
+    bool openLinkOutside(const QUrl& url, NavigationType type, bool isMainFrame);
+
+    // Only http and https addresses ever reach the browser.
+    static bool opensOutside(const QUrl& url);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    bool startupDone_ = false;
+};
+
+} // namespace app

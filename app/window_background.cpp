@@ -1,0 +1,157 @@
+#include "app/window_background.h"
+
+#include "app/theme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+namespace app {
+namespace {
+
+constexpr qreal kPanelRadius = 3.0;
+constexpr int kShadowSpread = 4;
+constexpr int kShadowAlpha = 14;
+
+constexpr int kDigitLabelLeft = 193;
+constexpr int kDigitLabelStep = 60;
+constexpr int kDigitLabelWidth = 27;
+constexpr int kDigitLabelTop = 99;
+constexpr int kDigitLabelHeight = 28;
+
+void paintTitleBand(QPainter& painter) {
+    const QRect band(0, 0, kMainWindowWidth, kTitleBandHeight);
+    QLinearGradient fill(band.topLeft(), band.bottomLeft());
+    fill.setColorAt(0, theme::kBandTop);
+    fill.setColorAt(1, theme::kBandBottom);
+    painter.fillRect(band, fill);
+    painter.fillRect(QRect(0, kTitleBandHeight - 1, kMainWindowWidth, 1), QColor(14, 70, 140));
+}
+
+void paintTab(QPainter& painter, const QRect& tab, const QColor& top, const QColor& bottom, bool roundRight) {
+    QPainterPath path;
+    const QRectF area = QRectF(tab).adjusted(0, 0, 1, 1);
+    path.addRoundedRect(area, kPanelRadius, kPanelRadius);
+    if (!roundRight) {
+        // Square lower and right corners so the tab sits on the panel's rule.
+        path.addRect(area.adjusted(area.width() / 2, 0, 0, 0));
+    }
+    path.addRect(area.adjusted(0, area.height() / 2, 0, 0));
+    path.setFillRule(Qt::WindingFill);
+    QLinearGradient fill(area.topLeft(), area.bottomLeft());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    painter.fillPath(path.simplified(), fill);
+}
+
+void paintClockSymbol(QPainter& painter, QPoint centre) {
+    constexpr qreal radius = 8.0;
+    painter.setPen(QPen(theme::kTabDark, 1.6));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(centre), radius, radius);
+    painter.setPen(QPen(theme::kTabDark, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(centre), QPointF(centre) + QPointF(0, -5));
+    painter.drawLine(QPointF(centre), QPointF(centre) + QPointF(4, 2));
+}
+
+void paintDigitDiscs(QPainter& painter) {
+    for (int i = 0; i < 5; ++i) {
+        const QPointF centre(digitDiscCentre(i));
+        // A faint ring under the disc, then the disc with its light coming from the upper left.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(16, 150, 137, 40));
+        painter.drawEllipse(centre + QPointF(0, 1.5), kDigitDiscRadius + 1.5, kDigitDiscRadius + 1.5);
+        QRadialGradient fill(centre + QPointF(-8, -10), kDigitDiscRadius * 1.6);
+        fill.setColorAt(0, theme::kDiscLight);
+        fill.setColorAt(1, theme::kDiscDark);
+        painter.setBrush(fill);
+        painter.drawEllipse(centre, kDigitDiscRadius, kDigitDiscRadius);
+        painter.setPen(QPen(QColor(255, 255, 255, 90), 1.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(centre.x() - kDigitDiscRadius + 4, centre.y() - kDigitDiscRadius + 4,
+                               2 * (kDigitDiscRadius - 4), 2 * (kDigitDiscRadius - 4)),
+                        100 * 16, 70 * 16);
+    }
+}
+
+void paintCountdownBox(QPainter& painter) {
+    const QRectF box = QRectF(kCountdownBox).adjusted(0.5, 0.5, 0.5, 0.5);
+    painter.setPen(QPen(theme::kCountdownEdge, 1.0));
+    painter.setBrush(theme::kCountdownFill);
+    painter.drawRoundedRect(box, 4, 4);
+}
+
+void paintDrawPanel(QPainter& painter) {
+    paintPanel(painter, kDrawPanel);
+    // The tab strip: a dark-blue tab and its rule along the panel.
+    painter.fillRect(QRect(kDrawPanel.left(), kDrawTab.bottom(), kDrawPanel.width(), 2), theme::kTabDark);
+    paintTab(painter, kDrawTab, QColor(34, 84, 168), theme::kTabDark, false);
+    paintClockSymbol(painter, kClockSymbolCentre);
+    paintDigitDiscs(painter);
+    paintCountdownBox(painter);
+}
+
+void paintPlanArea(QPainter& painter, BackgroundLayout layout) {
+    if (layout == BackgroundLayout::WithBetStrip) {
+        paintPanel(painter, kStripPanel);
+        paintPanel(painter, kPlanPanel);
+    } else {
+        // Without the strip the plan text reaches up to the strip's place: one panel for both.
+        paintPanel(painter, QRect(kStripPanel.topLeft(), kPlanPanel.bottomRight()));
+    }
+    // The rule above the button bar at the foot of the plan panel.
+    painter.fillRect(QRect(kPlanPanel.left() + 8, kPlanButtonBarTop, kPlanPanel.width() - 16, 1),
+                     theme::kSeparator);
+}
+
+void paintHistoryColumn(QPainter& painter) {
+    paintPanel(painter, kHistoryColumn);
+    paintTab(painter, kHistoryTab, theme::kBandTop, theme::kBandBottom, true);
+    for (int y = kHistoryListTop + kHistoryRowHeight - 1; y < kHistoryColumn.bottom();
+         y += kHistoryRowHeight) {
+        painter.fillRect(QRect(kHistoryColumn.left() + 4, y, kHistoryColumn.width() - 8, 1),
+                         theme::kSeparator);
+    }
+}
+
+} // namespace
+
+QPoint digitDiscCentre(int index) {
+    return {kDigitLabelLeft + index * kDigitLabelStep + kDigitLabelWidth / 2,
+            kDigitLabelTop + kDigitLabelHeight / 2};
+}
+
+void paintPanel(QPainter& painter, const QRect& panel) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF area = QRectF(panel).adjusted(0, 0, 1, 1);
+    // The shadow falls a little downwards and fades out over a few pixels.
+    for (int step = kShadowSpread; step >= 1; --step) {
+        painter.setPen(
+            QPen(QColor(30, 60, 100, kShadowAlpha * (kShadowSpread + 1 - step) / kShadowSpread), 1.0));
+        painter.drawRoundedRect(area.adjusted(-step + 0.5, -step + 1.5, step - 0.5, step + 0.5),
+                                kPanelRadius + step, kPanelRadius + step);
+    }
+    painter.setPen(QPen(theme::kPanelEdge, 1.0));
+    painter.setBrush(theme::kPanel);
+    painter.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius, kPanelRadius);
+    painter.restore();
+}
+
+QPixmap paintMainBackground(BackgroundLayout layout, qreal devicePixelRatio) {
+    QPixmap pixmap(QSize(kMainWindowWidth, kMainWindowHeight) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(theme::kPageBackground);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintTitleBand(painter);
+    paintDrawPanel(painter);
+    paintPlanArea(painter, layout);
+    paintHistoryColumn(painter);
+    paintPanel(painter, kWebColumn);
+    return pixmap;
+}
+
+} // namespace app

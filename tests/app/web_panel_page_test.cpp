@@ -1,0 +1,99 @@
+#include "app/web_panel_page.h"
+
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Receives the addresses the client hands to the user's browser.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    BrowserStandIn() {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open");
+    }
+    ~BrowserStandIn() override {
+        for (const char* scheme : {"http", "https", "file", "mailto"}) {
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        }
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+TEST(WebPanelPage, NavigatesItselfUntilStartupIsDone) {
+    app::WebPanelPage page;
+    using Page = QWebEnginePage;
+    const QUrl web(QStringLiteral("https://example.invalid/"));
+    const QUrl file(QStringLiteral("file:///etc/passwd"));
+    BrowserStandIn browser;
+
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeTyped, true));
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
+    EXPECT_TRUE(browser.opened.isEmpty());
+
+    page.setStartupDone(true);
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeRedirect, true));
+    EXPECT_FALSE(page.openLinkOutside(file, Page::NavigationTypeLinkClicked, true));
+    EXPECT_FALSE(
+        page.openLinkOutside(QUrl(QStringLiteral("mailto:a@b.c")), Page::NavigationTypeLinkClicked, true));
+    // Frames of the page still load their own content; a link followed inside one leaves.
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeOther, false));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, false));
+    EXPECT_EQ(browser.opened, (QList<QUrl>{web, web, web}));
+}
+
+TEST(WebPanelPage, LinksAfterStartupOpenInTheBrowserAndThePanelKeepsItsPage) {
+    QWebEngineView view;
+    auto* page = new app::WebPanelPage(&view);
+    view.setPage(page);
+    view.resize(259, 702);
+    view.show();
+
+    const QUrl panelUrl(QStringLiteral("http://panel.invalid/advert.html"));
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->setHtml(QStringLiteral("<html><body>"
+                                 "<a id='link' href='http://example.invalid/offer'>offer</a>"
+                                 "<a id='blank' target='_blank' href='https://example.invalid/new'>new</a>"
+                                 "</body></html>"),
+                  panelUrl);
+    ASSERT_TRUE(loaded.wait(20'000));
+    ASSERT_TRUE(loaded.first().first().toBool());
+    const QUrl shown = page->url();
+
+    BrowserStandIn browser;
+    page->setStartupDone(true);
+    page->runJavaScript(QStringLiteral("document.getElementById('link').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 10'000);
+    EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("http://example.invalid/offer")));
+
+    // Other schemes are dropped; the page moving on by itself leaves too.
+    page->runJavaScript(QStringLiteral("location.href = 'file:///etc/passwd'"));
+    page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved'"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 2, 10'000);
+    EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("https://example.invalid/moved")));
+
+    page->runJavaScript(QStringLiteral("document.getElementById('blank').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 3, 10'000);
+    EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("https://example.invalid/new")));
+
+    EXPECT_EQ(page->url(), shown);
+    QVariant stillThere;
+    page->runJavaScript(QStringLiteral("document.getElementById('link') !== null"),
+                        [&](const QVariant& result) { stillThere = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(stillThere.isValid(), 10'000);
+    EXPECT_TRUE(stillThere.toBool());
+}
+
+} // namespace
+
+#include "web_panel_page_test.moc"
