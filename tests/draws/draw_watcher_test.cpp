@@ -1,0 +1,156 @@
+// DrawWatcher against the reference server, with the watcher's clock in the test's hand.
+#include "draws/draw_watcher.h"
+#include "tests/draws/server_control.h"
+#include "tests/support/server_process.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using draws::DrawPair;
+using draws::DrawWatcher;
+using draws::ServerApi;
+using testsupport::ServerProcess;
+
+class DrawWatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override { DrawWatcher::resetPollGate(); }
+
+    // A watcher of a connected ServerApi whose clock reads `now_`.
+    void connect(ServerProcess& server) {
+        api_ = std::make_unique<ServerApi>(server.deploy());
+        ASSERT_TRUE(api_->connect(server.baseUrl() + "/", 1011)) << api_->lastError();
+        watcher_ = std::make_unique<DrawWatcher>(*api_, server.deploy().lotteryUtcOffsetMinutes,
+                                                 [this] { return now_; });
+    }
+
+    int64_t now_ = draws::unixSecondsNow();
+    std::unique_ptr<ServerApi> api_;
+    std::unique_ptr<DrawWatcher> watcher_;
+};
+
+int latestIssueRequests(const ServerProcess& server) {
+    return drawtest::requestCount(server, "/newphase");
+}
+int newestDrawCalls(const ServerProcess& server) {
+    return drawtest::requestCount(server, "fn:newestdraw");
+}
+
+TEST_F(DrawWatcherTest, CountsDownThenPollsAtMostEverySixSeconds) {
+    ServerProcess server(drawtest::quietServer({"--test-control"}));
+    connect(server);
+    EXPECT_EQ(watcher_->countdownText(), "");
+
+    // The first poll after start goes to the network at once and takes the pair over.
+    DrawPair scratch;
+    ASSERT_TRUE(watcher_->poll(scratch));
+    const DrawPair taken = watcher_->pair();
+    EXPECT_EQ(scratch, taken);
+    EXPECT_EQ(latestIssueRequests(server), 1);
+    EXPECT_EQ(newestDrawCalls(server), 1);
+    const int64_t next = watcher_->nextDrawTime();
+    EXPECT_EQ(next, draws::lotteryTimeToUnix(taken.next.time, 480));
+
+    // Counting down: no traffic at all.
+    now_ = next - 125;
+    EXPECT_EQ(watcher_->countdownText(), "02：05");
+    EXPECT_FALSE(watcher_->poll(scratch));
+    now_ = next;
+    EXPECT_EQ(watcher_->countdownText(), "00：00");
+    now_ = next + 1;
+    EXPECT_EQ(watcher_->countdownText(), "");
+    EXPECT_EQ(latestIssueRequests(server), 1);
+
+    // Due (the server has drawn nothing new): one cheap request, and no other for 6 seconds.
+    now_ += draws::kPollGateSeconds;
+    EXPECT_FALSE(watcher_->poll(scratch));
+    EXPECT_EQ(latestIssueRequests(server), 2);
+    EXPECT_EQ(newestDrawCalls(server), 1);
+    now_ += 3;
+    EXPECT_FALSE(watcher_->poll(scratch));
+    EXPECT_EQ(latestIssueRequests(server), 2);
+    now_ += 3;
+    EXPECT_FALSE(watcher_->poll(scratch));
+    EXPECT_EQ(latestIssueRequests(server), 3);
+    EXPECT_EQ(newestDrawCalls(server), 1);
+    EXPECT_EQ(watcher_->pair(), taken);
+}
+
+TEST_F(DrawWatcherTest, TakesOverANewIssueOnlyWhenTheNewestDrawReportsIt) {
+    ServerProcess server(drawtest::quietServer({"--test-control"}));
+    connect(server);
+    DrawPair scratch;
+    ASSERT_TRUE(watcher_->poll(scratch));
+    const DrawPair first = watcher_->pair();
+
+    ASSERT_TRUE(drawtest::drawNow(server));
+    now_ = std::max(watcher_->nextDrawTime(), now_ + draws::kPollGateSeconds);
+    ASSERT_TRUE(watcher_->poll(scratch));
+    EXPECT_EQ(newestDrawCalls(server), 2);
+    EXPECT_EQ(watcher_->pair().latest.issueNumber(), api_->fetchLatestIssue());
+    EXPECT_NE(watcher_->pair().latest.sequence, first.latest.sequence);
+    EXPECT_EQ(watcher_->pair().latest.issueNumber(), first.next.issueNumber());
+    EXPECT_EQ(scratch, watcher_->pair());
+}
+
+TEST_F(DrawWatcherTest, ANewestDrawThatLagsBehindTheLatestIssueIsNotTakenOver) {
+    ServerProcess server(drawtest::quietServer({"--test-control", "--fault", "stale-newest"}));
+    connect(server);
+    DrawPair scratch;
+    ASSERT_TRUE(watcher_->poll(scratch)); // the lagging issue, taken over as the first pair
+    const DrawPair lagging = watcher_->pair();
+    ASSERT_NE(api_->fetchLatestIssue(), lagging.latest.issueNumber());
+
+    // The latest issue has moved on, the newest draw still reports the held one: false, pair kept.
+    now_ = std::max(watcher_->nextDrawTime(), now_ + draws::kPollGateSeconds);
+    EXPECT_FALSE(watcher_->poll(scratch));
+    EXPECT_EQ(newestDrawCalls(server), 2);
+    EXPECT_EQ(watcher_->pair(), lagging);
+    EXPECT_FALSE(DrawWatcher::pollBusy());
+}
+
+TEST_F(DrawWatcherTest, ANewestDrawTextOfAnotherFieldCountIsRefused) {
+    for (const char* fields : {"newest-fields=7", "newest-fields=9"}) {
+        SCOPED_TRACE(fields);
+        DrawWatcher::resetPollGate();
+        ServerProcess server(drawtest::quietServer({"--fault", fields}));
+        connect(server);
+        DrawPair scratch;
+        scratch.latest.sequence = "kept";
+        const DrawPair before = scratch;
+        EXPECT_FALSE(watcher_->fetchNewest(scratch));
+        EXPECT_EQ(scratch, before);
+        EXPECT_FALSE(watcher_->poll(scratch));
+        EXPECT_EQ(scratch, before);
+        EXPECT_EQ(watcher_->pair(), DrawPair{});
+        EXPECT_EQ(watcher_->nextDrawTime(), 0);
+        EXPECT_FALSE(DrawWatcher::pollBusy());
+    }
+}
+
+TEST_F(DrawWatcherTest, APollWhileAnotherIsUnderWayReturnsAtOnce) {
+    ServerProcess server(drawtest::quietServer({"--test-control", "--fault", "delay=300"}));
+    connect(server);
+    ServerApi otherApi(server.deploy());
+    ASSERT_TRUE(otherApi.connect(server.baseUrl() + "/", 1011));
+    // Another watcher, with a clock well past any gate: only the busy flag can hold it back.
+    DrawWatcher other(otherApi, 480, [this] { return now_ + 3600; });
+    const int before = latestIssueRequests(server);
+
+    DrawPair first;
+    bool firstTookOver = false;
+    std::thread polling([&] { firstTookOver = watcher_->poll(first); });
+    while (!DrawWatcher::pollBusy()) {
+        std::this_thread::yield();
+    }
+    DrawPair second;
+    EXPECT_FALSE(other.poll(second));
+    polling.join();
+    EXPECT_TRUE(firstTookOver);
+    EXPECT_EQ(second, DrawPair{});
+    EXPECT_EQ(latestIssueRequests(server), before + 1);
+    EXPECT_FALSE(DrawWatcher::pollBusy());
+}
+
+} // namespace
