@@ -1,10 +1,12 @@
 // The protocol against the running server, spoken as the client speaks it.
 
 #include "draws/draw_record.h"
+#include "net/cipher.h"
 #include "tests/server/protocol_client.h"
 #include "tests/support/server_process.h"
 #include "text/split.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -99,6 +101,164 @@ TEST_F(Protocol, GetInitGivesANotice) {
     const auto answer = rpc.call("getInit", {token()}, 9999);
     ASSERT_EQ(answer.value("errcode", -1), 0);
     EXPECT_FALSE(rpc.decipher(answer["data"], 9999)["data"].get<std::string>().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every refusal is a JSON answer with a non-zero errcode and a message in Chinese.
+void expectRefusal(const std::string& answerText, int errcode, const std::string& context) {
+    const auto answer = nlohmann::json::parse(answerText, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << context << ": " << answerText;
+    EXPECT_EQ(answer.value("errcode", -1), errcode) << context;
+    const std::string message = answer.value("msg", "");
+    EXPECT_TRUE(std::any_of(message.begin(), message.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << context << ": " << message;
+    EXPECT_EQ(answer.value("data", "?"), "") << context;
+}
+
+TEST_F(Protocol, GarbageBodiesAreRefusedAndTheServerCarriesOn) {
+    const std::pair<std::string, int> cases[] = {
+        {"", 2},
+        {"hello", 2},
+        {"DATA=", 2},
+        {"DATA=XYZW", 2},
+        {"DATA=ABC", 2},
+        {"DATA=GETRAND?abc", 2},
+        {"DATA=" + std::string(64, 'A'), 1}, // hex, but no key opens it
+        {std::string("DATA=\x00\xff\x01", 8), 2},
+    };
+    for (const auto& [body, errcode] : cases) {
+        const auto answer = servertest::postRaw(server->port(), "/draw.php", body);
+        EXPECT_EQ(answer.status, 200);
+        expectRefusal(answer.body, errcode, "body " + body);
+    }
+    EXPECT_EQ(servertest::getRaw(server->port(), "/newphase").body.size(), 11u);
+}
+
+TEST_F(Protocol, AKeyServesOneCallOnly) {
+    auto rpc = client();
+    const std::string body = rpc.callBody(rpc.requestKey(), "newestdraw", {token()});
+    EXPECT_EQ(nlohmann::json::parse(servertest::postRaw(server->port(), "/draw.php", body).body)["errcode"],
+              0);
+    const auto replay = servertest::postRaw(server->port(), "/draw.php", body);
+    expectRefusal(replay.body, 1, "replayed key");
+    EXPECT_EQ(nlohmann::json::parse(replay.body)["msg"], "请求密钥无效或已过期");
+}
+
+TEST_F(Protocol, AKeyBelongsToTheAddressThatAskedForIt) {
+    auto rpc = client();
+    const std::string body = rpc.callBody(rpc.requestKey("127.0.0.2"), "newestdraw", {token()});
+    expectRefusal(servertest::postRaw(server->port(), "/draw.php", body, "127.0.0.1").body, 1,
+                  "other address");
+    // The stranger's attempt did not spend it.
+    const auto own = servertest::postRaw(server->port(), "/draw.php", body, "127.0.0.2");
+    EXPECT_EQ(nlohmann::json::parse(own.body)["errcode"], 0) << own.body;
+}
+
+TEST_F(Protocol, CallsWithWrongTokensFunctionsOrParametersAreRefused) {
+    const struct {
+        std::string function;
+        std::vector<std::string> params;
+        int errcode;
+    } cases[] = {
+        {"newestdraw", {"wrong"}, 4},
+        {"newestdraw", {}, 4},
+        {"newestdraw", {"令牌"}, 4}, // a non-ASCII parameter arrives intact, so it is a token mismatch
+        {"select_draw", {"", "50"}, 4},
+        {"getInit", {token().substr(1)}, 4},
+        {"nosuch", {token()}, 3},
+        {"INIT", {}, 3},
+        {"select_draw", {token()}, 5},
+        {"select_draw", {token(), "abc"}, 5},
+        {"select_draw", {token(), "-5"}, 5},
+        {"select_draw_date", {token(), "2017-13-1"}, 5},
+        {"select_draw_date", {token(), "20170204"}, 5},
+    };
+    auto rpc = client();
+    for (const auto& c : cases) {
+        expectRefusal(rpc.callRaw(c.function, c.params), c.errcode, c.function);
+    }
+}
+
+TEST_F(Protocol, AnEnvelopeThatIsNotJsonIsRefusedAndItsKeySpent) {
+    auto rpc = client();
+    const std::string key = rpc.requestKey();
+    const auto& fixedKey = rpc.deploy().fixedKey;
+    const std::string body =
+        "DATA=" + net::bytesToHex(net::rc4(net::bytesToHex(net::rc4("{oops", fixedKey)), key));
+    expectRefusal(servertest::postRaw(server->port(), "/draw.php", body).body, 2, "bad envelope");
+    expectRefusal(
+        servertest::postRaw(server->port(), "/draw.php", rpc.callBody(key, "newestdraw", {token()})).body, 1,
+        "spent key");
+}
+
+TEST_F(Protocol, OversizedBodiesAreRefused) {
+    const auto answer = servertest::postRaw(server->port(), "/draw.php", "DATA=" + std::string(70'000, 'A'));
+    EXPECT_EQ(answer.status, 413);
+    expectRefusal(answer.body, 6, "oversized");
+}
+
+TEST_F(Protocol, FiftyClientsPollingAtOnceAreAllAnswered) {
+    constexpr int kClients = 50;
+    constexpr int kRounds = 4;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            auto rpc = client();
+            for (int round = 0; round < kRounds; ++round) {
+                const auto issue = servertest::getRaw(server->port(), "/newphase");
+                const auto answer = rpc.call("newestdraw", {token()}, c * 100 + round);
+                draws::DrawPair pair;
+                const bool ok = issue.status == 200 && issue.body.size() == 11 &&
+                                answer.value("errcode", -1) == 0 &&
+                                draws::fillPairFromNewestText(
+                                    rpc.decipher(answer["data"], c * 100 + round).value("data", ""), pair);
+                if (!ok) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& thread : clients) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(Protocol, ControlRoutesAreAbsentWithoutTheFlag) {
+    const std::string before = servertest::getRaw(server->port(), "/newphase").body;
+    EXPECT_EQ(servertest::getRaw(server->port(), "/control/requests").status, 404);
+    EXPECT_EQ(servertest::postRaw(server->port(), "/control/draw", "").status, 404);
+    EXPECT_EQ(servertest::getRaw(server->port(), "/newphase").body, before);
+}
+
+TEST_F(Protocol, ReleaseAddressesAreNotFoundWithoutARelease) {
+    EXPECT_EQ(servertest::getRaw(server->port(), "/release/client").status, 404);
+}
+
+TEST(ServerRestart, KeepsEveryDrawUnchanged) {
+    ServerProcess server;
+    ProtocolClient rpc(server.port(), server.deploy());
+    const auto table = [&] {
+        return servertest::extractInnerData(
+            rpc.callRaw("select_draw", {server.deploy().accessToken, "2000"}));
+    };
+    const std::string before = table();
+    ASSERT_GT(before.size(), 50'000u);
+    server.restart();
+    const std::string after = table();
+    // Draws may have come due meanwhile; they stand in front of the old ones, which are all still there.
+    const auto beforeLines = text::splitText(before, "\r\n");
+    const auto afterLines = text::splitText(after, "\r\n");
+    ASSERT_GE(afterLines.size(), beforeLines.size());
+    const size_t added = afterLines.size() - beforeLines.size();
+    for (size_t i = 0; i + added < afterLines.size() && i < beforeLines.size(); ++i) {
+        ASSERT_EQ(afterLines[i + added], beforeLines[i]);
+    }
 }
 
 } // namespace

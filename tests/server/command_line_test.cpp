@@ -1,0 +1,172 @@
+// The program's command line: its options, its refusals (exit status 2) and a clean stop on SIGTERM.
+
+#include "server/launch_options.h"
+#include "tests/server/protocol_client.h"
+#include "tests/support/paths.h"
+#include "tests/support/temp_dir.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using server::parseLaunchOptions;
+
+constexpr const char* kDeploy = "[deploy]\nfixedKey=0abc1de2fg3hi45\nanswerFactor=7919\n";
+
+// Starts lottery-server with the arguments; its standard output and error go to the given files.
+pid_t spawnServer(std::vector<std::string> arguments, const std::string& outPath,
+                  const std::string& errPath) {
+    arguments.insert(arguments.begin(), testsupport::programPath("lottery-server"));
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits (bounded) for the process to end; its exit status, or -1.
+int exitStatus(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LaunchOptions, DefaultsAndValues) {
+    const auto defaults = parseLaunchOptions({}, "/opt/lottery");
+    ASSERT_TRUE(defaults.ok);
+    EXPECT_EQ(defaults.options.listenHost, "127.0.0.1");
+    EXPECT_EQ(defaults.options.listenPort, 19200);
+    EXPECT_EQ(defaults.options.databasePath, "lottery.db");
+    EXPECT_EQ(defaults.options.intervalSeconds, 0);
+    EXPECT_FALSE(defaults.options.testControl);
+
+    const auto given = parseLaunchOptions({"--listen", "[::1]:8080", "--interval", "3", "--public-url",
+                                           "https://lottery.example/", "--fault", "delay=20", "--fault",
+                                           "init-refuse=-3:暂停:服务", "--test-control"},
+                                          "/opt/lottery");
+    ASSERT_TRUE(given.ok) << given.error;
+    EXPECT_EQ(given.options.listenHost, "::1");
+    EXPECT_EQ(given.options.listenPort, 8080);
+    EXPECT_EQ(given.options.intervalSeconds, 3);
+    EXPECT_EQ(given.options.publicUrl, "https://lottery.example");
+    EXPECT_EQ(given.options.faults.delayMs, 20);
+    EXPECT_EQ(given.options.faults.initRefuseCode, -3);
+    EXPECT_EQ(given.options.faults.initRefuseMessage, "暂停:服务");
+    EXPECT_TRUE(given.options.testControl);
+    EXPECT_EQ(server::defaultPublicUrl("::1", 8080), "http://[::1]:8080");
+}
+
+TEST(LaunchOptions, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--listen", "19200"},
+        {"--listen", "127.0.0.1:70000"},
+        {"--listen", "::1:80"},
+        {"--interval", "0"},
+        {"--interval", "ten"},
+        {"--fault", "nosuch"},
+        {"--fault", "delay"},
+        {"--fault", "delay=-1"},
+        {"--fault", "cut=1"},
+        {"--fault", "init-refuse=5"},
+        {"--fault", "release-slow=0"},
+        {"--release-version", "1.16"},
+        {"--release-file", "x"},
+        {"--release-version", "1 16", "--release-file", "x"},
+        {"--public-url", "ftp://x"},
+        {"--db"},
+        {"--bogus", "1"},
+        {"extra"},
+    };
+    for (const auto& arguments : cases) {
+        const auto parse = parseLaunchOptions(arguments, "/opt/lottery");
+        EXPECT_FALSE(parse.ok) << arguments.front();
+        EXPECT_FALSE(parse.error.empty()) << arguments.front();
+    }
+}
+
+TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
+    testsupport::TempDir directory;
+    const std::string deploy = directory.file("deploy.ini");
+    testsupport::writeFile(deploy, kDeploy);
+    testsupport::writeFile(directory.file("bad.ini"), "[deploy]\nanswerFactor=7\n");
+    testsupport::writeFile(directory.file("not.db"), std::string(4096, 'x'));
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-such-option"},
+        {"--deploy", directory.file("missing.ini")},
+        {"--deploy", directory.file("bad.ini")},
+        {"--deploy", deploy, "--release-version", "1.16", "--release-file", directory.file("missing")},
+        {"--deploy", deploy, "--db", directory.file("not.db"), "--listen", "127.0.0.1:0"},
+        {"--deploy", deploy, "--db", directory.file("a.db"), "--listen", "203.0.113.1:19200"},
+    };
+    for (const auto& arguments : cases) {
+        const std::string errors = directory.file("errors.txt");
+        EXPECT_EQ(exitStatus(spawnServer(arguments, "/dev/null", errors)), 2) << arguments.back();
+        EXPECT_NE(testsupport::readFile(errors).find("lottery-server："), std::string::npos)
+            << arguments.back();
+    }
+}
+
+TEST(LotteryServerProgram, AnnouncesItselfAndStopsCleanlyOnSigterm) {
+    testsupport::TempDir directory;
+    testsupport::writeFile(directory.file("deploy.ini"), kDeploy);
+    const std::string output = directory.file("out.txt");
+    const pid_t pid =
+        spawnServer({"--deploy", directory.file("deploy.ini"), "--db", directory.file("lottery.db"),
+                     "--listen", "127.0.0.1:0", "--interval", "5"},
+                    output, "/dev/null");
+    // The start line names the address, with the port the system picked.
+    const std::string marker = "http://127.0.0.1:";
+    std::string line;
+    for (int i = 0; i < 1000 && line.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        line = testsupport::readFile(output);
+    }
+    const size_t at = line.find(marker);
+    ASSERT_NE(at, std::string::npos) << line;
+    const int port = std::stoi(line.substr(at + marker.size()));
+    const std::string issue = servertest::getRaw(port, "/newphase").body;
+    EXPECT_EQ(issue.size(), 11u);
+    EXPECT_NE(line.find(issue), std::string::npos);
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(exitStatus(pid), 0);
+}
+
+TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
+    const std::string help = server::usageText();
+    for (const char* word :
+         {"--listen", "--deploy", "--db", "--interval", "--release-version", "--release-file", "--public-url",
+          "--test-control", "--fault", "init-refuse", "release-slow"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+} // namespace

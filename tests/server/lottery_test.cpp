@@ -1,0 +1,149 @@
+// The draw maker and its store, on a clock the test turns.
+
+#include "server/lottery.h"
+#include "server/lottery_time.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using server::Lottery;
+using server::LotterySettings;
+
+// 2026-03-10 10:03:00 in UTC+8: issue 024 (10:00) is the latest, 025 is due at 10:10.
+constexpr int64_t kMorning = 1'773'108'180;
+
+class LotteryTest : public testing::Test {
+protected:
+    std::unique_ptr<Lottery> open(const LotterySettings& settings = {}) {
+        std::string error;
+        auto lottery = Lottery::open(
+            database, settings, [this] { return now; }, error);
+        EXPECT_TRUE(lottery) << error;
+        return lottery;
+    }
+    static std::vector<draws::DrawRecord> all(Lottery& lottery) {
+        std::vector<draws::DrawRecord> draws;
+        std::string error;
+        EXPECT_TRUE(lottery.recentDraws(1'000'000, draws, error)) << error;
+        return draws;
+    }
+
+    testsupport::TempDir directory;
+    std::string database = directory.file("lottery.db");
+    int64_t now = kMorning;
+};
+
+TEST_F(LotteryTest, FirstStartMakesAWeekOfWellFormedHistory) {
+    auto lottery = open();
+    const auto draws = all(*lottery);
+    // Seven whole days, and today's 001 to 024.
+    ASSERT_EQ(draws.size(), 7u * 120 + 24);
+    EXPECT_EQ(draws.front().issueNumber(), "20260310024");
+    EXPECT_EQ(draws.back().issueNumber(), "20260303001");
+    EXPECT_EQ(draws.front().time, "2026-03-10 10:00:00");
+    EXPECT_EQ(draws[24].time, "2026-03-10 00:00:00"); // 120 of the day before, drawn at midnight
+    for (const auto& draw : draws) {
+        ASSERT_EQ(draw.result.size(), 5u);
+        ASSERT_EQ(draw.result.find_first_not_of("0123456789"), std::string::npos);
+        ASSERT_GT(draw.seedBase, 0);
+    }
+
+    const auto snapshot = lottery->current();
+    EXPECT_EQ(snapshot->pair.latest, draws.front());
+    EXPECT_EQ(snapshot->previous, draws[1]);
+    EXPECT_EQ(snapshot->pair.next.issueNumber(), "20260310025");
+    EXPECT_EQ(snapshot->pair.next.time, "2026-03-10 10:10:00");
+}
+
+TEST_F(LotteryTest, MakesEachDrawWhenItFallsDue) {
+    auto lottery = open();
+    const int64_t due = lottery->current()->nextDueUnix;
+    now = due - 1;
+    EXPECT_EQ(lottery->current()->pair.latest.sequence, "024");
+    now = due;
+    EXPECT_EQ(lottery->current()->pair.latest.sequence, "025");
+    EXPECT_EQ(lottery->current()->pair.latest.time, "2026-03-10 10:10:00");
+}
+
+TEST_F(LotteryTest, RestartKeepsEveryDrawAndFillsInTheOnesThatFellDue) {
+    std::vector<draws::DrawRecord> before;
+    {
+        auto lottery = open();
+        before = all(*lottery);
+    }
+    now += 3 * 3600; // down until 13:03: 025 to 042 fell due
+    auto lottery = open();
+    const auto after = all(*lottery);
+    ASSERT_EQ(after.size(), before.size() + 18);
+    EXPECT_EQ(after.front().issueNumber(), "20260310042");
+    EXPECT_EQ(after.front().time, "2026-03-10 13:00:00");
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin() + 18)) << "a stored draw changed";
+}
+
+TEST_F(LotteryTest, DrawNowMakesTheNextIssueAtOnceAndTheDailyTimesStay) {
+    auto lottery = open();
+    std::string error;
+    ASSERT_TRUE(lottery->drawNow(error)) << error;
+    const auto snapshot = lottery->current();
+    EXPECT_EQ(snapshot->pair.latest.issueNumber(), "20260310025");
+    EXPECT_EQ(snapshot->pair.latest.time, "2026-03-10 10:03:00");
+    EXPECT_EQ(snapshot->pair.next.time, "2026-03-10 10:20:00");
+    EXPECT_EQ(snapshot->previous.sequence, "024");
+    // At 10:10, 025's old time, nothing more is due.
+    now = kMorning + 7 * 60;
+    EXPECT_EQ(lottery->current()->pair.latest.sequence, "025");
+}
+
+TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas) {
+    LotterySettings paced;
+    paced.intervalSeconds = 3;
+    {
+        auto lottery = open(paced);
+        const auto draws = all(*lottery);
+        ASSERT_EQ(draws.size(), 60u);
+        EXPECT_EQ(draws.front().issueNumber(), "20260310060");
+        EXPECT_EQ(draws.front().time, "2026-03-10 10:03:00");
+        EXPECT_EQ(draws[1].time, "2026-03-10 10:02:57");
+        EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-10 10:03:03");
+    }
+    now += 200 * 3; // down for 200 intervals: the count runs past 120 into the next date
+    {
+        auto lottery = open(paced);
+        EXPECT_EQ(all(*lottery).size(), 260u);
+        EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312020");
+        std::string error;
+        ASSERT_TRUE(lottery->drawNow(error)) << error;
+        EXPECT_EQ(lottery->current()->nextDueUnix, now + 3);
+    }
+    // Another pace continues after the newest issue.
+    paced.intervalSeconds = 10;
+    auto lottery = open(paced);
+    EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312021");
+    EXPECT_EQ(lottery->current()->nextDueUnix, now + 10);
+    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260312022");
+}
+
+TEST_F(LotteryTest, DrawsOfOneDateNewestFirst) {
+    auto lottery = open();
+    std::vector<draws::DrawRecord> day;
+    std::string error;
+    ASSERT_TRUE(lottery->drawsOfDate("20260309", day, error)) << error;
+    ASSERT_EQ(day.size(), 120u);
+    EXPECT_EQ(day.front().sequence, "120");
+    EXPECT_EQ(day.back().sequence, "001");
+    ASSERT_TRUE(lottery->drawsOfDate("20200101", day, error));
+    EXPECT_TRUE(day.empty());
+}
+
+TEST_F(LotteryTest, AFileThatIsNotADatabaseIsAClearError) {
+    testsupport::writeFile(database, std::string(4096, 'x'));
+    std::string error;
+    EXPECT_FALSE(Lottery::open(
+        database, {}, [this] { return now; }, error));
+    EXPECT_NE(error.find(database), std::string::npos) << error;
+}
+
+} // namespace
