@@ -67,6 +67,7 @@ public:
 
     // Caps the rate in bytes a second, also while a transfer runs; 0 removes the cap.
     void setSpeedLimit(int64_t bytesPerSecond);
+    int64_t speedLimit() const { return speedLimit_.load(); }
 
     // Stops everything; called once when the program ends (the destructor calls it too).
     void release();

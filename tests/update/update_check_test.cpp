@@ -1,0 +1,142 @@
+#include "tests/support/temp_dir.h"
+#include "tests/updater/qt_wait.h"
+#include "update/update_check.h"
+#include "update/updater_image.h"
+
+#include <QProcess>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace update {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+struct VersionCase {
+    const char* newest;
+    const char* own;
+    bool newer;
+};
+
+TEST(UpdateCheck, VersionsCompareAsSinglePrecisionNumbers) {
+    const VersionCase cases[] = {
+        {"1.15", "1.15", false},       {"1.2", "1.15", true},      {"", "1.15", false},
+        {"beta", "1.15", false},       {"2.0 beta", "1.15", true}, {"1.150", "1.15", false},
+        {"1.16", "1.15", true},        {"1.1", "1.15", false},     {"１.１６", "1.15", true},
+        {"1.15000001", "1.15", false}, // equal once both are single precision
+    };
+    for (const VersionCase& c : cases) {
+        EXPECT_EQ(isNewerVersion(c.newest, c.own), c.newer) << c.newest << " vs " << c.own;
+    }
+}
+
+// A shell that records what the check asks of it instead of showing boxes or ending the process.
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::ensureQtApplication();
+        shell.appName = "Tessary平刷个位大小";
+        shell.appVersion = "1.15";
+        shell.exeFileName = "Tessary平刷个位大小";
+        shell.updaterPath = updaterPathIn(temp.path().string());
+        shell.closeConnectingNotice = [this] { calls.push_back("close notice"); };
+        shell.processPendingEvents = [this] { calls.push_back("process events"); };
+        shell.askOkCancel = [this](const std::string& caption, const std::string& text) {
+            calls.push_back("ask " + caption + " " + text);
+            return answerOk;
+        };
+        shell.showMessage = [this](const std::string& text) { calls.push_back("message " + text); };
+        shell.startDetached = [this](const std::string& program, const std::vector<std::string>& arguments) {
+            startedProgram = program;
+            startedArguments = arguments;
+            return true;
+        };
+        shell.endProcess = [this](int exitCode) { calls.push_back("end " + std::to_string(exitCode)); };
+    }
+
+    bool check(const std::string& newest) { return checkForUpdate(shell, newest, kUrl, kSha256); }
+
+    const std::string kUrl = "http://127.0.0.1:19200/files/client-1.16";
+    const std::string kSha256 = std::string(64, 'a');
+    TempDir temp;
+    UpdateShell shell;
+    bool answerOk = true;
+    std::vector<std::string> calls;
+    std::string startedProgram;
+    std::vector<std::string> startedArguments;
+};
+
+TEST_F(UpdateCheckTest, NoNewerVersionGoesOnWithoutAPrompt) {
+    EXPECT_TRUE(check("1.15"));
+    EXPECT_TRUE(check(""));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(fs::exists(shell.updaterPath));
+}
+
+TEST_F(UpdateCheckTest, CancelEndsStartUpWithoutHandingOver) {
+    answerOk = false;
+    EXPECT_FALSE(check("1.16"));
+    const std::vector<std::string> expected = {
+        "close notice", "process events", "ask 信息： Tessary平刷个位大小已经更新至1.16\r\n点击确定立即更新"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(fs::exists(shell.updaterPath));
+    EXPECT_TRUE(startedProgram.empty());
+}
+
+TEST_F(UpdateCheckTest, OkWritesTheCarriedUpdaterAndStartsItWithSixArguments) {
+    EXPECT_FALSE(check("1.16"));
+    EXPECT_EQ(calls.back(), "end 0");
+    const std::string written = readFile(shell.updaterPath);
+    const auto image = updaterImage();
+    ASSERT_GT(image.size(), 0u);
+    EXPECT_EQ(written, std::string(reinterpret_cast<const char*>(image.data()), image.size()));
+    EXPECT_EQ(written, readFile(SSC_UPDATER_IMAGE_FILE)); // the updater built with this client
+    const auto permissions = fs::status(shell.updaterPath).permissions();
+    EXPECT_EQ(permissions & fs::perms::owner_all, fs::perms::owner_all);
+
+    EXPECT_EQ(startedProgram, shell.updaterPath);
+    const std::vector<std::string> expected = {"Tessary平刷个位大小", "1.15", "1.16", kUrl,
+                                               "Tessary平刷个位大小", kSha256};
+    EXPECT_EQ(startedArguments, expected);
+}
+
+TEST_F(UpdateCheckTest, TheCarriedImageIsTheUpdaterProgram) {
+    ASSERT_TRUE(writeUpdaterImage(shell.updaterPath));
+    EXPECT_FALSE(writeUpdaterImage(shell.updaterPath)); // never over an existing file
+    // Started without its arguments the updater ends at once with exit code 0.
+    QProcess updater;
+    updater.start(QString::fromStdString(shell.updaterPath), {});
+    ASSERT_TRUE(updater.waitForFinished(10'000));
+    EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(updater.exitCode(), 0);
+}
+
+TEST_F(UpdateCheckTest, ALeftoverUpdaterIsStartedUnchanged) {
+    // A stand-in that records its arguments, one a line, started for real through the Qt shell.
+    const std::string record = temp.file("arguments");
+    const std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + record + "'\n";
+    writeFile(shell.updaterPath, script);
+    fs::permissions(shell.updaterPath, fs::perms::owner_all);
+    shell.startDetached = qtUpdateShell().startDetached;
+
+    EXPECT_FALSE(check("2.0 beta"));
+    EXPECT_EQ(readFile(shell.updaterPath), script);
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return readFile(record).ends_with(kSha256 + "\n"); }));
+    EXPECT_EQ(readFile(record),
+              "Tessary平刷个位大小\n1.15\n2.0 beta\n" + kUrl + "\nTessary平刷个位大小\n" + kSha256 + "\n");
+}
+
+TEST_F(UpdateCheckTest, AFailedStartIsReportedAndStillEnds) {
+    shell.updaterPath = temp.file("missing-directory/更新器");
+    shell.startDetached = qtUpdateShell().startDetached;
+    EXPECT_FALSE(check("1.16"));
+    const std::vector<std::string> tail = {"message 启动更新器失败！请稍后重试：" + shell.updaterPath,
+                                           "end 0"};
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), tail);
+}
+
+} // namespace
+} // namespace update

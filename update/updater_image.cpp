@@ -1,0 +1,52 @@
+#include "update/updater_image.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace update {
+namespace generated {
+extern const unsigned char embedded_bytes[];
+extern const std::size_t embedded_size;
+} // namespace generated
+
+namespace {
+constexpr int kOwnerOnlyMode = 0700;
+}
+
+std::string updaterPathIn(const std::string& runDir) {
+    return runDir + "/" + kUpdaterFileName;
+}
+
+std::span<const unsigned char> updaterImage() {
+    return {generated::embedded_bytes, generated::embedded_size};
+}
+
+bool writeUpdaterImage(const std::string& path) {
+    // O_EXCL: never writes through a link planted where the updater goes.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnlyMode);
+    if (fd < 0) {
+        return false;
+    }
+    const std::span<const unsigned char> image = updaterImage();
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < image.size()) {
+        const ssize_t written = ::write(fd, image.data() + done, image.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = written > 0;
+        done += ok ? static_cast<size_t>(written) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    std::error_code error;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 error);
+    return ok && !error;
+}
+
+} // namespace update

@@ -1,0 +1,57 @@
+#include "updater/client_replacement.h"
+
+#include "text/digest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace updater {
+namespace fs = std::filesystem;
+
+namespace {
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+} // namespace
+
+DownloadCheck checkDownload(const std::string& path, int64_t expectedBytes,
+                            const std::string& expectedSha256) {
+    std::error_code error;
+    const auto bytes = fs::file_size(path, error);
+    if (error || static_cast<int64_t>(bytes) != expectedBytes) {
+        return DownloadCheck::WrongLength;
+    }
+    if (!expectedSha256.empty() && text::sha256HexOfFile(path) != lowerCase(expectedSha256)) {
+        return DownloadCheck::WrongDigest;
+    }
+    return DownloadCheck::Good;
+}
+
+bool makeExecutable(const std::string& path) {
+    std::error_code error;
+    const fs::perms now = fs::status(path, error).permissions();
+    if (error) {
+        return false;
+    }
+    fs::perms execute = fs::perms::owner_exec;
+    if ((now & fs::perms::group_read) != fs::perms::none) {
+        execute |= fs::perms::group_exec;
+    }
+    if ((now & fs::perms::others_read) != fs::perms::none) {
+        execute |= fs::perms::others_exec;
+    }
+    fs::permissions(path, execute, fs::perm_options::add, error);
+    return !error;
+}
+
+bool moveIntoPlace(const std::string& from, const std::string& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    return !error;
+}
+
+} // namespace updater
