@@ -1,0 +1,62 @@
+// The server's reading of request bodies: the raw POST body, and (to get past the ciphers) the text
+// inside them, enciphered here the way the client does, through to the function that answers it.
+// The first byte chooses: 0 the body as sent, 1 the escaped envelope text inside a call.
+
+#include "net/cipher.h"
+#include "net/deploy.h"
+#include "server/faults.h"
+#include "server/lottery.h"
+#include "server/protocol_service.h"
+#include "server/request_decoder.h"
+#include "server/request_keys.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr const char* kFixedKey = "0abc1de2fg3hi45";
+constexpr const char* kPeer = "127.0.0.1";
+constexpr int64_t kNow = 1'773'108'180;
+
+struct Server {
+    Server() {
+        deploy.fixedKey = kFixedKey;
+        deploy.answerFactor = 7919;
+        deploy.accessToken = "token";
+        std::string error;
+        lottery = server::Lottery::open(
+            ":memory:", {}, [] { return kNow; }, error);
+        protocol = std::make_unique<server::ProtocolService>(deploy, *lottery, keys, faults, nullptr);
+    }
+    net::DeploySettings deploy;
+    server::Faults faults;
+    server::RequestKeys keys;
+    std::unique_ptr<server::Lottery> lottery;
+    std::unique_ptr<server::ProtocolService> protocol;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Server server;
+    if (size == 0) {
+        return 0;
+    }
+    const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] % 2 == 0) {
+        server::classifyBody(input);
+        server::decodeCall(input, {"key-one", "key-two"}, kFixedKey);
+        server.protocol->answer(input, kPeer, "http://127.0.0.1:19200");
+        return 0;
+    }
+    const auto key = server.keys.issue(kPeer, kNow);
+    if (!key) {
+        return 0;
+    }
+    const std::string body =
+        "DATA=" + net::bytesToHex(net::rc4(net::bytesToHex(net::rc4(input, kFixedKey)), *key));
+    server.protocol->answer(body, kPeer, "http://127.0.0.1:19200");
+    return 0;
+}
