@@ -1,0 +1,98 @@
+// The updater against the reference lottery-server: the release is announced by "init" (version,
+// address and digest, read through ServerApi as the client reads them) and downloaded from the server.
+
+#include "draws/server_api.h"
+#include "tests/support/server_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/updater/qt_wait.h"
+#include "updater/updater_prompts.h"
+#include "updater/updater_window.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace updater {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+
+constexpr int32_t kAppId = 1011;
+const std::string kOldClient = "#!/bin/sh\nexit 0\n";
+
+class RecordedPrompts : public UpdaterPrompts {
+public:
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    bool askRetry(const std::string&) override { return false; }
+    std::vector<std::string> messages;
+};
+
+struct ReleaseCase {
+    const char* what;
+    std::vector<std::string> faults;
+    const char* message; // "" when the update succeeds
+};
+
+class UpdaterAgainstServer : public ::testing::TestWithParam<ReleaseCase> {
+protected:
+    void SetUp() override {
+        testsupport::ensureQtApplication();
+        release = "#!/bin/sh\necho started > '" + work.file("mark") + "'\nexit 0\n";
+        std::mt19937 generator(116);
+        for (int i = 0; i < 700'000; ++i) {
+            release.push_back(static_cast<char>(generator()));
+        }
+        testsupport::writeFile(work.file("新客户端"), release);
+        testsupport::writeFile(work.file("client"), kOldClient);
+    }
+
+    testsupport::TempDir work;
+    std::string release;
+    RecordedPrompts prompts;
+};
+
+TEST_P(UpdaterAgainstServer, DownloadsWhatInitAnnounces) {
+    std::vector<std::string> arguments = {"--release-version", "1.16", "--release-file",
+                                          work.file("新客户端")};
+    for (const std::string& fault : GetParam().faults) {
+        arguments.insert(arguments.end(), {"--fault", fault});
+    }
+    testsupport::ServerProcess server({arguments});
+    draws::ServerApi api(server.deploy());
+    ASSERT_TRUE(api.connect(server.baseUrl() + "/appinit.php", kAppId)) << api.lastError();
+    const draws::InitInfo& init = api.initInfo();
+    EXPECT_EQ(init.version, "1.16");
+
+    UpdaterWindow window({"测试程序", "1.15", init.version, init.proupurl, "client", init.prosha256},
+                         work.path().string(), prompts);
+    bool ended = false;
+    QObject::connect(&window, &UpdaterWindow::ended, [&] { ended = true; });
+    if (window.prepare()) {
+        window.show();
+        ASSERT_TRUE(testsupport::processEventsUntil([&] { return ended; }));
+    }
+
+    const std::string expected = GetParam().message;
+    if (expected.empty()) {
+        EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
+        EXPECT_EQ(readFile(work.file("client")), release);
+        EXPECT_TRUE(testsupport::processEventsUntil([&] { return fs::exists(work.file("mark")); }));
+    } else {
+        EXPECT_EQ(prompts.messages, std::vector<std::string>{expected});
+        EXPECT_EQ(readFile(work.file("client")), kOldClient);
+        EXPECT_FALSE(fs::exists(window.paths().tempPath));
+        EXPECT_FALSE(fs::exists(work.file("mark")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, UpdaterAgainstServer,
+    ::testing::Values(
+        ReleaseCase{"Good", {}, ""}, ReleaseCase{"NotFound", {"release-404"}, "更新失败!无法获取文件长度！"},
+        ReleaseCase{"Truncated", {"release-truncate=200000"}, "更新失败!文件下载中断，请稍后重试。"},
+        ReleaseCase{"WrongDigest", {"wrong-digest"}, "更新失败!下载的文件已损坏，请稍后重试。"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace updater
