@@ -4,9 +4,9 @@
 #include "plans/forecaster.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace plans {
 
@@ -31,7 +31,9 @@ struct Plan {
     std::string name;                       // from the forecaster's getName
     std::unique_ptr<Forecaster> forecaster; // the plan's own clone
     int32_t nameSeed = 0;                   // from the MD5 of the name; added to every forecast seed
-    std::vector<PlanRow> rows;              // oldest first; the last one is the open row
+    // Oldest first; the last one is the open row. A deque: rows are only ever appended at the end and
+    // dropped at the front, and a long history grows without moving the rows it already holds.
+    std::deque<PlanRow> rows;
     DisplayMode displayMode = DisplayMode::Inline;
     int32_t window = 0; // issues one row stays open
 

@@ -151,7 +151,7 @@ void PlanManager::openRow(Plan& plan, std::string_view issue, int32_t seed) {
     row.lastSeq = issueSeq(issue, plan.window);
     row.forecast = plan.forecaster->取下期预测(wrapTo32(int64_t{seed} + plan.nameSeed));
     if (maxRows_ != 0 && !plan.rows.empty() && static_cast<int64_t>(plan.rows.size()) >= maxRows_) {
-        plan.rows.erase(plan.rows.begin());
+        plan.rows.pop_front();
     }
     plan.rows.push_back(std::move(row));
 }

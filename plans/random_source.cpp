@@ -31,8 +31,8 @@ int32_t randomBetween(int32_t lo, int32_t hi) {
     if (lo == hi) {
         return lo;
     }
-    const int64_t span = int64_t{hi} - lo + 1;
-    return static_cast<int32_t>(lo + nextRandomValue() % span);
+    const uint32_t span = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo) + 1; // at most 2^31
+    return lo + static_cast<int32_t>(static_cast<uint32_t>(nextRandomValue()) % span);
 }
 
 } // namespace plans

@@ -3,7 +3,6 @@
 #include "plans/random_source.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace plans {
 namespace {
@@ -31,11 +30,7 @@ void SingleBetsForecaster::configure(int32_t sliceStart, int32_t digitsPerNumber
     numberCount_ = std::clamp(numberCount, 0, maxNumberCount(digitsPerNumber_));
     planName_ = std::move(planName);
     numbers_.assign(static_cast<size_t>(numberCount_), 0);
-    zeroFillLimits_.clear();
-    for (int32_t j = 1; j < digitsPerNumber_; ++j) {
-        zeroFillLimits_.push_back(powerOfTen(j));
-    }
-    drawn_.assign(static_cast<size_t>(powerOfTen(digitsPerNumber_)), false);
+    drawn_.assign(static_cast<size_t>(powerOfTen(digitsPerNumber_)), 0);
 }
 
 std::string SingleBetsForecaster::取下期预测(int32_t seed) {
@@ -45,27 +40,25 @@ std::string SingleBetsForecaster::取下期预测(int32_t seed) {
     while (static_cast<int32_t>(numbers_.size()) < numberCount_) {
         const int32_t value = randomBetween(0, largest);
         if (!drawn_[static_cast<size_t>(value)]) {
-            drawn_[static_cast<size_t>(value)] = true;
+            drawn_[static_cast<size_t>(value)] = 1;
             numbers_.push_back(value);
         }
     }
     for (const int32_t value : numbers_) {
-        drawn_[static_cast<size_t>(value)] = false;
+        drawn_[static_cast<size_t>(value)] = 0;
     }
     std::sort(numbers_.begin(), numbers_.end());
 
-    std::string forecast;
-    forecast.reserve(numbers_.size() * static_cast<size_t>(digitsPerNumber_ + 1));
-    char buffer[16];
-    for (const int32_t value : numbers_) {
-        for (const int32_t limit : zeroFillLimits_) {
-            if (value < limit) {
-                forecast.push_back('0');
-            }
+    // Each number in exactly k digits (leading zeros fill it), then one space.
+    const auto width = static_cast<size_t>(digitsPerNumber_);
+    std::string forecast(numbers_.size() * (width + 1), ' ');
+    char* at = forecast.data();
+    for (int32_t value : numbers_) {
+        for (size_t i = width; i-- > 0;) {
+            at[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
         }
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        forecast.append(buffer, end);
-        forecast.push_back(' ');
+        at += width + 1;
     }
     return forecast;
 }

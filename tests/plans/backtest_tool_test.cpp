@@ -77,6 +77,22 @@ TEST(PlanBacktest, ReadsStandardInputWithKeyAndWindow) {
     EXPECT_EQ(run.out, readFile(fixture("backtest-key.expected")));
 }
 
+TEST(PlanBacktest, ReadsSeedBasesByTheTextToIntegerRule) {
+    // Full-width digits and a sign read as the plain digits do.
+    std::string history = readFile(fixture("backtest-small.txt"));
+    for (const auto& [plain, written] :
+         {std::pair{"|+|9000\r\n", "|+|９０００\r\n"}, {"|+|1000\r\n", "|+|+1000\r\n"}}) {
+        const size_t at = history.find(plain);
+        ASSERT_NE(at, std::string::npos);
+        history.replace(at, std::string(plain).size(), written);
+    }
+    TempDir directory;
+    writeFile(directory.file("history.txt"), history);
+    const ToolRun run = runTool({"--plan", "后一大小", directory.file("history.txt")});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, readFile(fixture("backtest-small.expected")));
+}
+
 TEST(PlanBacktest, AnEmptyHistoryGivesAnEmptyPlan) {
     const ToolRun run = runTool({"--plan", "后一大小", "-"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;

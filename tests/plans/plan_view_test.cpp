@@ -2,6 +2,7 @@
 #include "plans/plan_view.h"
 #include "plans/sure_digit_forecaster.h"
 
+#include <deque>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ PlanRow openRow(const char* first, const char* last, const char* forecast) {
     return PlanRow{first, last, RowState::Pending, forecast, "", ""};
 }
 
-Plan planOf(const char* name, int32_t window, DisplayMode mode, std::vector<PlanRow> rows) {
+Plan planOf(const char* name, int32_t window, DisplayMode mode, std::deque<PlanRow> rows) {
     Plan plan;
     plan.name = name;
     plan.window = window;
@@ -265,7 +266,7 @@ TEST(NoLookAhead, TheNewestResultChangesNoEarlierForecast) {
             before.processDraw(reference[i - 1].issueNumber(), reference[i - 1].result,
                                reference[i - 1].seedBase);
         }
-        const std::vector<PlanRow> earlier = before.planAt(1)->rows;
+        const std::deque<PlanRow> earlier = before.planAt(1)->rows;
         ASSERT_FALSE(earlier.empty());
 
         for (const char* newest : {"00000", "11223", "98765", "55555", "01234"}) {
@@ -277,7 +278,7 @@ TEST(NoLookAhead, TheNewestResultChangesNoEarlierForecast) {
             PlanView view(manager, recent, settings);
             view.setTickSource([] { return kTicks; });
             view.regenerate(3);
-            const std::vector<PlanRow>& rows = manager.planAt(1)->rows;
+            const std::deque<PlanRow>& rows = manager.planAt(1)->rows;
             ASSERT_GE(rows.size(), earlier.size()) << name;
             for (size_t i = 0; i < earlier.size(); ++i) {
                 EXPECT_EQ(rows[i].forecast, earlier[i].forecast)

@@ -38,6 +38,28 @@ bool readWindow(std::string_view value, int32_t& window) {
     return ec == std::errc() && end == value.data() + value.size() && window >= 1 && window <= kMaxWindow;
 }
 
+using LineFields = std::string_view[kFieldCount];
+
+// Splits one line (its CR, if any, dropped) into `fields`; returns how many fields it holds.
+size_t splitLine(std::string_view line, LineFields& fields) {
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return splitFields(line, draws::kDrawTableSeparator, fields, kFieldCount);
+}
+
+// The text-to-integer rule, without its detour for the plain digits the server writes.
+int32_t readSeedBase(std::string_view field) {
+    constexpr size_t kSafeDigits = 9; // fits 32 bits whatever they are
+    int32_t value = 0;
+    const char* end = field.data() + field.size();
+    if (!field.empty() && field.size() <= kSafeDigits &&
+        std::from_chars(field.data(), end, value).ptr == end) {
+        return value;
+    }
+    return text::textToInt(field);
+}
+
 } // namespace
 
 std::string usageText() {
@@ -121,35 +143,25 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
     return true;
 }
 
-bool parseHistory(std::string_view text, std::vector<HistoryDraw>& draws, std::string& error) {
-    draws.clear();
+bool checkHistory(std::string_view history, std::string& error) {
     size_t lineNumber = 0;
-    while (!text.empty()) {
+    while (!history.empty()) {
         ++lineNumber;
-        const size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        std::string_view fields[kFieldCount];
-        const size_t count = splitFields(line, draws::kDrawTableSeparator, fields, kFieldCount);
-        if (count != kFieldCount) {
+        const size_t newline = history.find('\n');
+        const std::string_view line = history.substr(0, newline);
+        history.remove_prefix(newline == std::string_view::npos ? history.size() : newline + 1);
+        LineFields fields;
+        if (const size_t count = splitLine(line, fields); count != kFieldCount) {
             error = "line " + std::to_string(lineNumber) + ": expected " + std::to_string(kFieldCount) +
                     " fields separated by \"" + std::string(draws::kDrawTableSeparator) + "\", found " +
                     std::to_string(count);
             return false;
         }
-        HistoryDraw& draw = draws.emplace_back();
-        draw.issue.reserve(fields[kDate].size() + fields[kSequence].size());
-        draw.issue.append(fields[kDate]).append(fields[kSequence]);
-        draw.result = fields[kResult];
-        draw.salt = text::textToInt(fields[kSeedBase]);
     }
     return true;
 }
 
-bool runBacktest(const Options& options, const std::vector<HistoryDraw>& newestFirst, std::string& planText,
+bool runBacktest(const Options& options, std::string_view history, std::string& planText,
                  std::string& error) {
     plans::PlanManager manager;
     plans::addPlansFromNames(manager, options.planName, {}, false);
@@ -163,14 +175,30 @@ bool runBacktest(const Options& options, const std::vector<HistoryDraw>& newestF
         error = "the plan shown must be one plan name, not '" + options.planName + "'";
         return false;
     }
+    if (!checkHistory(history, error)) {
+        return false;
+    }
     manager.setMaxRows(0);
     manager.setResetAfterMisses(false);
     if (options.key) {
         manager.setPlanKey(*options.key);
     }
     manager.setWindow(options.window);
-    for (auto draw = newestFirst.rbegin(); draw != newestFirst.rend(); ++draw) {
-        manager.processDraw(draw->issue, draw->result, draw->salt);
+
+    // Oldest first: the lines from the end of the text backwards.
+    if (!history.empty() && history.back() == '\n') {
+        history.remove_suffix(1);
+    }
+    std::string issue;
+    while (!history.empty()) {
+        const size_t newline = history.rfind('\n');
+        const std::string_view line =
+            newline == std::string_view::npos ? history : history.substr(newline + 1);
+        history.remove_suffix(history.size() - (newline == std::string_view::npos ? 0 : newline));
+        LineFields fields;
+        splitLine(line, fields);
+        issue.assign(fields[kDate]).append(fields[kSequence]);
+        manager.processDraw(issue, fields[kResult], readSeedBase(fields[kSeedBase]));
     }
 
     const std::vector<draws::DrawRecord> noDraws;

@@ -26,21 +26,15 @@ std::string usageText();
 // Reads the command line (without the program name); false with a message on a bad option.
 bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error);
 
-// One draw of the history, as the plans consume it.
-struct HistoryDraw {
-    std::string issue;       // date and sequence: 20170204053
-    std::string_view result; // the five digits (a view into the history text)
-    int32_t salt = 0;        // the draw's seedBase
-};
+// A history is a draw table text: lines of date|+|sequence|+|time|+|result|+|seedBase, newest first,
+// CR LF or LF, the last line end optional. False with a message naming the first line that does not
+// hold five fields.
+bool checkHistory(std::string_view history, std::string& error);
 
-// Lines of date|+|sequence|+|time|+|result|+|seedBase, newest first, CR LF or LF; the last line end
-// may be missing. False with a message naming the line when a line does not hold five fields. The
-// draws view into `text`, which must outlive them.
-bool parseHistory(std::string_view text, std::vector<HistoryDraw>& draws, std::string& error);
-
-// Adds the plans, replays the draws oldest first and gives the plan text of the plan shown. False with
-// a message when a name adds no plan or the plan shown is not one of the plans added.
-bool runBacktest(const Options& options, const std::vector<HistoryDraw>& newestFirst, std::string& planText,
-                 std::string& error);
+// Adds the plans, replays the draws of the history oldest first (each with its seedBase as salt) and
+// gives the plan text of the plan shown. False with a message when a name adds no plan, the plan shown
+// is not one of the plans added, or the history has a bad line. Only the plans' rows are kept: the
+// draws are read in place, newest last.
+bool runBacktest(const Options& options, std::string_view history, std::string& planText, std::string& error);
 
 } // namespace backtest

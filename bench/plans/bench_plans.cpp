@@ -1,0 +1,106 @@
+// Plans at scale: the back-test over 1,000 days of draws (checking, settling and rendering as
+// plan-backtest does, without the process and its I/O), and the rebuild over the 50 latest draws the
+// client runs on every period switch, for each of the eleven bet types.
+#include "plans/plan_view.h"
+#include "tools/plan-backtest/backtest.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kIssuesPerDay = 120;
+constexpr size_t kThousandDays = 1000 * kIssuesPerDay;
+
+// One draw of a made-up history, oldest first: sequence 001..120 a day, random results and seedBases.
+draws::DrawRecord madeUpDraw(size_t index, std::mt19937& random) {
+    draws::DrawRecord draw;
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%08zu", 20000101 + index / kIssuesPerDay);
+    draw.date = buffer;
+    std::snprintf(buffer, sizeof buffer, "%03zu", 1 + index % kIssuesPerDay);
+    draw.sequence = buffer;
+    draw.time = "2020-01-01 12:00:00";
+    std::snprintf(buffer, sizeof buffer, "%05u", static_cast<unsigned>(random() % 100000));
+    draw.result = buffer;
+    draw.seedBase = static_cast<int32_t>(1 + random() % 0x7FFFFFFE);
+    return draw;
+}
+
+// The draw table text of `count` draws, newest first.
+std::string historyText(size_t count) {
+    std::mt19937 random(20170204);
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        lines.push_back(draws::drawTableLine(madeUpDraw(i, random)));
+    }
+    std::string text;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        text += *line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void backtest(benchmark::State& state, const char* planName) {
+    const std::string text = historyText(kThousandDays);
+    backtest::Options options;
+    options.planName = planName;
+    size_t textBytes = 0;
+    for (auto _ : state) {
+        std::string planText;
+        std::string error;
+        if (!backtest::runBacktest(options, text, planText, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        textBytes = planText.size();
+        benchmark::DoNotOptimize(planText.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kThousandDays));
+    state.counters["planTextBytes"] = static_cast<double>(textBytes);
+}
+BENCHMARK_CAPTURE(backtest, 后一大小, "后一大小")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(backtest, 后二单式50注, "后二单式50注")->Unit(benchmark::kMillisecond);
+
+void regenerate(benchmark::State& state, const char* planName) {
+    std::mt19937 random(4711);
+    std::vector<draws::DrawRecord> recentDraws;
+    for (size_t i = 0; i < plans::PlanView::kRebuildDraws; ++i) {
+        recentDraws.insert(recentDraws.begin(), madeUpDraw(i, random));
+    }
+    plans::PlanManager manager;
+    plans::addPlansFromNames(manager, planName, {}, false);
+    manager.setResetAfterMisses(false);
+    const plans::PlanViewSettings settings;
+    plans::PlanView view(manager, recentDraws, settings);
+    // The plan text is composed as the client's refresh composes it.
+    struct Sink : plans::PlanTextTarget {
+        void showPlanText(const std::string& text) override { bytes = text.size(); }
+        size_t bytes = 0;
+    } sink;
+    view.setTarget(&sink, planName);
+    for (auto _ : state) {
+        view.regenerate(3);
+        benchmark::DoNotOptimize(sink.bytes);
+    }
+}
+BENCHMARK_CAPTURE(regenerate, 五星独胆, "五星独胆")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 前中后组三复式, "前中后组三复式")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 五星和值单双, "五星和值单双")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 五星和值大小, "五星和值大小")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 后一单双, "后一单双")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 后一大小, "后一大小")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 后一五码, "后一五码")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 后三组六复式, "后三组六复式")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 后三组三复式, "后三组三复式")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 后二单式50注, "后二单式50注")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(regenerate, 前三复式5x5x5注, "前三复式5*5*5注")->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
