@@ -138,19 +138,13 @@ std::optional<draws::DrawRecord> Lottery::makeDraw(const Issue& issue, int64_t d
     record.date = issue.dateText();
     record.sequence = issue.sequenceText();
     record.time = localTimeText(drawnUnix, settings_.utcOffsetMinutes);
-    for (int i = 0; i < kResultDigits; ++i) {
-        const auto digit = randomBelow(10);
-        if (!digit) {
-            error = "随机数来源不可用";
-            return std::nullopt;
-        }
-        record.result += static_cast<char>('0' + *digit);
-    }
+    const auto result = randomText(kResultDigits, "0123456789");
     const auto seedBase = randomSeedBase();
-    if (!seedBase) {
+    if (!result || !seedBase) {
         error = "随机数来源不可用";
         return std::nullopt;
     }
+    record.result = *result;
     record.seedBase = *seedBase;
     return record;
 }

@@ -15,30 +15,25 @@ std::optional<uint32_t> randomWord() {
 
 } // namespace
 
-std::optional<uint32_t> randomBelow(uint32_t bound) {
-    // Words at or above the largest multiple of bound are drawn again, so every remainder is equally likely.
-    const uint64_t span = uint64_t{1} << 32;
-    const uint64_t limit = span - span % bound;
-    for (;;) {
-        const auto word = randomWord();
-        if (!word) {
-            return std::nullopt;
-        }
-        if (*word < limit) {
-            return *word % bound;
-        }
-    }
-}
-
 std::optional<std::string> randomText(size_t count, const std::string& alphabet) {
+    if (alphabet.empty() || alphabet.size() > 256) {
+        return std::nullopt;
+    }
+    // Bytes at or above the largest multiple of the alphabet's size are drawn again, so every character
+    // is equally likely; the bytes come in blocks, one call to the source for most texts.
+    const unsigned limit = 256 - 256 % static_cast<unsigned>(alphabet.size());
     std::string text;
     text.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const auto index = randomBelow(static_cast<uint32_t>(alphabet.size()));
-        if (!index) {
+    unsigned char block[64];
+    while (text.size() < count) {
+        if (RAND_bytes(block, sizeof block) != 1) {
             return std::nullopt;
         }
-        text += alphabet[*index];
+        for (unsigned char byte : block) {
+            if (byte < limit && text.size() < count) {
+                text += alphabet[byte % alphabet.size()];
+            }
+        }
     }
     return text;
 }

@@ -8,10 +8,7 @@
 
 namespace server {
 
-// A number from 0 to bound - 1, evenly distributed (no modulo bias); bound must be at least 1.
-std::optional<uint32_t> randomBelow(uint32_t bound);
-
-// `count` characters from `alphabet`, each evenly distributed.
+// `count` characters from `alphabet` (1 to 256 characters), each evenly distributed.
 std::optional<std::string> randomText(size_t count, const std::string& alphabet);
 
 // A random non-zero 31-bit number (1 to 2^31 - 1).

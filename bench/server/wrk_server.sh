@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# lottery-server under wrk on loopback: requests a second for the latest-issue text (GET /newphase) and
+# for the key request (POST "DATA=GETRAND?..."), with the failed requests of each run.
+#   bench/server/wrk_server.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]   (default build/release, 10, 32)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build_dir=${1:-build/release}
+seconds=${2:-10}
+connections=${3:-32}
+server=$build_dir/bin/lottery-server
+[[ -x $server ]] || { echo "missing $server (build the target lottery-server)" >&2; exit 1; }
+command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh test)" >&2; exit 1; }
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+    [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+python3 - "$work/deploy.ini" <<'PY'
+import secrets, string, sys
+key = "".join(secrets.choice(string.ascii_lowercase + string.digits) for _ in range(15))
+factor = secrets.randbelow(99_999_000) + 1_000
+open(sys.argv[1], "w").write(f"[deploy]\nfixedKey={key}\nanswerFactor={factor}\n")
+PY
+"$server" --listen "127.0.0.1:$port" --deploy "$work/deploy.ini" --db "$work/lottery.db" >"$work/server.log" 2>&1 &
+server_pid=$!
+base=http://127.0.0.1:$port
+for _ in $(seq 100); do
+    curl -s -o /dev/null "$base/newphase" && break
+    sleep 0.1
+done
+
+# Prints "NAME: R requests/s, F failed" from one wrk run; failed = socket errors + non-2xx answers.
+run() {
+    local name=$1
+    shift
+    local output
+    output=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency "$@")
+    echo "$output" >"$work/wrk-$name.txt"
+    python3 - "$name" "$work/wrk-$name.txt" <<'PY'
+import re, sys
+name, text = sys.argv[1], open(sys.argv[2]).read()
+rate = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
+total = int(re.search(r"(\d+) requests in", text).group(1))
+socket = re.search(r"Socket errors: connect (\d+), read (\d+), write (\d+), timeout (\d+)", text)
+failed = sum(map(int, socket.groups())) if socket else 0
+non2xx = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
+failed += int(non2xx.group(1)) if non2xx else 0
+p99 = re.search(r"99%\s+(\S+)", text).group(1)
+print(f"{name}: {rate:,.0f} requests/s ({total:,} requests, {failed} failed, 99th percentile {p99})")
+PY
+}
+
+echo "lottery-server on $base, wrk with 2 threads and $connections connections for ${seconds}s each"
+run latest-issue "$base/newphase"
+run key-request -s bench/server/key_request.lua "$base/draw.php"
