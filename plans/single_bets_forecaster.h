@@ -35,9 +35,8 @@ private:
     int32_t digitsPerNumber_ = 1;
     int32_t numberCount_ = 0;
     std::string planName_;
-    std::vector<int32_t> numbers_;        // the numbers of the latest forecast
-    std::vector<int32_t> zeroFillLimits_; // 10, 100, ... 10^(k-1): a number below one gets a leading 0
-    std::vector<bool> drawn_;             // numbers already drawn in the forecast being made
+    std::vector<int32_t> numbers_; // the numbers of the latest forecast
+    std::vector<uint8_t> drawn_;   // 1 for the numbers already drawn in the forecast being made
 };
 
 } // namespace plans
