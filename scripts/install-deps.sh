@@ -14,7 +14,7 @@ packages=(
     xvfb xauth curl
 )
 if [[ $purpose == test ]]; then
-    packages+=(clang libclang-rt-14-dev hyperfine wrk sqlite3)
+    packages+=(clang libclang-rt-14-dev hyperfine wrk sqlite3 time)
 fi
 
 missing=()
