@@ -91,9 +91,11 @@ httplib::ContentProvider releaseProvider(const ReleaseFile& release, uint64_t fi
 
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
-    : options_(options), lottery_(lottery), release_(std::move(release)),
+    : options_(options), lottery_(lottery), release_(std::move(release)), forecasts_(lottery),
       protocol_(deploy, lottery, keys_, options.faults, release_.get()),
       http_(std::make_unique<HttpServer>()) {
+    protocol_.setForecastSource(
+        [this](const std::string& planName) { return forecasts_.forecastFor(planName); });
     if (options_.testControl) {
         protocol_.setCallObserver([this](const std::string& name) { counter_.add(name); });
     }

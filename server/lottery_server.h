@@ -4,6 +4,7 @@
 // for) the test-control routes.
 
 #include "net/deploy.h"
+#include "server/forecast_maker.h"
 #include "server/launch_options.h"
 #include "server/lottery.h"
 #include "server/protocol_service.h"
@@ -59,6 +60,7 @@ private:
     Lottery& lottery_;
     std::unique_ptr<ReleaseFile> release_;
     RequestKeys keys_;
+    ForecastMaker forecasts_;
     ProtocolService protocol_;
     RequestCounter counter_;
     std::unique_ptr<HttpServer> http_;

@@ -1,10 +1,12 @@
 // The server's reading of request bodies: the raw POST body, and (to get past the ciphers) the text
 // inside them, enciphered here the way the client does, through to the function that answers it.
-// The first byte chooses: 0 the body as sent, 1 the escaped envelope text inside a call.
+// The first byte chooses: even the body as sent, odd the escaped envelope text inside a call. Plan
+// names in "getforecast" go on into the plans library.
 
 #include "net/cipher.h"
 #include "net/deploy.h"
 #include "server/faults.h"
+#include "server/forecast_maker.h"
 #include "server/lottery.h"
 #include "server/protocol_service.h"
 #include "server/request_decoder.h"
@@ -29,12 +31,15 @@ struct Server {
         lottery = server::Lottery::open(
             ":memory:", {}, [] { return kNow; }, error);
         protocol = std::make_unique<server::ProtocolService>(deploy, *lottery, keys, faults, nullptr);
+        forecasts = std::make_unique<server::ForecastMaker>(*lottery);
+        protocol->setForecastSource([this](const std::string& name) { return forecasts->forecastFor(name); });
     }
     net::DeploySettings deploy;
     server::Faults faults;
     server::RequestKeys keys;
     std::unique_ptr<server::Lottery> lottery;
     std::unique_ptr<server::ProtocolService> protocol;
+    std::unique_ptr<server::ForecastMaker> forecasts;
 };
 
 } // namespace

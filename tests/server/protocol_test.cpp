@@ -2,6 +2,7 @@
 
 #include "draws/draw_record.h"
 #include "net/cipher.h"
+#include "plans/plan_manager.h"
 #include "tests/server/protocol_client.h"
 #include "tests/support/server_process.h"
 #include "text/split.h"
@@ -94,6 +95,51 @@ TEST_F(Protocol, SelectDrawDateTakesTheDayWithOrWithoutLeadingZeros) {
         EXPECT_EQ(table.front()[0] + table.front()[1], newest) << dayText;
         EXPECT_EQ(table.back()[1], "001") << dayText;
     }
+}
+
+// The plan's forecast after the draws of a table (newest first), replayed oldest first as the client
+// rebuilds its plans.
+std::string forecastAfter(const std::string& planName, const draws::DrawTable& newestFirst) {
+    plans::PlanManager manager;
+    manager.setResetAfterMisses(false);
+    manager.addPlanByName(planName, planName, 0);
+    for (auto row = newestFirst.rbegin(); row != newestFirst.rend(); ++row) {
+        const auto draw = draws::recordFromRow(*row);
+        manager.processDraw(draw.issueNumber(), draw.result, draw.seedBase);
+    }
+    return manager.currentForecastNamed(planName);
+}
+
+TEST_F(Protocol, GetForecastGivesThePlansForecastAfterTheNewestDraws) {
+    auto rpc = client();
+    const auto recent = [&] {
+        draws::DrawTable table;
+        draws::parseDrawTable(servertest::extractInnerData(rpc.callRaw("select_draw", {token(), "50"})),
+                              table);
+        return table;
+    };
+    const std::vector<std::string> names = {"后一大小", "不存在的计划", "后二单式50注", ""};
+    // A draw may fall due between the calls; then ask again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto before = recent();
+        std::vector<std::string> params = {token(), "计划"};
+        params.insert(params.end(), names.begin(), names.end());
+        const auto answer = rpc.call("getforecast", params);
+        if (recent() != before) {
+            continue;
+        }
+        ASSERT_EQ(answer.value("errcode", -1), 0) << answer.dump();
+        const auto forecasts = nlohmann::ordered_json::parse(answer["data"].get<std::string>());
+        ASSERT_EQ(forecasts.size(), names.size());
+        EXPECT_EQ(forecasts.begin().key(), "后一大小") << "one member per key, in order";
+        EXPECT_FALSE(forecasts["后一大小"].get<std::string>().empty());
+        EXPECT_EQ(forecasts["后一大小"], forecastAfter("后一大小", before));
+        EXPECT_EQ(forecasts["后二单式50注"], forecastAfter("后二单式50注", before));
+        EXPECT_EQ(forecasts["不存在的计划"], "");
+        EXPECT_EQ(forecasts[""], "");
+        return;
+    }
+    FAIL() << "the draws kept changing";
 }
 
 TEST_F(Protocol, GetInitGivesANotice) {
