@@ -20,7 +20,7 @@ std::string failureText(std::string_view prefix, const net::ServerAnswer& answer
 } // namespace
 
 ServerApi::ServerApi(const net::DeploySettings& deploy, net::RpcClock clock)
-    : deploy_(deploy), clock_(clock), drawClient_(deploy, clock), accessToken_(deploy.accessToken) {}
+    : deploy_(deploy), clock_(clock), drawClient_(deploy, clock) {}
 
 void ServerApi::setTimeouts(const net::HttpTimeouts& timeouts) {
     timeouts_ = timeouts;
@@ -51,7 +51,7 @@ void ServerApi::readInitInfo(const net::ServerAnswer& answer, InitInfo& record) 
 }
 
 bool ServerApi::fetchNewestDraw(std::vector<std::string>& fields) {
-    if (!drawClient_.call(drawAnswer_, "newestdraw", {accessToken_})) {
+    if (!drawClient_.call(drawAnswer_, "newestdraw", {accessToken()})) {
         return false;
     }
     fields = text::splitText(drawAnswer_.get("data"), kNewestDrawSeparator);
@@ -74,7 +74,7 @@ bool ServerApi::fetchDrawTable(std::string_view function, std::string second, st
                                DrawTable& table) {
     std::string raw;
     int rand = 0;
-    if (!drawClient_.exchange(raw, function, {accessToken_, std::move(second)}, rand, drawAnswer_)) {
+    if (!drawClient_.exchange(raw, function, {accessToken(), std::move(second)}, rand, drawAnswer_)) {
         setLastError(failureText(kDrawTableFailurePrefix, drawAnswer_));
         return false;
     }
@@ -99,7 +99,7 @@ bool ServerApi::fetchDrawTable(std::string_view function, std::string second, st
 }
 
 bool ServerApi::fetchInitData(std::string& text) {
-    if (!drawClient_.call(drawAnswer_, "getInit", {accessToken_})) {
+    if (!drawClient_.call(drawAnswer_, "getInit", {accessToken()})) {
         return false;
     }
     text = drawAnswer_.get("data");
@@ -108,7 +108,7 @@ bool ServerApi::fetchInitData(std::string& text) {
 
 bool ServerApi::fetchForecasts(std::string_view text, const std::vector<std::string>& keys,
                                std::vector<std::string>& values) {
-    std::vector<std::string> params{accessToken_, std::string(text)};
+    std::vector<std::string> params{accessToken(), std::string(text)};
     params.insert(params.end(), keys.begin(), keys.end());
     if (!drawClient_.callWithList(drawAnswer_, "getforecast", params, true)) {
         return false;

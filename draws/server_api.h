@@ -46,7 +46,7 @@ public:
 
     const std::string& lastError() const { return lastErrorText_; }
     void setLastError(std::string text) { lastErrorText_ = std::move(text); }
-    const std::string& accessToken() const { return accessToken_; }
+    const std::string& accessToken() const { return deploy_.accessToken; }
     const InitInfo& initInfo() const { return initRecord_; }
     std::string initValue(std::string_view key) const { return initAnswer_.get(key); }
     const net::ServerAnswer& drawAnswer() const { return drawAnswer_; }
@@ -91,7 +91,6 @@ private:
     net::ServerAnswer drawAnswer_;
     std::string latestIssueUrl_;
     InitInfo initRecord_;
-    std::string accessToken_;
 };
 
 } // namespace draws
