@@ -16,6 +16,9 @@ constexpr size_t kNameSeedHexDigits = 6;
 uint32_t digestPrefix(std::string_view textUtf8, size_t hexDigits) {
     const std::string hex = text::md5Hex(text::utf8ToGbk(textUtf8));
     uint32_t value = 0;
+    if (hex.size() < hexDigits) {
+        return value;
+    }
     for (size_t i = 0; i < hexDigits; ++i) {
         const char c = hex[i];
         const uint32_t digit = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;

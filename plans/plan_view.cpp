@@ -7,13 +7,10 @@
 #include <algorithm>
 
 namespace plans {
-namespace {
 
-std::vector<std::string> splitNames(std::string_view names) {
+std::vector<std::string> planNamesOf(std::string_view names) {
     return text::splitText(text::replaceAll(names, "\r\n", " "), " ");
 }
-
-} // namespace
 
 PlanView::PlanView(PlanManager& manager, const std::vector<draws::DrawRecord>& recentDraws,
                    const PlanViewSettings& settings)
@@ -80,8 +77,8 @@ void PlanView::regenerate(int32_t window) {
 
 bool addPlansFromNames(PlanManager& manager, std::string_view names, std::string_view displayNames,
                        bool useDisplayNames) {
-    const std::vector<std::string> typeTexts = splitNames(names);
-    const std::vector<std::string> planNames = useDisplayNames ? splitNames(displayNames) : typeTexts;
+    const std::vector<std::string> typeTexts = planNamesOf(names);
+    const std::vector<std::string> planNames = useDisplayNames ? planNamesOf(displayNames) : typeTexts;
     for (size_t i = 0; i < typeTexts.size(); ++i) {
         const std::string_view planName =
             i < planNames.size() ? std::string_view(planNames[i]) : std::string_view();

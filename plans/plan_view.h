@@ -10,6 +10,9 @@
 //   PlanTextTarget*                      the plan text box (setTarget)
 // The millisecond tick count that salts a newly arrived draw is a replaceable source (setTickSource),
 // text::tickCountMs by default.
+//
+// At start the shell adds the plans of its plan-name setting with addPlansFromNames(manager, planNames,
+// {}, false) and shows the same setting: setTarget(&planTextBox, planNames).
 
 #include "draws/draw_record.h"
 #include "plans/plan_manager.h"
@@ -77,5 +80,9 @@ private:
 // own name; no window is applied. Returns true.
 bool addPlansFromNames(PlanManager& manager, std::string_view names, std::string_view displayNames,
                        bool useDisplayNames);
+
+// The names of a names text as addPlansFromNames reads them: CR LF counts as a space, the text is split
+// at every space, and empty pieces stay.
+std::vector<std::string> planNamesOf(std::string_view names);
 
 } // namespace plans

@@ -3,7 +3,6 @@
 #include "draws/draw_record.h"
 #include "plans/plan_view.h"
 #include "text/number.h"
-#include "text/split.h"
 
 #include <charconv>
 
@@ -165,7 +164,7 @@ bool runBacktest(const Options& options, std::string_view history, std::string& 
                  std::string& error) {
     plans::PlanManager manager;
     plans::addPlansFromNames(manager, options.planName, {}, false);
-    for (const std::string& name : text::splitText(text::replaceAll(options.planName, "\r\n", " "), " ")) {
+    for (const std::string& name : plans::planNamesOf(options.planName)) {
         if (!name.empty() && manager.findPlan(name) == 0) {
             error = "unknown or refused plan name: " + name;
             return false;
