@@ -255,7 +255,7 @@ DownloadState Downloader::transferUntilOver(const DownloadParams& params) {
 
 Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& attempt) {
     CurlEasy request;
-    if (request.handle == nullptr) {
+    if (request.handle == nullptr || multi_ == nullptr) {
         noteFailure("无法创建下载请求");
         return Outcome::Fatal;
     }
@@ -277,13 +277,17 @@ Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& a
         curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
     }
 
-    curl_multi_add_handle(multi_, easy);
+    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        noteFailure("无法创建下载请求");
+        return Outcome::Fatal;
+    }
     int running = 1;
     CURLcode result = CURLE_OK;
-    while (running > 0 && !stopRequested_) {
-        curl_multi_perform(multi_, &running);
-        if (running > 0 && !stopRequested_) {
-            curl_multi_poll(multi_, nullptr, 0, kPollIntervalMs, nullptr);
+    CURLMcode multiResult = CURLM_OK;
+    while (running > 0 && !stopRequested_ && multiResult == CURLM_OK) {
+        multiResult = curl_multi_perform(multi_, &running);
+        if (multiResult == CURLM_OK && running > 0 && !stopRequested_) {
+            multiResult = curl_multi_poll(multi_, nullptr, 0, kPollIntervalMs, nullptr);
         }
     }
     int queued = 0;
@@ -293,6 +297,10 @@ Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& a
         }
     }
     curl_multi_remove_handle(multi_, easy);
+    if (multiResult != CURLM_OK) {
+        noteFailure(std::string("下载中断：") + curl_multi_strerror(multiResult));
+        return Outcome::Broken;
+    }
     if (running > 0) {
         return Outcome::Stopped; // left before the answer was complete
     }

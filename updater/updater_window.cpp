@@ -197,6 +197,9 @@ void UpdaterWindow::showEvent(QShowEvent* event) {
 }
 
 void UpdaterWindow::beginTransfer() {
+    if (closing_) {
+        return; // cancelled before the transfer began
+    }
     if (!downloader_.start(downloadParams_)) {
         prompts_.showMessage(kTempUnwritable + paths_.tempPath);
         close();
@@ -277,7 +280,8 @@ void UpdaterWindow::complete() {
         return;
     }
     std::error_code error;
-    showFinalProgress(static_cast<int64_t>(std::filesystem::file_size(paths_.tempPath, error)));
+    const auto downloadedBytes = std::filesystem::file_size(paths_.tempPath, error);
+    showFinalProgress(error ? 0 : static_cast<int64_t>(downloadedBytes));
     // Never put an incomplete or foreign file in place of the client.
     if (checkDownload(paths_.tempPath, totalBytes_, arguments_.expectedSha256) != DownloadCheck::Good) {
         prompts_.showMessage(kDownloadDamaged);
@@ -308,6 +312,7 @@ void UpdaterWindow::showFinalProgress(int64_t bytes) {
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {
+    closing_ = true;
     // Stops a transfer that is still running; its partly written file stays for the next run to delete.
     downloader_.pause();
     downloader_.release();

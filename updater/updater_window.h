@@ -79,6 +79,7 @@ private:
     bool dragging_ = false;
     bool firstShown_ = false;
     bool completing_ = false;
+    bool closing_ = false;
     QPoint lastCursor_;
 
     QLabel* header_ = nullptr;            // 标签1

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -301,6 +302,19 @@ TEST_F(UpdaterWindowTest, CancelLeavesThePartialDownloadAndTheClient) {
     EXPECT_LT(partial.size(), content.size());
     EXPECT_EQ(readFile(clientPath()), kOldClient);
     EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(UpdaterWindowTest, CancelBeforeTheTransferBeginsStartsNothing) {
+    FileServer server(newClient());
+    auto window = makeWindow(server.url());
+    ASSERT_TRUE(window->prepare());
+    window->show();
+    control<QPushButton>(*window, "按钮2")->click();
+    EXPECT_TRUE(ended);
+    // Past the moment the transfer would have begun.
+    QTest::qWait(400);
+    EXPECT_EQ(window->downloader().state(), DownloadState::Idle);
+    EXPECT_TRUE(server.rangeHeaders().empty());
 }
 
 TEST_F(UpdaterWindowTest, OnlyALeftClickOnTheTrayIconShowsTheWindow) {
