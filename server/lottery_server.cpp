@@ -5,10 +5,11 @@
 #include "server/panel_page.h"
 #include "server/routes.h"
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <httplib.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace server {
 
@@ -62,13 +63,13 @@ bool isPlainHost(const std::string& host) {
     return true;
 }
 
-// Sends the file's bytes [first, first + length) at most `limitBytes` into the file, at most
-// `bytesPerSecond` (0: no limit). Returning false cuts the connection.
+// Sends the file's bytes [first, first + length), none at or beyond `limitBytes` into the file, at
+// most `bytesPerSecond` (0: no limit). Returning false cuts the connection.
 httplib::ContentProvider releaseProvider(const ReleaseFile& release, uint64_t first, uint64_t limitBytes,
-                                         uint64_t bytesPerSecond) {
+                                         uint64_t bytesPerSecond, StopSignal& stopping) {
     const auto started = std::chrono::steady_clock::now();
-    return [&release, first, limitBytes, bytesPerSecond, started](size_t offset, size_t length,
-                                                                  httplib::DataSink& sink) {
+    return [&release, &stopping, first, limitBytes, bytesPerSecond, started](size_t offset, size_t length,
+                                                                             httplib::DataSink& sink) {
         const uint64_t position = first + offset;
         if (position >= limitBytes) {
             return false;
@@ -79,12 +80,25 @@ httplib::ContentProvider releaseProvider(const ReleaseFile& release, uint64_t fi
             // Wait until the bytes sent so far, this chunk included, fit the rate.
             const auto due =
                 started + std::chrono::microseconds((offset + chunk) * 1'000'000 / bytesPerSecond);
-            std::this_thread::sleep_until(due);
+            if (!stopping.waitUntil(due)) {
+                return false;
+            }
         }
         std::string buffer(chunk, '\0');
         const int64_t count = release.read(position, buffer.data(), chunk);
         return count > 0 && sink.write(buffer.data(), static_cast<size_t>(count));
     };
+}
+
+// Reads a POST body of at most `limitBytes`; false when it is longer or does not arrive whole.
+bool readBody(const httplib::ContentReader& reader, size_t limitBytes, std::string& body) {
+    return reader([&body, limitBytes](const char* data, size_t length) {
+        if (body.size() + length > limitBytes) {
+            return false;
+        }
+        body.append(data, length);
+        return true;
+    });
 }
 
 } // namespace
@@ -131,22 +145,20 @@ bool LotteryServer::bind(std::string& error) {
 }
 
 void LotteryServer::run() {
-    std::jthread ticker([this](std::stop_token stop) { tickDraws(stop); });
+    // Draws are made on time even while nobody asks.
+    std::thread ticker([this] {
+        do {
+            lottery_.current();
+        } while (stopping_.waitFor(kTickPeriod));
+    });
     http_->listen_after_bind();
+    stopping_.raise();
+    ticker.join();
 }
 
 void LotteryServer::stop() {
+    stopping_.raise();
     http_->stop();
-}
-
-void LotteryServer::tickDraws(std::stop_token stop) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    while (!stop.stop_requested()) {
-        lottery_.current();
-        wake.wait_for(lock, stop, kTickPeriod, [] { return false; });
-    }
 }
 
 std::string LotteryServer::baseUrlFor(const httplib::Request& request) const {
@@ -174,7 +186,7 @@ void LotteryServer::addRoutes() {
             counter_.countRequest(request.path);
         }
         if (faults.delayMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
+            stopping_.waitFor(std::chrono::milliseconds(faults.delayMs));
         }
         if (faults.cut) {
             cutConnection(request.local_addr, request.local_port, request.remote_addr, request.remote_port);
@@ -199,8 +211,16 @@ void LotteryServer::addRoutes() {
             return httplib::Server::HandlerResponse::Handled;
         }));
 
-    const auto protocol = [this](const httplib::Request& request, httplib::Response& response) {
-        serveProtocol(request, response);
+    // The body is read here rather than by the library, which would hold form bodies to 8 KiB.
+    const auto protocol = [this](const httplib::Request& request, httplib::Response& response,
+                                 const httplib::ContentReader& reader) {
+        std::string body;
+        if (!readBody(reader, kMaxBodyBytes, body)) {
+            response.status = 413;
+            response.set_content(errorAnswer(ErrorCode::TooLarge), kJsonType);
+            return;
+        }
+        serveProtocol(request, body, response);
     };
     for (const auto path : {kRootPath, kAppInitPath, kDrawPath}) {
         http_->Post(pathPattern(path), protocol);
@@ -237,7 +257,8 @@ void LotteryServer::addRoutes() {
     });
 }
 
-void LotteryServer::serveProtocol(const httplib::Request& request, httplib::Response& response) {
+void LotteryServer::serveProtocol(const httplib::Request& request, const std::string& body,
+                                  httplib::Response& response) {
     if (options_.faults.htmlPage) {
         response.status = 500;
         response.set_content(kErrorPage, kHtmlType);
@@ -247,7 +268,7 @@ void LotteryServer::serveProtocol(const httplib::Request& request, httplib::Resp
         response.set_content("", kJsonType);
         return;
     }
-    response.set_content(protocol_.answer(request.body, request.remote_addr, baseUrlFor(request)), kJsonType);
+    response.set_content(protocol_.answer(body, request.remote_addr, baseUrlFor(request)), kJsonType);
 }
 
 void LotteryServer::serveLatestIssue(httplib::Response& response) {
@@ -302,8 +323,9 @@ void LotteryServer::serveRelease(const httplib::Request& request, httplib::Respo
         return;
     }
     const uint64_t limit = faults.releaseTruncateBytes.value_or(size);
-    response.set_content_provider(length, "application/octet-stream",
-                                  releaseProvider(*release_, first, limit, faults.releaseSlowBytesPerSecond));
+    response.set_content_provider(
+        length, "application/octet-stream",
+        releaseProvider(*release_, first, limit, faults.releaseSlowBytesPerSecond, stopping_));
 }
 
 } // namespace server

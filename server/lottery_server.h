@@ -11,12 +11,10 @@
 #include "server/release_file.h"
 #include "server/request_counter.h"
 #include "server/request_keys.h"
+#include "server/stop_signal.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace httplib {
 class Request;
@@ -50,11 +48,10 @@ public:
 private:
     void addRoutes();
     std::string baseUrlFor(const httplib::Request& request) const;
-    void serveProtocol(const httplib::Request& request, httplib::Response& response);
+    void serveProtocol(const httplib::Request& request, const std::string& body, httplib::Response& response);
     void serveLatestIssue(httplib::Response& response);
     void servePanel(httplib::Response& response);
     void serveRelease(const httplib::Request& request, httplib::Response& response);
-    void tickDraws(std::stop_token stop);
 
     LaunchOptions options_;
     Lottery& lottery_;
@@ -63,6 +60,7 @@ private:
     ForecastMaker forecasts_;
     ProtocolService protocol_;
     RequestCounter counter_;
+    StopSignal stopping_;
     std::unique_ptr<HttpServer> http_;
     int port_ = 0;
 };

@@ -241,10 +241,13 @@ TEST_F(Protocol, AnEnvelopeThatIsNotJsonIsRefusedAndItsKeySpent) {
         "spent key");
 }
 
-TEST_F(Protocol, OversizedBodiesAreRefused) {
+TEST_F(Protocol, BodiesAbove64KiBAreRefused) {
+    // A form body above the HTTP library's own 8 KiB form limit still reaches the protocol.
+    expectRefusal(servertest::postRaw(server->port(), "/draw.php", "DATA=" + std::string(20'000, 'A')).body,
+                  1, "20,000 bytes");
     const auto answer = servertest::postRaw(server->port(), "/draw.php", "DATA=" + std::string(70'000, 'A'));
     EXPECT_EQ(answer.status, 413);
-    expectRefusal(answer.body, 6, "oversized");
+    expectRefusal(answer.body, 6, "70,000 bytes");
 }
 
 TEST_F(Protocol, FiftyClientsPollingAtOnceAreAllAnswered) {
