@@ -27,7 +27,7 @@ TEST(IssueSequence, CountsOnAndWrapsAfter120) {
     }
 }
 
-TEST(SplitDraw, TakesExactlyFiveCharacters) {
+TEST(PlanSplitDraw, TakesExactlyFiveCharacters) {
     DrawDigits digits;
     EXPECT_TRUE(PlanManager::splitDraw("06738", digits));
     EXPECT_EQ(digits, (DrawDigits{"0", "6", "7", "3", "8"}));
@@ -42,7 +42,7 @@ TEST(SplitDraw, TakesExactlyFiveCharacters) {
 
 // A 五星独胆 plan whose open row's forecast the test sets, so that the real judgement hits a draw
 // holding that digit and misses one without it.
-class Progression : public ::testing::Test {
+class PlanProgression : public ::testing::Test {
 protected:
     void SetUp() override {
         manager.setResetAfterMisses(false);
@@ -58,7 +58,7 @@ protected:
     PlanManager manager;
 };
 
-TEST_F(Progression, AMissStaysOpenUntilTheLastIssueOfItsWindow) {
+TEST_F(PlanProgression, AMissStaysOpenUntilTheLastIssueOfItsWindow) {
     manager.openRow(plan(), "20170204052", 1);
     EXPECT_EQ(row(0).firstSeq, "053");
     EXPECT_EQ(row(0).lastSeq, "055");
@@ -79,7 +79,7 @@ TEST_F(Progression, AMissStaysOpenUntilTheLastIssueOfItsWindow) {
     EXPECT_EQ(row(1).settledSeq, "");
 }
 
-TEST_F(Progression, AHitClosesTheRowAtOnce) {
+TEST_F(PlanProgression, AHitClosesTheRowAtOnce) {
     manager.openRow(plan(), "20170204052", 1);
     forecastOpenRow("9");
     settle("053", "11111");
@@ -92,7 +92,7 @@ TEST_F(Progression, AHitClosesTheRowAtOnce) {
     EXPECT_EQ(row(1).lastSeq, "057");
 }
 
-TEST_F(Progression, TheFirstRowCoversTheIssueBeingSettled) {
+TEST_F(PlanProgression, TheFirstRowCoversTheIssueBeingSettled) {
     settle("053", "06738");
     ASSERT_GE(plan().rows.size(), 1u);
     EXPECT_EQ(row(0).firstSeq, "053");
@@ -105,7 +105,7 @@ TEST_F(Progression, TheFirstRowCoversTheIssueBeingSettled) {
     EXPECT_EQ(dayStart.planAt(1)->rows.front().firstSeq, "001");
 }
 
-TEST_F(Progression, WindowsWrapAfterIssue120AsWritten) {
+TEST_F(PlanProgression, WindowsWrapAfterIssue120AsWritten) {
     manager.openRow(plan(), "20170204119", 1);
     EXPECT_EQ(row(0).firstSeq, "120");
     EXPECT_EQ(row(0).lastSeq, "001");
@@ -115,7 +115,7 @@ TEST_F(Progression, WindowsWrapAfterIssue120AsWritten) {
     EXPECT_EQ(row(1).lastSeq, "001");
 }
 
-TEST_F(Progression, AMissPastTheWindowAfterASkippedIssueDoesNotCloseTheRow) {
+TEST_F(PlanProgression, AMissPastTheWindowAfterASkippedIssueDoesNotCloseTheRow) {
     manager.openRow(plan(), "20170204052", 1);
     forecastOpenRow("9");
     settle("056", "11111");
@@ -123,7 +123,7 @@ TEST_F(Progression, AMissPastTheWindowAfterASkippedIssueDoesNotCloseTheRow) {
     EXPECT_EQ(row(0).state, RowState::Pending);
 }
 
-TEST_F(Progression, NothingChangesForSaltZeroOrABadDraw) {
+TEST_F(PlanProgression, NothingChangesForSaltZeroOrABadDraw) {
     EXPECT_TRUE(manager.processDraw("20170204053", "06738", 0));
     EXPECT_TRUE(plan().rows.empty());
     for (const char* bad : {"0673", "067381", ""}) {
@@ -132,7 +132,7 @@ TEST_F(Progression, NothingChangesForSaltZeroOrABadDraw) {
     EXPECT_TRUE(plan().rows.empty());
 }
 
-TEST_F(Progression, MaxRowsDropsTheOldestRow) {
+TEST_F(PlanProgression, MaxRowsDropsTheOldestRow) {
     manager.setMaxRows(2);
     manager.openRow(plan(), "20170204050", 1);
     manager.openRow(plan(), "20170204051", 1);
@@ -142,7 +142,7 @@ TEST_F(Progression, MaxRowsDropsTheOldestRow) {
     EXPECT_EQ(row(1).firstSeq, "053");
 }
 
-TEST_F(Progression, TwoMissesAmongTheLastThreeRowsClearThePlanWhenAsked) {
+TEST_F(PlanProgression, TwoMissesAmongTheLastThreeRowsClearThePlanWhenAsked) {
     for (const bool resetAfterMisses : {true, false}) {
         manager.setResetAfterMisses(resetAfterMisses);
         plan().rows.clear();
@@ -194,7 +194,7 @@ TEST(CountRecentStates, WalksTheLastRowsBackwards) {
     }
 }
 
-TEST(Forecasts, DependOnlyOnIssueSaltPlanNameAndKey) {
+TEST(PlanForecasts, DependOnlyOnIssueSaltPlanNameAndKey) {
     auto openForecast = [](const char* key, int32_t salt, const char* issue) {
         PlanManager manager;
         manager.setPlanKey(key);

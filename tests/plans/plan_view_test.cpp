@@ -59,7 +59,7 @@ TEST(RenderPlan, ListingRowsEndWithTheCurrentForecast) {
     EXPECT_EQ(PlanManager::renderPlan(odd, ""), "053→055期 ");
 }
 
-TEST(Statistics, CountRowsAndWriteTheRate) {
+TEST(PlanStatistics, CountRowsAndWriteTheRate) {
     constexpr RowState H = RowState::Hit, M = RowState::Miss, P = RowState::Pending;
     struct Case {
         std::vector<RowState> states;
@@ -118,9 +118,9 @@ std::vector<draws::DrawRecord> drawsNewestFirst(size_t count, const char* newest
     return draws;
 }
 
-class View : public ::testing::Test {
+class PlanViewTest : public ::testing::Test {
 protected:
-    View() : view(manager, recentDraws, settings) {
+    PlanViewTest() : view(manager, recentDraws, settings) {
         manager.setMaxRows(0);
         manager.setResetAfterMisses(false);
         view.setTickSource([] { return kTicks; });
@@ -134,7 +134,7 @@ protected:
     RecordingTarget target;
 };
 
-TEST_F(View, RefreshWritesThePlanAndItsStatistics) {
+TEST_F(PlanViewTest, RefreshWritesThePlanAndItsStatistics) {
     addPlansFromNames(manager, "后一大小", "", false);
     view.refresh();
     ASSERT_EQ(target.texts.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(View, RefreshWritesThePlanAndItsStatistics) {
     EXPECT_EQ(target.texts.back(), "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + kRisk);
 }
 
-TEST_F(View, ANewDrawIsSaltedWithTheTickCount) {
+TEST_F(PlanViewTest, ANewDrawIsSaltedWithTheTickCount) {
     addPlansFromNames(manager, "后一大小", "", false);
     PlanManager expected = manager;
     draws::DrawRecord record;
@@ -170,7 +170,7 @@ TEST_F(View, ANewDrawIsSaltedWithTheTickCount) {
     EXPECT_EQ(manager.planAt(1)->rows, expected.planAt(1)->rows);
 }
 
-TEST_F(View, RegenerateReplaysTheLatest50DrawsAsTheyHappened) {
+TEST_F(PlanViewTest, RegenerateReplaysTheLatest50DrawsAsTheyHappened) {
     addPlansFromNames(manager, "后一大小 后二单式50注 五星独胆", "", false);
     recentDraws = drawsNewestFirst(60);
     manager.processDraw("20170203001", "12345", 5); // rows from before are dropped
@@ -196,7 +196,7 @@ TEST_F(View, RegenerateReplaysTheLatest50DrawsAsTheyHappened) {
                                    statisticsText(countRows(*expected.planAt(1))));
 }
 
-TEST_F(View, RegenerateWithFewDrawsOrWindowOne) {
+TEST_F(PlanViewTest, RegenerateWithFewDrawsOrWindowOne) {
     addPlansFromNames(manager, "后一大小", "", false);
     view.regenerate(1);
     EXPECT_EQ(target.texts.back(), "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + kRisk);
@@ -209,7 +209,7 @@ TEST_F(View, RegenerateWithFewDrawsOrWindowOne) {
     EXPECT_EQ(target.texts.back().rfind("001期 后一大小【", 0), 0u) << target.texts.back();
 }
 
-TEST_F(View, SetBetCountReplacesOnlyTheSingleBetPlan) {
+TEST_F(PlanViewTest, SetBetCountReplacesOnlyTheSingleBetPlan) {
     settings.betBaseName = "后二单式";
     settings.formulaPeriods = 2;
     recentDraws = drawsNewestFirst(10);
