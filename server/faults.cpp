@@ -1,5 +1,7 @@
 #include "server/faults.h"
 
+#include "server/whole_number.h"
+
 #include <functional>
 
 namespace server {
@@ -68,24 +70,6 @@ const FaultKind kKinds[] = {
      }},
 };
 
-std::optional<int64_t> readInteger(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) {
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 18) {
-        return std::nullopt;
-    }
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return negative ? -value : value;
-}
-
 } // namespace
 
 bool addFault(Faults& faults, std::string_view spec, std::string& error) {
@@ -109,8 +93,8 @@ bool addFault(Faults& faults, std::string_view spec, std::string& error) {
             kind.apply(faults, 0, {});
             return true;
         case ValueKind::Number: {
-            const auto number = readInteger(value);
-            if (!hasValue || !number || *number < kind.minimum || *number > kind.maximum) {
+            const auto number = readWholeNumber(value, kind.minimum, kind.maximum);
+            if (!hasValue || !number) {
                 return bad(kind.help.substr(0, kind.help.find(' ')));
             }
             kind.apply(faults, *number, {});
@@ -118,9 +102,8 @@ bool addFault(Faults& faults, std::string_view spec, std::string& error) {
         }
         case ValueKind::CodeAndMessage: {
             const size_t colon = value.find(':');
-            const auto code = readInteger(value.substr(0, colon));
-            if (!hasValue || colon == std::string_view::npos || !code || *code < kind.minimum ||
-                *code > kind.maximum) {
+            const auto code = readWholeNumber(value.substr(0, colon), kind.minimum, kind.maximum);
+            if (!hasValue || colon == std::string_view::npos || !code) {
                 return bad("init-refuse=CODE:MSG");
             }
             kind.apply(faults, *code, value.substr(colon + 1));

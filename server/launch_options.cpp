@@ -1,6 +1,7 @@
 #include "server/launch_options.h"
 
 #include "net/deploy.h"
+#include "server/whole_number.h"
 
 namespace server {
 namespace {
@@ -8,21 +9,11 @@ namespace {
 constexpr int kMaxIntervalSeconds = 86'400;
 
 bool readNumber(const std::string& text, int minimum, int maximum, int& out) {
-    if (text.empty() || text.size() > 9) {
-        return false;
+    const auto value = readWholeNumber(text, minimum, maximum);
+    if (value) {
+        out = static_cast<int>(*value);
     }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < minimum || value > maximum) {
-        return false;
-    }
-    out = value;
-    return true;
+    return value.has_value();
 }
 
 // ADDR:PORT, with an IPv6 address in brackets ([::1]:19200).

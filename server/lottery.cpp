@@ -2,7 +2,9 @@
 
 #include "server/lottery_time.h"
 #include "server/secure_random.h"
+#include "server/whole_number.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace server {
@@ -17,22 +19,7 @@ constexpr const char* kAnchorIssueKey = "anchorIssue";
 constexpr const char* kAnchorUnixKey = "anchorUnix";
 
 std::optional<int64_t> readWhole(const std::optional<std::string>& text) {
-    if (!text || text->empty() || text->size() > 18) {
-        return std::nullopt;
-    }
-    int64_t value = 0;
-    size_t start = (*text)[0] == '-' ? 1 : 0;
-    if (start == text->size()) {
-        return std::nullopt;
-    }
-    for (size_t i = start; i < text->size(); ++i) {
-        const char c = (*text)[i];
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return start == 1 ? -value : value;
+    return text ? readWholeNumber(*text, INT64_MIN, INT64_MAX) : std::nullopt;
 }
 
 std::optional<Issue> readIssue(const std::optional<std::string>& number) {
@@ -202,8 +189,12 @@ std::shared_ptr<const LotterySnapshot> Lottery::current() {
         return snapshot;
     }
     std::lock_guard lock(drawMutex_);
+    const int64_t nowUnix = clock_();
+    if (nowUnix < snapshot_.load()->nextDueUnix) {
+        return snapshot_.load(); // another thread made the draws while this one waited
+    }
     std::string error;
-    const bool ok = catchUp(clock_(), error);
+    const bool ok = catchUp(nowUnix, error);
     publish();
     if (!ok) {
         std::fprintf(stderr, "开奖失败：%s\n", error.c_str());

@@ -176,9 +176,8 @@ std::string LotteryServer::baseUrlFor(const httplib::Request& request) const {
 }
 
 void LotteryServer::addRoutes() {
-    const Faults& faults = options_.faults;
-    http_->set_pre_routing_handler([this, &faults](const httplib::Request& request,
-                                                   httplib::Response& response) {
+    http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        const Faults& faults = options_.faults;
         if (request.path.starts_with("/control/")) {
             return httplib::Server::HandlerResponse::Unhandled;
         }

@@ -4,10 +4,12 @@
 #include "server/answer.h"
 #include "server/lottery_time.h"
 #include "server/routes.h"
+#include "server/whole_number.h"
 #include "text/digest.h"
 #include "text/split.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <openssl/crypto.h>
 #include <optional>
 
@@ -37,20 +39,6 @@ std::string joinFields(std::vector<std::string> fields, size_t count, std::strin
         text += fields[i];
     }
     return text;
-}
-
-std::optional<int> readCount(const std::string& text) {
-    if (text.empty() || text.size() > 9) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 } // namespace
@@ -228,17 +216,16 @@ std::string ProtocolService::drawTableAnswer(const std::vector<draws::DrawRecord
 }
 
 std::string ProtocolService::recentDraws(const Envelope& envelope) {
-    std::optional<int> count = envelope.params.size() > 1 ? readCount(envelope.params[1]) : std::nullopt;
-    if (!count) {
+    const auto asked =
+        envelope.params.size() > 1 ? readWholeNumber(envelope.params[1], 0, INT32_MAX) : std::nullopt;
+    if (!asked) {
         return errorAnswer(ErrorCode::BadParameter);
     }
-    if (faults_.drawRows) {
-        count = faults_.drawRows;
-    }
+    const int64_t count = faults_.drawRows.value_or(*asked);
     std::vector<draws::DrawRecord> records;
     std::string error;
     lottery_.current();
-    if (!lottery_.recentDraws(std::min(*count, kMaxTableRows), records, error)) {
+    if (!lottery_.recentDraws(static_cast<int>(std::min<int64_t>(count, kMaxTableRows)), records, error)) {
         return errorAnswer(ErrorCode::Internal);
     }
     return drawTableAnswer(records);

@@ -1,8 +1,10 @@
 #include "server/release_file.h"
 
+#include "server/whole_number.h"
 #include "text/digest.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,17 +16,8 @@ namespace server {
 namespace {
 
 std::optional<uint64_t> readByteNumber(std::string_view text) {
-    if (text.empty() || text.size() > 19) {
-        return std::nullopt;
-    }
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return value;
+    const auto value = readWholeNumber(text, 0, INT64_MAX);
+    return value ? std::optional<uint64_t>(static_cast<uint64_t>(*value)) : std::nullopt;
 }
 
 } // namespace
