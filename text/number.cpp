@@ -21,6 +21,20 @@ std::string_view skipSpace(std::string_view s) {
     return s;
 }
 
+// Plain ASCII texts (what servers and files usually hold) need no narrowing copy.
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The text with full-width forms narrowed; `storage` keeps a narrowed copy alive when one is needed.
+std::string_view narrowed(std::string_view input, std::string& storage) {
+    if (isAscii(input)) {
+        return input;
+    }
+    storage = narrowFullWidth(input);
+    return storage;
+}
+
 size_t countDigits(std::string_view s, size_t from) {
     size_t n = 0;
     while (from + n < s.size() && isDigit(s[from + n])) {
@@ -72,8 +86,8 @@ std::string narrowFullWidth(std::string_view text) {
 }
 
 int32_t textToInt(std::string_view input) {
-    const std::string narrow = narrowFullWidth(input);
-    std::string_view s = skipSpace(narrow);
+    std::string storage;
+    std::string_view s = skipSpace(narrowed(input, storage));
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -92,8 +106,8 @@ int32_t textToInt(std::string_view input) {
 }
 
 double textToNumber(std::string_view input) {
-    const std::string narrow = narrowFullWidth(input);
-    std::string_view s = skipSpace(narrow);
+    std::string storage;
+    std::string_view s = skipSpace(narrowed(input, storage));
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';

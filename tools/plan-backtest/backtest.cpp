@@ -47,18 +47,6 @@ size_t splitLine(std::string_view line, LineFields& fields) {
     return splitFields(line, draws::kDrawTableSeparator, fields, kFieldCount);
 }
 
-// The text-to-integer rule, without its detour for the plain digits the server writes.
-int32_t readSeedBase(std::string_view field) {
-    constexpr size_t kSafeDigits = 9; // fits 32 bits whatever they are
-    int32_t value = 0;
-    const char* end = field.data() + field.size();
-    if (!field.empty() && field.size() <= kSafeDigits &&
-        std::from_chars(field.data(), end, value).ptr == end) {
-        return value;
-    }
-    return text::textToInt(field);
-}
-
 } // namespace
 
 std::string usageText() {
@@ -197,7 +185,7 @@ bool runBacktest(const Options& options, std::string_view history, std::string& 
         LineFields fields;
         splitLine(line, fields);
         issue.assign(fields[kDate]).append(fields[kSequence]);
-        manager.processDraw(issue, fields[kResult], readSeedBase(fields[kSeedBase]));
+        manager.processDraw(issue, fields[kResult], text::textToInt(fields[kSeedBase]));
     }
 
     const std::vector<draws::DrawRecord> noDraws;
