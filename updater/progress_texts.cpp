@@ -42,7 +42,8 @@ std::string receivedText(int64_t receivedBytes, const std::string& totalText) {
 }
 
 std::string elapsedText(int64_t elapsedSeconds) {
-    return "已用时间：" + formatHms(elapsedSeconds);
+    constexpr int64_t kSecondsPerDay = 86'400;
+    return "已用时间：" + formatHms(elapsedSeconds % kSecondsPerDay);
 }
 
 ProgressFigures progressFigures(int64_t receivedBytes, int64_t recentBytes, int64_t totalBytes) {

@@ -19,7 +19,7 @@ std::string totalText(float totalMB);
 // "正在下载：1.234M/2.5M", refreshed by the counter tick.
 std::string receivedText(int64_t receivedBytes, const std::string& totalText);
 
-// "已用时间：1时2分5秒".
+// "已用时间：1时2分5秒": the time of day of a clock that started at midnight.
 std::string elapsedText(int64_t elapsedSeconds);
 
 // Everything the progress tick derives from one second of the transfer.

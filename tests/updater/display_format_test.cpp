@@ -70,6 +70,7 @@ TEST(ProgressTexts, EndsAndOddLengths) {
     EXPECT_EQ(tiny.percentText, "50%");
     EXPECT_EQ(tiny.barWidthPx, 128);
     EXPECT_EQ(elapsedText(61), "已用时间：0时1分1秒");
+    EXPECT_EQ(elapsedText(86'400 + 3'725), "已用时间：1时2分5秒");
 }
 
 } // namespace
