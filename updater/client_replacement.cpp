@@ -4,13 +4,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace updater {
 namespace fs = std::filesystem;
 
 namespace {
+
+bool syncToDisk(const std::string& path, int openFlags) {
+    const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -49,9 +61,17 @@ bool makeExecutable(const std::string& path) {
 }
 
 bool moveIntoPlace(const std::string& from, const std::string& to) {
+    // The new bytes reach the disk before the name points at them, and the new name after.
+    if (!syncToDisk(from, O_RDONLY)) {
+        return false;
+    }
     std::error_code error;
     fs::rename(from, to, error);
-    return !error;
+    if (error) {
+        return false;
+    }
+    syncToDisk(fs::path(to).parent_path().string(), O_RDONLY | O_DIRECTORY);
+    return true;
 }
 
 } // namespace updater

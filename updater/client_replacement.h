@@ -18,7 +18,8 @@ DownloadCheck checkDownload(const std::string& path, int64_t expectedBytes,
 // Adds the execute permission wherever the file can be read.
 bool makeExecutable(const std::string& path);
 
-// Renames `from` over `to` (one directory, so the replacement is atomic); false when the system refuses.
+// Flushes `from` to the disk and renames it over `to` (one directory, so the replacement is atomic);
+// false when the system refuses.
 bool moveIntoPlace(const std::string& from, const std::string& to);
 
 } // namespace updater

@@ -209,14 +209,9 @@ bool Downloader::truncateTo(int64_t bytes) {
 void Downloader::run(DownloadParams params) {
     pacedLimit_ = -1; // the first piece sets the pace afresh
     const DownloadState end = transferUntilOver(params);
-    if (end == DownloadState::Finished && ::fsync(fd_) != 0) {
-        noteFailure("无法写入文件：" + params.destinationPath);
-        state_ = DownloadState::Failed;
-    } else {
-        state_ = end;
-    }
     ::close(fd_);
     fd_ = -1;
+    state_ = end;
 }
 
 DownloadState Downloader::transferUntilOver(const DownloadParams& params) {
