@@ -24,7 +24,9 @@ public:
 namespace {
 
 constexpr int kWorkerThreads = 64;
-constexpr size_t kKeepAliveRequests = 10'000;
+// Each connection holds a worker while it lasts; after this many requests it yields the worker, so
+// clients beyond kWorkerThreads are served in turn instead of waiting for others to leave.
+constexpr size_t kKeepAliveRequests = 100;
 constexpr time_t kTimeoutSeconds = 5;
 constexpr size_t kReleaseChunkBytes = 64 * 1024;
 constexpr auto kTickPeriod = std::chrono::milliseconds(500);
