@@ -14,20 +14,6 @@ struct BuildConstants {
     std::string appVersion = "1.15";             // compared with the version the server announces
 };
 
-// Where start-up finds the app-init endpoint: the operator's host (deploy.ini initHost) on this port and
-// path, and failing that the reference server on the local machine.
-inline constexpr int kPrimaryInitPort = 19300;
-inline constexpr const char* kPrimaryInitPath = "/appinit.php";
-inline constexpr const char* kFallbackInitUrl = "http://127.0.0.1:19200/";
-
-// The primary endpoint for a host, or an empty text when no host is configured.
-inline std::string primaryInitUrl(const std::string& initHost) {
-    if (initHost.empty()) {
-        return {};
-    }
-    return "http://" + initHost + ":" + std::to_string(kPrimaryInitPort) + kPrimaryInitPath;
-}
-
 // Name of the settings file in the working directory, and its two keys.
 inline constexpr const char* kSettingsFileName = "配置.ini";
 inline constexpr const char* kPeriodKey = "公式期数";

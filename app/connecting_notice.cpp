@@ -32,6 +32,10 @@ bool ConnectingNotice::show(const std::string& message) {
     return true;
 }
 
+ConnectingWindow* ConnectingNotice::window() const {
+    return window_.data();
+}
+
 bool ConnectingNotice::close() {
     if (!window_) {
         return false;

@@ -21,7 +21,7 @@ public:
     // Destroys the window; false when it was not open.
     bool close();
 
-    ConnectingWindow* window() const { return window_; }
+    ConnectingWindow* window() const;
 
     // What a user's close request does to the windows opened from now on (the default ends the process).
     void setCloseRequestHandler(std::function<void()> handler) { closeRequestHandler_ = std::move(handler); }

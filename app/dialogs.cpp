@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 
 #include <QMessageBox>
+#include <fstream>
 
 namespace app {
 namespace {
@@ -20,6 +21,15 @@ void MessageBoxDialogs::showMessage(const std::string& text) {
 
 bool MessageBoxDialogs::askOkCancel(const std::string& text) {
     return ask(QMessageBox::NoIcon, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+void TranscriptDialogs::showMessage(const std::string& text) {
+    std::ofstream(path_, std::ios::app | std::ios::binary) << text << '\n';
+}
+
+bool TranscriptDialogs::askOkCancel(const std::string& text) {
+    showMessage(text);
+    return true;
 }
 
 bool ScriptedDialogs::askOkCancel(const std::string& text) {

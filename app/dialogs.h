@@ -51,4 +51,19 @@ private:
     std::deque<bool> answers_;
 };
 
+// For runs without a person at the screen (tests of the executable, screenshots): every message and
+// question is appended to a file, one line each, and questions are answered with OK.
+class TranscriptDialogs : public Dialogs {
+public:
+    explicit TranscriptDialogs(std::string path) : path_(std::move(path)) {}
+    void showMessage(const std::string& text) override;
+    bool askOkCancel(const std::string& text) override;
+
+private:
+    std::string path_;
+};
+
+// The environment variable that names such a file.
+inline constexpr const char* kDialogTranscriptVariable = "SSC_DIALOG_TRANSCRIPT";
+
 } // namespace app

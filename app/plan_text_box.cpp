@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -32,6 +33,11 @@ void PlanTextBox::setPlanText(const std::string& text) {
     setPlainText(shown);
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
+}
+
+void PlanTextBox::showPlanText(const std::string& text) {
+    setPlanText(text);
+    QCoreApplication::processEvents();
 }
 
 void PlanTextBox::keyPressEvent(QKeyEvent* event) {

@@ -1,0 +1,56 @@
+#pragma once
+// The user's commands in the main window: copy the plan, clear and rebuild it, switch the formula period,
+// and choose the bet count on the bet-count strip (shown only when the plan names carry a bet range).
+
+#include <string>
+
+namespace plans {
+class PlanView;
+}
+
+namespace app {
+
+struct AppState;
+class Dialogs;
+class MainWindow;
+class MainWindowAdapter;
+class SettingsFile;
+
+// Texts the user sees.
+inline constexpr const char* kCopiedBalloonText = "已复制到剪辑版";
+inline constexpr const char* kRebuiltMessage = "清理成功！计划已经重新获取。";
+inline constexpr const char* kBetCountChangedMessage = "更改获取注数成功！";
+
+class Commands {
+public:
+    Commands(AppState& state, MainWindow& window, MainWindowAdapter& adapter, const SettingsFile& settings,
+             Dialogs& dialogs, plans::PlanView& planView);
+
+    // Connects the buttons, the slider and the bet-count box to the commands below.
+    void connectControls();
+
+    // The whole plan text box onto the clipboard, and a balloon at the top centre of the copy button.
+    void copyPlan();
+    // Rebuilds every plan over the recent draws, then says so.
+    void clearAndRebuild();
+    // Applies the chosen period when it differs from the applied one: stores it and rebuilds the plan.
+    void applyPeriodChoice();
+    // Once, at the end of start-up: shows and places the bet-count strip when there is a bet range.
+    void layoutBetPanel();
+    void setBetRange(int low, int high);
+    // Slider and box follow each other.
+    void syncBetEdit();
+    void syncBetSlider();
+    // Holds the typed count to the range, rebuilds the single-bet plan with it, stores it and says so.
+    void changeBetCount();
+
+private:
+    AppState& state_;
+    MainWindow& window_;
+    MainWindowAdapter& adapter_;
+    const SettingsFile& settings_;
+    Dialogs& dialogs_;
+    plans::PlanView& planView_;
+};
+
+} // namespace app

@@ -1,0 +1,112 @@
+#include "app/draw_clock.h"
+
+#include "app/commands.h"
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "app/main_window_adapter.h"
+#include "app/web_panel_page.h"
+#include "draws/draw_watcher.h"
+#include "net/json_value.h"
+#include "plans/plan_view.h"
+
+#include <QCoreApplication>
+#include <QWebEngineView>
+
+namespace app {
+namespace {
+
+// Rows the last draw-table answer really carried; the server API keeps only as many as were asked for.
+size_t answeredRows(const draws::ServerApi& api) {
+    net::JsonValue inner;
+    if (!inner.parse(api.drawAnswer().get("data"))) {
+        return 0;
+    }
+    draws::DrawTable table;
+    draws::parseDrawTable(inner.get("data"), table);
+    return table.size();
+}
+
+} // namespace
+
+void DrawClock::onClockTick() {
+    if (tickDivider_ < kTicksPerStep - 1) {
+        ++tickDivider_;
+        return;
+    }
+    tickDivider_ = 0;
+
+    const std::string countdown = parts_.watcher.countdownText();
+    if (!countdown.empty()) {
+        parts_.adapter.showCountdown(countdown);
+        return;
+    }
+    parts_.adapter.showCountdown(kDrawingText);
+    QCoreApplication::processEvents();
+    if (parts_.watcher.poll(parts_.latestPair)) {
+        takeNewDraw();
+    }
+}
+
+void DrawClock::takeNewDraw() {
+    // Copied first: window events run below, and a nested tick must not change the draw under us.
+    const draws::DrawRecord draw = parts_.latestPair.latest;
+    const std::string issue = draw.displayIssue();
+    parts_.adapter.showCurrentDraw(issue, draw.result);
+    QCoreApplication::processEvents();
+
+    // A draw that already heads the history (the start-up poll failed, so the first poll brings it
+    // again) is shown but neither settled nor listed a second time.
+    const std::vector<draws::DrawRecord>& recent = parts_.recentDraws;
+    if (!recent.empty() && recent.front().date == draw.date && recent.front().sequence == draw.sequence) {
+        return;
+    }
+    parts_.planView.onNewDraw(draw);
+    parts_.recentDraws.insert(parts_.recentDraws.begin(), draw);
+    parts_.adapter.addHistoryRow(issue, draw.result);
+}
+
+bool DrawClock::queryRecentDraws(int count, std::vector<draws::DrawRecord>& out) {
+    draws::DrawTable table;
+    if (!parts_.api.fetchRecentDraws(count, table)) {
+        parts_.dialogs.showMessage(kRecentDrawsFailure + parts_.api.lastError());
+        return false;
+    }
+    // More rows than asked do not fit: the answer is not trusted at all.
+    if (answeredRows(parts_.api) > static_cast<size_t>(count)) {
+        parts_.api.setLastError(std::string(draws::kDrawTableFailurePrefix) + kTooManyRowsFailure +
+                                std::to_string(count) + "期");
+        parts_.dialogs.showMessage(kRecentDrawsFailure + parts_.api.lastError());
+        return false;
+    }
+    out.assign(static_cast<size_t>(count), draws::DrawRecord{});
+    for (size_t i = 0; i < table.size() && i < out.size(); ++i) {
+        out[i] = draws::recordFromRow(table[i]);
+    }
+    return true;
+}
+
+bool DrawClock::loadInitialDraws(const draws::InitInfo& init) {
+    QCoreApplication::processEvents();
+    // The page comes from the server: only a web address is loaded into the panel.
+    const QUrl page(QString::fromStdString(init.advert1));
+    parts_.window.controls().webPanel->setUrl(
+        WebPanelPage::opensOutside(page) ? page : QUrl(QStringLiteral("about:blank")));
+    QCoreApplication::processEvents();
+
+    draws::DrawPair first;
+    parts_.watcher.poll(first);
+    queryRecentDraws(kInitialDrawCount, parts_.recentDraws);
+
+    if (parts_.recentDraws.empty()) {
+        parts_.dialogs.showMessage(kNoDrawsFailure);
+        return false;
+    }
+    parts_.adapter.showCurrentDraw(first.latest.displayIssue(), first.latest.result);
+    for (auto draw = parts_.recentDraws.rbegin(); draw != parts_.recentDraws.rend(); ++draw) {
+        parts_.adapter.addHistoryRow(draw->displayIssue(), draw->result);
+    }
+    parts_.commands.applyPeriodChoice();
+    return true;
+}
+
+} // namespace app

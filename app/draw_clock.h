@@ -1,0 +1,74 @@
+#pragma once
+// The draw clock: every third tick of the 100 ms timer it shows the countdown to the next draw; once the
+// announced time has passed it shows "正在开奖……" and lets the draw watcher poll, and a new draw is shown,
+// handed to the plan view, put in front of the recent draws and on top of the history list. At start-up
+// the same parts load the 50 latest draws.
+
+#include "draws/draw_record.h"
+#include "draws/server_api.h"
+
+#include <string>
+#include <vector>
+
+namespace draws {
+class DrawWatcher;
+}
+namespace plans {
+class PlanView;
+}
+
+namespace app {
+
+class Commands;
+class Dialogs;
+class MainWindow;
+class MainWindowAdapter;
+
+inline constexpr const char* kDrawingText = "正在开奖……";
+inline constexpr const char* kRecentDrawsFailure = "查询最近开奖数据失败！";
+inline constexpr const char* kNoDrawsFailure = "获取网络开奖数据失败！";
+inline constexpr const char* kTooManyRowsFailure = "开奖数据格式错误：返回的期数多于所请求的";
+
+class DrawClock {
+public:
+    // Draws loaded at start-up.
+    static constexpr int kInitialDrawCount = 50;
+    // The clock works on every third tick.
+    static constexpr int kTicksPerStep = 3;
+
+    // Everything is owned by the shell and outlives the clock.
+    struct Parts {
+        draws::DrawWatcher& watcher;
+        draws::ServerApi& api;
+        MainWindow& window;
+        MainWindowAdapter& adapter;
+        plans::PlanView& planView;
+        Dialogs& dialogs;
+        Commands& commands;
+        draws::DrawPair& latestPair;                 // the watcher's scratch pair
+        std::vector<draws::DrawRecord>& recentDraws; // newest first
+    };
+
+    explicit DrawClock(Parts parts) : parts_(parts) {}
+
+    // The timer's handler.
+    void onClockTick();
+
+    // Start-up: the web panel's page, a first poll, the latest draws into recentDraws and the history, the
+    // current draw, and the first application of the period choice (which builds the plan text). False,
+    // after its messages, when no draws could be loaded.
+    bool loadInitialDraws(const draws::InitInfo& init);
+
+    // The latest `count` draws as exactly `count` records (missing rows stay empty records). False, after
+    // a message, when the server fails or answers more rows than asked; `out` is then unchanged.
+    bool queryRecentDraws(int count, std::vector<draws::DrawRecord>& out);
+
+private:
+    // The new draw of latestPair: labels, plan view, recent draws and history.
+    void takeNewDraw();
+
+    Parts parts_;
+    int tickDivider_ = 0;
+};
+
+} // namespace app

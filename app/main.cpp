@@ -1,0 +1,31 @@
+// The client's entry: the application object, then the shell's start-up; the event loop runs until the
+// main window is closed. Every path ends with exit code 0.
+#include "app/dialogs.h"
+#include "app/shell.h"
+
+#include <QApplication>
+#include <memory>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    // The web panel's renderer cannot use its sandbox under root.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+
+    app::ShellOptions options;
+    options.runDirectory = QCoreApplication::applicationDirPath().toStdString();
+    std::unique_ptr<app::Dialogs> transcript;
+    if (const QByteArray file = qgetenv(app::kDialogTranscriptVariable); !file.isEmpty()) {
+        transcript = std::make_unique<app::TranscriptDialogs>(file.toStdString());
+        options.dialogs = transcript.get();
+    }
+    app::Shell shell(std::move(options));
+    if (!shell.start()) {
+        return 0;
+    }
+    QApplication::exec();
+    return 0;
+}

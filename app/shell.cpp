@@ -1,0 +1,176 @@
+#include "app/shell.h"
+
+#include "app/commands.h"
+#include "app/connecting_window.h"
+#include "app/dialogs.h"
+#include "app/draw_clock.h"
+#include "app/main_window.h"
+#include "app/main_window_adapter.h"
+#include "app/plan_text_box.h"
+#include "app/settings_file.h"
+#include "app/web_panel_page.h"
+#include "draws/init_endpoints.h"
+#include "plans/forecaster.h"
+#include "text/number.h"
+
+#include <QComboBox>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+
+namespace app {
+namespace {
+
+constexpr int kPeriodChoices = 3;
+
+} // namespace
+
+Shell::Shell(ShellOptions options)
+    : options_(std::move(options)), planView_(planManager_, recentDraws_, state_.planSettings) {
+    if (options_.dialogs == nullptr) {
+        ownDialogs_ = std::make_unique<MessageBoxDialogs>();
+        dialogs_ = ownDialogs_.get();
+    } else {
+        dialogs_ = options_.dialogs;
+    }
+    if (options_.onConnectingCloseRequest) {
+        notice_.setCloseRequestHandler(options_.onConnectingCloseRequest);
+    }
+    plans::setForecasterMessageSink([this](const std::string& message) { dialogs_->showMessage(message); });
+}
+
+Shell::~Shell() {
+    plans::setForecasterMessageSink({});
+    notice_.close();
+    // The clock and the commands refer to the window: they go first.
+    drawClock_.reset();
+    commands_.reset();
+    planView_.setTarget(nullptr, planView_.planName());
+    adapter_.reset();
+    window_.reset();
+}
+
+bool Shell::start() {
+    removeLeftoverUpdater();
+    readBuildConstants();
+
+    const std::string deployFile =
+        options_.deployPath.empty() ? net::deployPath(options_.runDirectory) : options_.deployPath;
+    const net::DeployLoad deploy = net::loadDeploySettings(deployFile);
+    if (!deploy.ok) {
+        dialogs_->showMessage(deploy.error);
+        return false;
+    }
+    deploy_ = deploy.settings;
+    api_ = std::make_unique<draws::ServerApi>(deploy_);
+    watcher_ = options_.clock ? std::make_unique<draws::DrawWatcher>(*api_, deploy_.lotteryUtcOffsetMinutes,
+                                                                     options_.clock)
+                              : std::make_unique<draws::DrawWatcher>(*api_, deploy_.lotteryUtcOffsetMinutes);
+
+    createMainWindow();
+    if (!mainWindowCreated()) {
+        notice_.close();
+        return false;
+    }
+    return true;
+}
+
+void Shell::removeLeftoverUpdater() {
+    state_.updaterPath = options_.runDirectory + "/" + kUpdaterFileName;
+    std::error_code ignored;
+    std::filesystem::remove(state_.updaterPath, ignored);
+}
+
+void Shell::readBuildConstants() {
+    state_.constants = options_.constants;
+    const BetRangeParse parse = parseBetRange(state_.constants.planNames);
+    if (parse.patternMissing) {
+        dialogs_->showMessage(kBetRangePatternFailure);
+    }
+    state_.betRange = parse.range;
+    state_.planSettings.betBaseName = parse.range.baseName;
+}
+
+void Shell::createMainWindow() {
+    window_ = std::make_unique<MainWindow>();
+    adapter_ = std::make_unique<MainWindowAdapter>(*window_);
+    settings_ = std::make_unique<SettingsFile>();
+    commands_ = std::make_unique<Commands>(state_, *window_, *adapter_, *settings_, *dialogs_, planView_);
+    commands_->connectControls();
+    drawClock_ = std::make_unique<DrawClock>(DrawClock::Parts{
+        *watcher_, *api_, *window_, *adapter_, planView_, *dialogs_, *commands_, latestPair_, recentDraws_});
+    QObject::connect(window_->controls().clock, &QTimer::timeout, window_.get(),
+                     [this] { drawClock_->onClockTick(); });
+}
+
+bool Shell::mainWindowCreated() {
+    const std::string workingDirectory = options_.workingDirectory.empty()
+                                             ? std::filesystem::current_path().string()
+                                             : options_.workingDirectory;
+    state_.settingsPath = workingDirectory + "/" + kSettingsFileName;
+    *settings_ = SettingsFile(state_.settingsPath, state_.constants.appName);
+    settings_->makeWritable();
+    selectStoredPeriod();
+
+    notice_.show(kConnectingMessage);
+    adapter_->setTitle(state_.constants.appName);
+    const auto& controls = window_->controls();
+    QPalette white = controls.periodPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    controls.periodPanel->setPalette(white);
+    controls.history->clear();
+
+    if (!connectToServer() || !loadInitialData()) {
+        return false;
+    }
+    finishStartup();
+    return true;
+}
+
+void Shell::selectStoredPeriod() {
+    const int stored = text::textToInt(settings_->read(kPeriodKey, "3"));
+    const int index = stored >= 1 && stored <= kPeriodChoices ? stored - 1 : -1;
+    window_->controls().periodChoice->setCurrentIndex(index);
+}
+
+bool Shell::connectToServer() {
+    const std::string primary =
+        options_.primaryInitUrl ? *options_.primaryInitUrl : draws::primaryInitUrl(deploy_);
+    const std::string fallback =
+        options_.fallbackInitUrl ? *options_.fallbackInitUrl : std::string(draws::kFallbackInitUrl);
+    const int32_t appId = state_.constants.appId;
+    const bool connected =
+        (!primary.empty() && api_->connect(primary, appId)) || api_->connect(fallback, appId);
+    if (!connected) {
+        notice_.close();
+        dialogs_->showMessage(api_->lastError());
+        return false;
+    }
+    initInfo_ = api_->initInfo();
+    if (options_.updateCheck && !options_.updateCheck(initInfo_, *dialogs_, notice_)) {
+        return false;
+    }
+    planView_.setTarget(window_->controls().planText, state_.constants.planNames);
+    return true;
+}
+
+bool Shell::loadInitialData() {
+    plans::addPlansFromNames(planManager_, state_.constants.planNames, "", false);
+    planManager_.setMaxRows(0);
+    planManager_.setResetAfterMisses(false);
+    return drawClock_->loadInitialDraws(initInfo_);
+}
+
+void Shell::finishStartup() {
+    adapter_->startClock(false);
+    state_.startupDone = true;
+    window_->controls().webPage->setStartupDone(true);
+    notice_.close();
+    commands_->layoutBetPanel();
+    window_->centreOnScreen();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+} // namespace app

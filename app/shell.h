@@ -1,0 +1,105 @@
+#pragma once
+// The client's spine: the single instances of the process, the entry steps that need no window, and the
+// start-up sequence that runs once the main window exists (server connection, update check, plans, first
+// draws, the draw clock). Every failure is reported in a message box and ends start-up; the caller then
+// ends the process with exit code 0 and the main window is never shown.
+
+#include "app/app_state.h"
+#include "app/connecting_notice.h"
+#include "draws/draw_record.h"
+#include "draws/draw_watcher.h"
+#include "draws/server_api.h"
+#include "net/deploy.h"
+#include "plans/plan_manager.h"
+#include "plans/plan_view.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class Commands;
+class Dialogs;
+class DrawClock;
+class MainWindow;
+class MainWindowAdapter;
+class SettingsFile;
+
+inline constexpr const char* kConnectingMessage = "正在连接服务器……";
+inline constexpr const char* kBetRangePatternFailure = "正则搜索失败！";
+
+struct ShellOptions {
+    BuildConstants constants;
+    std::string runDirectory;                   // the executable's directory: updater file, deploy.ini
+    std::string deployPath;                     // empty: deploy.ini of the run directory or $SSC_DEPLOY
+    std::string workingDirectory;               // empty: the process's; holds the settings file
+    std::optional<std::string> primaryInitUrl;  // unset: from deploy.ini's initHost (empty skips it)
+    std::optional<std::string> fallbackInitUrl; // unset: the reference server on the loopback
+    // The update check after the connection: false ends start-up. Unset: start-up continues.
+    std::function<bool(const draws::InitInfo& init, Dialogs& dialogs, ConnectingNotice& notice)> updateCheck;
+    Dialogs* dialogs = nullptr;                     // unset: real message boxes
+    std::function<void()> onConnectingCloseRequest; // unset: the process ends at once
+    draws::DrawWatcher::UnixClock clock;            // unset: the system clock
+};
+
+class Shell {
+public:
+    explicit Shell(ShellOptions options);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Everything up to a shown main window. False when start-up failed after its message; nothing is
+    // shown then, and the process should end with exit code 0.
+    bool start();
+
+    const AppState& state() const { return state_; }
+    MainWindow* mainWindow() const { return window_.get(); }
+    MainWindowAdapter* adapter() const { return adapter_.get(); }
+    Commands* commands() const { return commands_.get(); }
+    DrawClock* drawClock() const { return drawClock_.get(); }
+    ConnectingNotice& connectingNotice() { return notice_; }
+    draws::ServerApi* serverApi() const { return api_.get(); }
+    draws::DrawWatcher* drawWatcher() const { return watcher_.get(); }
+    plans::PlanView& planView() { return planView_; }
+    const plans::PlanManager& planManager() const { return planManager_; }
+    const draws::InitInfo& initInfo() const { return initInfo_; }
+    const draws::DrawPair& latestPair() const { return latestPair_; }
+    const std::vector<draws::DrawRecord>& recentDraws() const { return recentDraws_; }
+    const SettingsFile& settings() const { return *settings_; }
+
+private:
+    void removeLeftoverUpdater();
+    void readBuildConstants();
+    void createMainWindow();
+    bool mainWindowCreated();
+    void selectStoredPeriod();
+    bool connectToServer();
+    bool loadInitialData();
+    void finishStartup();
+
+    ShellOptions options_;
+    std::unique_ptr<Dialogs> ownDialogs_;
+    Dialogs* dialogs_ = nullptr;
+
+    AppState state_;
+    plans::PlanManager planManager_;
+    std::vector<draws::DrawRecord> recentDraws_;
+    draws::DrawPair latestPair_;
+    plans::PlanView planView_;
+    draws::InitInfo initInfo_;
+    ConnectingNotice notice_;
+    net::DeploySettings deploy_;
+    std::unique_ptr<SettingsFile> settings_;
+    std::unique_ptr<draws::ServerApi> api_;
+    std::unique_ptr<draws::DrawWatcher> watcher_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<MainWindowAdapter> adapter_;
+    std::unique_ptr<Commands> commands_;
+    std::unique_ptr<DrawClock> drawClock_;
+};
+
+} // namespace app

@@ -1,0 +1,94 @@
+#include "tests/app/shell_harness.h"
+
+#include "app/draw_clock.h"
+#include "app/main_window_adapter.h"
+#include "draws/draw_watcher.h"
+#include "draws/lottery_time.h"
+#include "net/http_transport.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace apptest {
+
+testsupport::ServerOptions quietServer(std::vector<std::string> more) {
+    std::vector<std::string> arguments{"--interval", "86400", "--test-control"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return testsupport::ServerOptions{arguments};
+}
+
+int requestCount(const testsupport::ServerProcess& server, const std::string& name) {
+    const auto counts =
+        nlohmann::json::parse(net::plainGet(server.baseUrl() + "/control/requests"), nullptr, false);
+    return counts.is_object() && counts.contains(name) ? counts[name].get<int>() : 0;
+}
+
+int drawRequests(const testsupport::ServerProcess& server) {
+    return requestCount(server, "/newphase") + requestCount(server, "fn:newestdraw") +
+           requestCount(server, "fn:select_draw");
+}
+
+bool drawNow(const testsupport::ServerProcess& server) {
+    const auto answer =
+        nlohmann::json::parse(net::postForm(server.baseUrl() + "/control/draw", ""), nullptr, false);
+    return answer.is_object() && !answer.contains("errcode");
+}
+
+std::string deadUrl() {
+    // A port just released by us: nothing listens there.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/appinit.php";
+}
+
+ShellHarness::ShellHarness(const testsupport::ServerProcess& server, std::string planNames)
+    : now(draws::unixSecondsNow()) {
+    options.constants.planNames = std::move(planNames);
+    options.runDirectory = runDirectory.path().string();
+    options.deployPath = server.deployPath();
+    options.workingDirectory = workingDirectory.path().string();
+    options.primaryInitUrl = "";
+    options.fallbackInitUrl = server.baseUrl() + "/";
+    options.dialogs = &dialogs;
+    options.onConnectingCloseRequest = [] { ADD_FAILURE() << "the connecting window was asked to close"; };
+    options.clock = [this] { return now; };
+}
+
+bool ShellHarness::start(bool resetPollGate) {
+    shell.reset();
+    if (resetPollGate) {
+        draws::DrawWatcher::resetPollGate();
+    }
+    shell = std::make_unique<app::Shell>(options);
+    const bool started = shell->start();
+    if (started) {
+        shell->adapter()->startClock(true);
+    }
+    return started;
+}
+
+QString ShellHarness::label(const char* name) const {
+    return shell->mainWindow()->findChild<QLabel*>(QString::fromUtf8(name))->text();
+}
+
+std::string ShellHarness::settingsFile() const {
+    return workingDirectory.file("配置.ini");
+}
+
+void ShellHarness::clockStep() {
+    for (int i = 0; i < app::DrawClock::kTicksPerStep; ++i) {
+        shell->drawClock()->onClockTick();
+    }
+}
+
+} // namespace apptest

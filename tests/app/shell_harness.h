@@ -1,0 +1,61 @@
+#pragma once
+// Starts the client's shell in-process against a real lottery-server on a loopback port, with its
+// settings file in a temporary working directory, scripted message boxes and a clock the test moves.
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "app/shell.h"
+#include "tests/support/server_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+// A server that draws nothing by itself for a day and answers the test-control requests.
+testsupport::ServerOptions quietServer(std::vector<std::string> more = {});
+
+// Requests the server has seen for a path ("/newphase") or a function ("fn:newestdraw").
+int requestCount(const testsupport::ServerProcess& server, const std::string& name);
+// The requests a draw clock can make: latest issue, newest draw, recent draws.
+int drawRequests(const testsupport::ServerProcess& server);
+// Makes the next draw now.
+bool drawNow(const testsupport::ServerProcess& server);
+
+// An address on the loopback where nobody listens.
+std::string deadUrl();
+
+class ShellHarness {
+public:
+    explicit ShellHarness(const testsupport::ServerProcess& server, std::string planNames = "后一大小");
+
+    // Options for the next start; change them before start().
+    app::ShellOptions options;
+    app::ScriptedDialogs dialogs;
+    testsupport::TempDir workingDirectory;
+    testsupport::TempDir runDirectory;
+    int64_t now; // the draw watcher's clock, in Unix seconds
+
+    // Starts a fresh shell (the previous one is gone first), normally with the draw watchers' poll gate
+    // open as at the program's start. The draw clock's timer is stopped when it started, so the test
+    // drives the ticks.
+    bool start(bool resetPollGate = true);
+    void stop() { shell.reset(); }
+
+    app::Shell& operator*() { return *shell; }
+    app::Shell* operator->() { return shell.get(); }
+    const app::MainWindow::Controls& controls() const { return shell->mainWindow()->controls(); }
+    QString label(const char* name) const;
+    std::string settingsFile() const; // path of 配置.ini
+    // The next three ticks: one step of the draw clock.
+    void clockStep();
+
+    std::unique_ptr<app::Shell> shell;
+};
+
+} // namespace apptest

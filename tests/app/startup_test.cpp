@@ -1,0 +1,181 @@
+// Start-up of the client against a real lottery-server on a loopback port.
+#include "app/main_window.h"
+#include "app/plan_text_box.h"
+#include "app/web_panel_page.h"
+#include "draws/draw_watcher.h"
+#include "tests/app/shell_harness.h"
+#include "text/encoding.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWebEngineView>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+using apptest::ShellHarness;
+using testsupport::readFile;
+using testsupport::ServerProcess;
+using testsupport::writeFile;
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
+    ServerProcess server(apptest::quietServer());
+    ShellHarness client(server);
+    ASSERT_TRUE(client.start()) << ::testing::PrintToString(client.dialogs.messages());
+    EXPECT_TRUE(client.dialogs.messages().empty());
+
+    const app::MainWindow* window = client->mainWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Tessary平刷个位大小"));
+    EXPECT_EQ(client.label("透明标签_窗口标题"), QString::fromUtf8("Tessary平刷个位大小"));
+    EXPECT_TRUE(client->state().startupDone);
+    EXPECT_TRUE(client.controls().webPage->startupDone());
+    EXPECT_FALSE(client.controls().betStrip->isVisible());
+
+    // 50 draws, newest first, shown newest on top; the current draw is the newest one.
+    const auto& recent = client->recentDraws();
+    ASSERT_EQ(recent.size(), 50u);
+    const draws::DrawRecord& newest = recent.front();
+    EXPECT_EQ(newest.result.size(), 5u);
+    EXPECT_EQ(client.label("透明标签_当前期号"), qs(newest.date + "-" + newest.sequence));
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "透明标签_开奖" + std::to_string(i + 1);
+        EXPECT_EQ(client.label(name.c_str()), QString(QChar(newest.result[i])));
+    }
+    const QTreeWidget* history = client.controls().history;
+    ASSERT_EQ(history->topLevelItemCount(), 50);
+    EXPECT_EQ(history->topLevelItem(0)->text(0), qs(newest.displayIssue()));
+    EXPECT_EQ(history->topLevelItem(0)->text(1), qs(newest.result));
+    EXPECT_EQ(history->topLevelItem(49)->text(0), qs(recent.back().displayIssue()));
+    EXPECT_GT(recent.front().issueNumber(), recent.back().issueNumber());
+
+    // The plan text with its statistics, written by the plan view.
+    const std::string plan = client.controls().planText->planText();
+    EXPECT_EQ(plan, client->planView().planText());
+    EXPECT_NE(plan.find("后一大小【"), std::string::npos);
+    EXPECT_NE(plan.find("\r\n\r\n当前计划统计：总计"), std::string::npos);
+    EXPECT_TRUE(plan.ends_with("彩票有风险，投注需谨慎！"));
+
+    EXPECT_EQ(client.controls().periodChoice->currentText(), "3");
+    EXPECT_EQ(client->state().formulaPeriods(), 3);
+    EXPECT_EQ(readFile(client.settingsFile()), text::utf8ToGbk("[Tessary平刷个位大小]\r\n公式期数=3\r\n"));
+
+    // The web panel shows the server's page; the draw clock runs every 100 ms.
+    EXPECT_EQ(client.controls().webPanel->url().toString().toStdString(), client->initInfo().advert1);
+    EXPECT_FALSE(client->initInfo().advert1.empty());
+}
+
+TEST(Startup, FallsBackToTheLoopbackWithoutAWord) {
+    ServerProcess server(apptest::quietServer());
+    ShellHarness client(server);
+    client.options.primaryInitUrl = apptest::deadUrl();
+    ASSERT_TRUE(client.start());
+    EXPECT_TRUE(client.dialogs.messages().empty());
+    EXPECT_TRUE(client->mainWindow()->isVisible());
+}
+
+TEST(Startup, BothEndpointsDownShowsTheErrorAndNeverTheWindow) {
+    ServerProcess server(apptest::quietServer());
+    ShellHarness client(server);
+    client.options.primaryInitUrl = apptest::deadUrl();
+    client.options.fallbackInitUrl = apptest::deadUrl();
+    ASSERT_FALSE(client.start());
+    ASSERT_EQ(client.dialogs.messages().size(), 1u);
+    EXPECT_EQ(client.dialogs.messages()[0], client->serverApi()->lastError());
+    EXPECT_TRUE(client.dialogs.messages()[0].starts_with("初始化连接服务器失败！："))
+        << client.dialogs.messages()[0];
+    EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr); // never shown
+    EXPECT_EQ(client->connectingNotice().window(), nullptr);
+    EXPECT_FALSE(client->state().startupDone);
+}
+
+TEST(Startup, ARefusedUpdateEndsStartup) {
+    ServerProcess server(apptest::quietServer());
+    ShellHarness client(server);
+    std::string announced = "unset";
+    client.options.updateCheck = [&](const draws::InitInfo& init, app::Dialogs&,
+                                     app::ConnectingNotice& notice) {
+        announced = init.version;
+        EXPECT_NE(notice.window(), nullptr); // still connecting
+        return false;
+    };
+    ASSERT_FALSE(client.start());
+    EXPECT_EQ(announced, client->initInfo().version);
+    EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr);
+    EXPECT_EQ(client->connectingNotice().window(), nullptr);
+}
+
+TEST(Startup, FailedDrawLoadsEndStartupWithTwoMessages) {
+    struct Case {
+        std::string fault;
+        std::string reason; // what lastError says after the recent-draws failure message
+    };
+    const Case cases[] = {
+        {"draw-columns=4", "获取最新开奖数据失败!开奖数据格式错误：每期应有5项"},
+        {"draw-rows=60", "获取最新开奖数据失败!开奖数据格式错误：返回的期数多于所请求的50期"},
+        {"no-marks", "获取最新开奖数据失败!开奖数据格式错误：找不到数据标记"},
+    };
+    for (const auto& c : cases) {
+        ServerProcess server(apptest::quietServer({"--fault", c.fault}));
+        ShellHarness client(server);
+        ASSERT_FALSE(client.start()) << c.fault;
+        const auto& messages = client.dialogs.messages();
+        ASSERT_EQ(messages.size(), 2u) << c.fault;
+        EXPECT_EQ(messages[0], "查询最近开奖数据失败！" + c.reason) << c.fault;
+        EXPECT_EQ(messages[1], "获取网络开奖数据失败！") << c.fault;
+        EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr) << c.fault;
+        EXPECT_TRUE(client->recentDraws().empty()) << c.fault;
+    }
+}
+
+TEST(Startup, FewerRowsThanAskedLeaveEmptyRecordsAtTheBottom) {
+    ServerProcess server(apptest::quietServer({"--fault", "draw-rows=30"}));
+    ShellHarness client(server);
+    ASSERT_TRUE(client.start());
+    const auto& recent = client->recentDraws();
+    ASSERT_EQ(recent.size(), 50u);
+    EXPECT_FALSE(recent[29].result.empty());
+    EXPECT_EQ(recent[30], draws::DrawRecord{});
+    EXPECT_EQ(client.controls().history->topLevelItem(49)->text(0), "-");
+    EXPECT_EQ(client.controls().history->topLevelItem(0)->text(0), qs(recent[0].displayIssue()));
+}
+
+TEST(Startup, EntryStepsBeforeTheWindow) {
+    ServerProcess server(apptest::quietServer());
+    {
+        // The updater file left by a hand-over is gone after every start.
+        ShellHarness client(server);
+        const std::string leftover = client.runDirectory.file("更新器");
+        writeFile(leftover, "old updater");
+        ASSERT_TRUE(client.start());
+        EXPECT_FALSE(std::filesystem::exists(leftover));
+        EXPECT_EQ(client->state().updaterPath, leftover);
+    }
+    {
+        // Names that mention 注 without a range: one message, start-up goes on without the strip.
+        ShellHarness client(server, "后二单式50注");
+        ASSERT_TRUE(client.start());
+        EXPECT_EQ(client.dialogs.messages(), std::vector<std::string>{"正则搜索失败！"});
+        EXPECT_TRUE(client->state().betRange.empty());
+        EXPECT_FALSE(client.controls().betStrip->isVisible());
+    }
+    {
+        // Without deployment settings there is nothing to talk to the server with.
+        ShellHarness client(server);
+        client.options.deployPath = client.runDirectory.file("deploy.ini");
+        ASSERT_FALSE(client.start());
+        ASSERT_EQ(client.dialogs.messages().size(), 1u);
+        EXPECT_NE(client.dialogs.messages()[0].find(client.runDirectory.file("deploy.ini")),
+                  std::string::npos);
+        EXPECT_EQ(client->mainWindow(), nullptr);
+    }
+}
+
+} // namespace
