@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Chromium inside Qt WebEngine frees some of its own objects through a base of another size; that is
+// not this project's code, and the check would stop every test that closes a web page.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char** argv) {
     // Listing the tests runs this too, without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
