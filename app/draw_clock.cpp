@@ -10,7 +10,6 @@
 #include "plans/plan_view.h"
 
 #include <QCoreApplication>
-#include <QWebEngineView>
 
 namespace app {
 namespace {
@@ -89,7 +88,7 @@ bool DrawClock::loadInitialDraws(const draws::InitInfo& init) {
     QCoreApplication::processEvents();
     // The page comes from the server: only a web address is loaded into the panel.
     const QUrl page(QString::fromStdString(init.advert1));
-    parts_.window.controls().webPanel->setUrl(
+    parts_.window.controls().webPage->loadHome(
         WebPanelPage::opensOutside(page) ? page : QUrl(QStringLiteral("about:blank")));
     QCoreApplication::processEvents();
 

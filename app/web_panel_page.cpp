@@ -30,7 +30,14 @@ protected:
 
 } // namespace
 
-WebPanelPage::WebPanelPage(QObject* parent) : QWebEnginePage(parent) {}
+WebPanelPage::WebPanelPage(QObject* parent) : QWebEnginePage(parent) {
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { homeLoading_ = false; });
+}
+
+void WebPanelPage::loadHome(const QUrl& url) {
+    homeLoading_ = true;
+    setUrl(url);
+}
 
 bool WebPanelPage::opensOutside(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -38,7 +45,7 @@ bool WebPanelPage::opensOutside(const QUrl& url) {
 }
 
 bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type, bool isMainFrame) {
-    if (!startupDone_) {
+    if (!startupDone_ || (homeLoading_ && isMainFrame)) {
         return true;
     }
     // Frames inside the page load their own content; only a link the user follows in a frame leaves.

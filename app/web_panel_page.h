@@ -1,8 +1,8 @@
 #pragma once
-// The page of the main window's web panel. Until start-up has finished it navigates normally (start-up
-// loads the panel's page); afterwards every navigation of the panel is cancelled, and an http or https
-// address is opened in the user's browser instead, so the panel keeps its page. Other schemes are
-// ignored.
+// The page of the main window's web panel. Until start-up has finished, and for as long as the page
+// start-up asked for is still loading, it navigates normally; afterwards every navigation of the panel
+// is cancelled, and an http or https address is opened in the user's browser instead, so the panel
+// keeps its page. Other schemes are ignored.
 
 #include <QUrl>
 #include <QWebEnginePage>
@@ -14,6 +14,10 @@ class WebPanelPage : public QWebEnginePage {
     Q_OBJECT
 public:
     explicit WebPanelPage(QObject* parent = nullptr);
+
+    // Start-up's page. Its load (redirects included) runs in the panel even when it gets under way
+    // after start-up has finished.
+    void loadHome(const QUrl& url);
 
     // From now on navigations leave the panel.
     void setStartupDone(bool done) { startupDone_ = done; }
@@ -32,6 +36,7 @@ protected:
 
 private:
     bool startupDone_ = false;
+    bool homeLoading_ = false;
 };
 
 } // namespace app

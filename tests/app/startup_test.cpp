@@ -3,6 +3,8 @@
 #include "app/plan_text_box.h"
 #include "app/web_panel_page.h"
 #include "draws/draw_watcher.h"
+#include "tests/app/browser_stand_in.h"
+#include "tests/app/qt_wait.h"
 #include "tests/app/shell_harness.h"
 #include "text/encoding.h"
 
@@ -70,6 +72,24 @@ TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
     // The web panel shows the server's page; the draw clock runs every 100 ms.
     EXPECT_EQ(client.controls().webPanel->url().toString().toStdString(), client->initInfo().advert1);
     EXPECT_FALSE(client->initInfo().advert1.empty());
+}
+
+TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {
+    ServerProcess server(apptest::quietServer());
+    ShellHarness client(server);
+    apptest::BrowserStandIn browser;
+    ASSERT_TRUE(client.start());
+    app::WebPanelPage* page = client.controls().webPage;
+    // The page start-up asked for loads in the panel even though its load ends after start-up.
+    ASSERT_TRUE(apptest::waitFor(
+        [&] { return !page->isLoading() && page->title().contains(QString::fromUtf8("开奖公告")); }, 20'000));
+    EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
+    EXPECT_TRUE(browser.opened.isEmpty());
+
+    page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/offer'"));
+    ASSERT_TRUE(apptest::waitFor([&] { return !browser.opened.isEmpty(); }));
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/offer"))});
+    EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
 }
 
 TEST(Startup, FallsBackToTheLoopbackWithoutAWord) {

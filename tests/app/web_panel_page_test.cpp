@@ -1,4 +1,6 @@
 #include "app/web_panel_page.h"
+#include "tests/app/browser_stand_in.h"
+#include "tests/app/qt_wait.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -8,33 +10,12 @@
 
 namespace {
 
-// Receives the addresses the client hands to the user's browser.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    BrowserStandIn() {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open");
-    }
-    ~BrowserStandIn() override {
-        for (const char* scheme : {"http", "https", "file", "mailto"}) {
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        }
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 TEST(WebPanelPage, NavigatesItselfUntilStartupIsDone) {
     app::WebPanelPage page;
     using Page = QWebEnginePage;
     const QUrl web(QStringLiteral("https://example.invalid/"));
     const QUrl file(QStringLiteral("file:///etc/passwd"));
-    BrowserStandIn browser;
+    apptest::BrowserStandIn browser;
 
     EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeTyped, true));
     EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
@@ -70,30 +51,28 @@ TEST(WebPanelPage, LinksAfterStartupOpenInTheBrowserAndThePanelKeepsItsPage) {
     ASSERT_TRUE(loaded.first().first().toBool());
     const QUrl shown = page->url();
 
-    BrowserStandIn browser;
+    apptest::BrowserStandIn browser;
     page->setStartupDone(true);
     page->runJavaScript(QStringLiteral("document.getElementById('link').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 10'000);
+    ASSERT_TRUE(apptest::waitFor([&] { return browser.opened.size() == 1; }));
     EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("http://example.invalid/offer")));
 
     // Other schemes are dropped; the page moving on by itself leaves too.
     page->runJavaScript(QStringLiteral("location.href = 'file:///etc/passwd'"));
     page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved'"));
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 2, 10'000);
+    ASSERT_TRUE(apptest::waitFor([&] { return browser.opened.size() == 2; }));
     EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("https://example.invalid/moved")));
 
     page->runJavaScript(QStringLiteral("document.getElementById('blank').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 3, 10'000);
+    ASSERT_TRUE(apptest::waitFor([&] { return browser.opened.size() == 3; }));
     EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("https://example.invalid/new")));
 
     EXPECT_EQ(page->url(), shown);
     QVariant stillThere;
     page->runJavaScript(QStringLiteral("document.getElementById('link') !== null"),
                         [&](const QVariant& result) { stillThere = result; });
-    QTRY_VERIFY_WITH_TIMEOUT(stillThere.isValid(), 10'000);
+    ASSERT_TRUE(apptest::waitFor([&] { return stillThere.isValid(); }));
     EXPECT_TRUE(stillThere.toBool());
 }
 
 } // namespace
-
-#include "web_panel_page_test.moc"
