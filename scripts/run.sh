@@ -1,9 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and shows a forecast plan back-tested over the draws that ship with
-# the project.
+# Installs what is missing, builds everything, starts the reference lottery server on 127.0.0.1:19200 at
+# a demonstration pace when nothing listens there yet, and starts the client, which finds the server
+# through its loopback fallback. DRAW_INTERVAL sets the pace in seconds (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh run
-scripts/build.sh release plan-backtest
-build/release/bin/plan-backtest --plan "${PLAN:-后一大小}" data/sample-draws.txt
+scripts/build.sh release
+
+bin=$PWD/build/release/bin
+deploy=$bin/deploy.ini
+random_text() { LC_ALL=C tr -dc "$1" </dev/urandom | head -c "$2" || true; }
+# The operator's secrets, read by the client and the server alike: fresh random ones on the first run.
+if [[ ! -f $deploy ]]; then
+    (
+        umask 077
+        cat >"$deploy" <<INI
+[deploy]
+initHost=
+fixedKey=$(random_text 'a-z0-9' 15)
+answerFactor=$(($(od -An -N4 -tu4 /dev/urandom) % 90000000 + 1000))
+accessToken=$(random_text 'A-Za-z0-9' 24)
+lotteryUtcOffset=480
+INI
+    )
+fi
+
+listening() { (exec 3<>/dev/tcp/127.0.0.1/19200) 2>/dev/null; }
+if ! listening; then
+    "$bin/lottery-server" --listen 127.0.0.1:19200 --deploy "$deploy" --db "$bin/lottery.db" \
+        --interval "${DRAW_INTERVAL:-30}" &
+    server=$!
+    trap 'kill "$server" 2>/dev/null || true' EXIT
+    for _ in $(seq 100); do
+        listening && break
+        sleep 0.1
+    done
+fi
+
+# The client keeps the user's choices (配置.ini) in its working directory.
+cd "$bin"
+./Tessary平刷个位大小
