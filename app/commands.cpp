@@ -18,7 +18,6 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QSlider>
-#include <QTreeWidget>
 #include <cmath>
 
 namespace app {

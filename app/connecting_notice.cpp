@@ -17,7 +17,6 @@ bool ConnectingNotice::show(const std::string& message) {
         return false;
     }
     window_ = new ConnectingWindow();
-    window_->setAttribute(Qt::WA_DeleteOnClose, false);
     if (closeRequestHandler_) {
         window_->setCloseRequestHandler(closeRequestHandler_);
     }

@@ -147,7 +147,7 @@ bool Shell::connectToServer() {
         return false;
     }
     initInfo_ = api_->initInfo();
-    if (options_.updateCheck && !options_.updateCheck(initInfo_, *dialogs_, notice_)) {
+    if (options_.updateCheck && !options_.updateCheck(state_, initInfo_, *dialogs_, notice_)) {
         return false;
     }
     planView_.setTarget(window_->controls().planText, state_.constants.planNames);

@@ -38,8 +38,11 @@ struct ShellOptions {
     std::string workingDirectory;               // empty: the process's; holds the settings file
     std::optional<std::string> primaryInitUrl;  // unset: from deploy.ini's initHost (empty skips it)
     std::optional<std::string> fallbackInitUrl; // unset: the reference server on the loopback
-    // The update check after the connection: false ends start-up. Unset: start-up continues.
-    std::function<bool(const draws::InitInfo& init, Dialogs& dialogs, ConnectingNotice& notice)> updateCheck;
+    // The update check after the connection, with the process-wide values (names, version, updater
+    // path) and the init record: false ends start-up. Unset: start-up continues.
+    std::function<bool(const AppState& state, const draws::InitInfo& init, Dialogs& dialogs,
+                       ConnectingNotice& notice)>
+        updateCheck;
     Dialogs* dialogs = nullptr;                     // unset: real message boxes
     std::function<void()> onConnectingCloseRequest; // unset: the process ends at once
     draws::DrawWatcher::UnixClock clock;            // unset: the system clock

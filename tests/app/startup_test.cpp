@@ -120,8 +120,10 @@ TEST(Startup, ARefusedUpdateEndsStartup) {
     ServerProcess server(apptest::quietServer());
     ShellHarness client(server);
     std::string announced = "unset";
-    client.options.updateCheck = [&](const draws::InitInfo& init, app::Dialogs&,
+    client.options.updateCheck = [&](const app::AppState& state, const draws::InitInfo& init, app::Dialogs&,
                                      app::ConnectingNotice& notice) {
+        EXPECT_EQ(state.constants.appVersion, "1.15");
+        EXPECT_EQ(state.updaterPath, client.runDirectory.file("更新器"));
         announced = init.version;
         EXPECT_NE(notice.window(), nullptr); // still connecting
         return false;
