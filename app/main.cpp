@@ -2,6 +2,7 @@
 // main window is closed. Every path ends with exit code 0.
 #include "app/dialogs.h"
 #include "app/shell.h"
+#include "app/theme.h"
 
 #include <QApplication>
 #include <memory>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(app::theme::appIcon());
 
     app::ShellOptions options;
     options.runDirectory = QCoreApplication::applicationDirPath().toStdString();

@@ -4,12 +4,16 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 
 namespace app::theme {
 
 QFont uiFont(int pixelSize, bool bold = false);      // 微软雅黑 in the design
 QFont headingFont(int pixelSize, bool bold = false); // 黑体 in the design
 QFont digitFont(int pixelSize);                      // compact digits for the narrow number box
+
+// The program's icon for the task bar and the window switcher: a teal ball on the title band's blue.
+QIcon appIcon();
 
 // Page and panels.
 inline const QColor kPageBackground{233, 238, 244};
