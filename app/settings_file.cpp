@@ -51,7 +51,8 @@ bool writeAll(int fd, const std::string& bytes) {
 
 // Writes bytes to a fresh file next to path and renames it over path.
 bool replaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
-    std::string temporary = directoryOf(path) + "/.配置.ini.XXXXXX";
+    // A hidden name beside the file, so the rename never crosses file systems.
+    std::string temporary = directoryOf(path) + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         return false;
