@@ -19,7 +19,4 @@ inline constexpr const char* kSettingsFileName = "配置.ini";
 inline constexpr const char* kPeriodKey = "公式期数";
 inline constexpr const char* kBetCountKey = "选择注数";
 
-// Name of the updater file written next to the executable at hand-over.
-inline constexpr const char* kUpdaterFileName = "更新器";
-
 } // namespace app

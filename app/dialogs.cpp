@@ -8,7 +8,9 @@ namespace {
 
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, const std::string& text,
                                 QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, QString::fromUtf8(kMessageCaption), QString::fromStdString(text), buttons);
+    // The system's texts break lines with CR LF; a Qt label breaks them at LF alone.
+    const QString shown = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(icon, QString::fromUtf8(kMessageCaption), shown, buttons);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

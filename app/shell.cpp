@@ -8,10 +8,12 @@
 #include "app/main_window_adapter.h"
 #include "app/plan_text_box.h"
 #include "app/settings_file.h"
+#include "app/update_hook.h"
 #include "app/web_panel_page.h"
 #include "draws/init_endpoints.h"
 #include "plans/forecaster.h"
 #include "text/number.h"
+#include "update/updater_image.h"
 
 #include <QComboBox>
 #include <QTimer>
@@ -76,7 +78,7 @@ bool Shell::start() {
 }
 
 void Shell::removeLeftoverUpdater() {
-    state_.updaterPath = options_.runDirectory + "/" + kUpdaterFileName;
+    state_.updaterPath = update::updaterPathIn(options_.runDirectory);
     std::error_code ignored;
     std::filesystem::remove(state_.updaterPath, ignored);
 }
@@ -147,7 +149,8 @@ bool Shell::connectToServer() {
         return false;
     }
     initInfo_ = api_->initInfo();
-    if (options_.updateCheck && !options_.updateCheck(state_, initInfo_, *dialogs_, notice_)) {
+    const auto& updateCheck = options_.updateCheck ? options_.updateCheck : checkForUpdateAtStartup;
+    if (!updateCheck(state_, initInfo_, *dialogs_, notice_)) {
         return false;
     }
     planView_.setTarget(window_->controls().planText, state_.constants.planNames);

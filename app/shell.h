@@ -39,7 +39,7 @@ struct ShellOptions {
     std::optional<std::string> primaryInitUrl;  // unset: from deploy.ini's initHost (empty skips it)
     std::optional<std::string> fallbackInitUrl; // unset: the reference server on the loopback
     // The update check after the connection, with the process-wide values (names, version, updater
-    // path) and the init record: false ends start-up. Unset: start-up continues.
+    // path) and the init record: false ends start-up. Unset: checkForUpdateAtStartup.
     std::function<bool(const AppState& state, const draws::InitInfo& init, Dialogs& dialogs,
                        ConnectingNotice& notice)>
         updateCheck;

@@ -1,21 +1,15 @@
 // The client executable itself, run as a separate process.
 #include "app/connecting_window.h"
+#include "tests/support/child_process.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -35,42 +29,14 @@ bool someoneListensOn(int port) {
 
 // Runs the client with the given working directory and extra environment; its exit status, or -1 when
 // it had to be killed after the time limit.
-int runClient(const std::string& workingDirectory, const std::vector<std::string>& environment) {
-    std::vector<std::string> variables = environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        variables.emplace_back(*variable);
-    }
-    variables.emplace_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (auto& variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-
-    std::string program = testsupport::programPath("Tessary平刷个位大小");
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+int runClient(const std::string& workingDirectory, std::vector<std::string> environment) {
+    environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    testsupport::ChildProcess client(testsupport::programPath("Tessary平刷个位大小"), {}, environment,
+                                     workingDirectory);
+    if (!client.started()) {
         return -2;
     }
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > limit) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return client.waitFor(std::chrono::seconds(60)).value_or(-1);
 }
 
 TEST(ClientProgram, WithNoServerItSaysWhyAndEndsWithZero) {

@@ -134,6 +134,28 @@ TEST(Startup, ARefusedUpdateEndsStartup) {
     EXPECT_EQ(client->connectingNotice().window(), nullptr);
 }
 
+TEST(Startup, TheUpdateCheckAsksOnlyForANewerVersionAndCancelEndsStartup) {
+    testsupport::TempDir release;
+    testsupport::writeFile(release.file("client"), "new client");
+    for (const std::string version : {"1.15", "1.150", "1.2"}) {
+        ServerProcess server(
+            apptest::quietServer({"--release-version", version, "--release-file", release.file("client")}));
+        ShellHarness client(server);
+        client.dialogs.setNextAnswer(false);
+        const bool newer = version == "1.2"; // compared as numbers: 1.2 is above 1.15, 1.150 is 1.15
+        EXPECT_EQ(client.start(), !newer) << version;
+        if (newer) {
+            EXPECT_EQ(client.dialogs.questions(),
+                      std::vector<std::string>{"Tessary平刷个位大小已经更新至1.2\r\n点击确定立即更新"});
+            EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr);
+            EXPECT_EQ(client->connectingNotice().window(), nullptr);
+            EXPECT_FALSE(std::filesystem::exists(client.runDirectory.file("更新器")));
+        } else {
+            EXPECT_TRUE(client.dialogs.questions().empty()) << version;
+        }
+    }
+}
+
 TEST(Startup, FailedDrawLoadsEndStartupWithTwoMessages) {
     struct Case {
         std::string fault;

@@ -32,10 +32,13 @@ std::string randomText(size_t length, const std::string& alphabet) {
     return text;
 }
 
-std::string freshDeployFile() {
+std::string freshDeployFile(const std::string& initHost) {
     std::random_device source;
     std::uniform_int_distribution<long long> factor(1'000, 99'999'999);
     return "[deploy]\n"
+           "initHost=" +
+           initHost +
+           "\n"
            "fixedKey=" +
            randomText(15, "0123456789abcdefghijklmnopqrstuvwxyz") +
            "\n"
@@ -48,12 +51,20 @@ std::string freshDeployFile() {
            "lotteryUtcOffset=480\n";
 }
 
-// A port nobody listens on right now; the server may still lose it to someone else, then we retry.
-int unusedPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+sockaddr_in loopbackAddress(const std::string& host, int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        throw std::runtime_error("not an IPv4 address: " + host);
+    }
+    return address;
+}
+
+// A port nobody listens on right now; the server may still lose it to someone else, then we retry.
+int unusedPort(const std::string& host) {
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = loopbackAddress(host, 0);
     socklen_t length = sizeof address;
     int port = 0;
     if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
@@ -66,12 +77,9 @@ int unusedPort() {
     return port;
 }
 
-bool accepts(int port) {
+bool accepts(const std::string& host, int port) {
     const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
+    sockaddr_in address = loopbackAddress(host, port);
     const bool connected =
         client >= 0 && connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     if (client >= 0) {
@@ -85,8 +93,9 @@ bool accepts(int port) {
 ServerProcess::ServerProcess(ServerOptions options)
     : options_(std::move(options)), deployPath_(directory_.file("deploy.ini")),
       databasePath_(directory_.file("lottery.db")) {
-    writeFile(deployPath_, freshDeployFile());
-    start(true);
+    writeFile(deployPath_, freshDeployFile(options_.initHost));
+    port_ = options_.port;
+    start(options_.port == 0);
 }
 
 ServerProcess::~ServerProcess() {
@@ -94,7 +103,7 @@ ServerProcess::~ServerProcess() {
 }
 
 std::string ServerProcess::baseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return "http://" + options_.host + ":" + std::to_string(port_);
 }
 
 net::DeploySettings ServerProcess::deploy() const {
@@ -109,7 +118,7 @@ void ServerProcess::restart() {
 void ServerProcess::start(bool choosePort) {
     for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
         if (choosePort) {
-            port_ = unusedPort();
+            port_ = unusedPort(options_.host);
         }
         if (spawn() && waitUntilAccepting()) {
             return;
@@ -125,7 +134,7 @@ void ServerProcess::start(bool choosePort) {
 bool ServerProcess::spawn() {
     std::vector<std::string> arguments = {programPath("lottery-server"),
                                           "--listen",
-                                          "127.0.0.1:" + std::to_string(port_),
+                                          options_.host + ":" + std::to_string(port_),
                                           "--deploy",
                                           deployPath_,
                                           "--db",
@@ -165,7 +174,7 @@ bool ServerProcess::waitUntilAccepting() {
             pid_ = -1; // it ended: bad arguments, or the port was taken
             return false;
         }
-        if (accepts(port_)) {
+        if (accepts(options_.host, port_)) {
             return true;
         }
         std::this_thread::sleep_for(kPollPeriod);

@@ -354,7 +354,7 @@ TEST(UpdaterProgram, FewerThanFiveArgumentsEndAtOnce) {
     for (const QStringList& arguments :
          {QStringList{}, QStringList{"app", "1.15", "1.16", "http://127.0.0.1:9/x"}}) {
         QProcess updater;
-        updater.start(QString::fromStdString(testsupport::programPath("更新器")), arguments);
+        updater.start(QString::fromStdString(testsupport::programPath("ssc-updater")), arguments);
         ASSERT_TRUE(updater.waitForFinished(10'000));
         EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(updater.exitCode(), 0);

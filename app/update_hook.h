@@ -1,0 +1,16 @@
+#pragma once
+// The start-up update check over the client's own message boxes and connecting notice: when the server
+// announces a newer version the user is asked, and on OK the client hands over to the updater and ends.
+
+#include "app/app_state.h"
+#include "app/connecting_notice.h"
+#include "app/dialogs.h"
+#include "draws/server_api.h"
+
+namespace app {
+
+// True: start-up goes on. False: the user declined and start-up ends. On OK the process ends inside.
+bool checkForUpdateAtStartup(const AppState& state, const draws::InitInfo& init, Dialogs& dialogs,
+                             ConnectingNotice& notice);
+
+} // namespace app

@@ -1,0 +1,132 @@
+// A client of version 1.15 meets a server that announces 1.16: the user says OK, the client writes the
+// updater it carries and hands over, the updater downloads the new executable, checks it, puts it in the
+// client's place and starts it; the client's next start removes the updater again.
+#include "draws/server_api.h"
+#include "tests/support/child_process.h"
+#include "tests/support/paths.h"
+#include "tests/support/server_process.h"
+#include "tests/support/temp_dir.h"
+#include "text/digest.h"
+#include "update/updater_image.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <random>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ChildProcess;
+using testsupport::readFile;
+using testsupport::ServerProcess;
+
+const std::string kClientName = "Tessary平刷个位大小";
+constexpr int kPrimaryInitPort = 19300;
+
+// An address of the loopback network of this test's own, so that the primary endpoint's fixed port is
+// free whatever else runs on this machine.
+std::string ownLoopbackHost() {
+    std::random_device source;
+    std::uniform_int_distribution<int> part(2, 250);
+    return "127." + std::to_string(part(source)) + "." + std::to_string(part(source)) + "." +
+           std::to_string(part(source));
+}
+
+// The command line of the running process whose executable is `path`, if one runs.
+std::optional<std::vector<std::string>> commandLineOf(const fs::path& path) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError) != path) {
+            continue;
+        }
+        const std::string raw = readFile((entry.path() / "cmdline").string());
+        std::vector<std::string> arguments;
+        for (size_t start = 0; start < raw.size();) {
+            const size_t end = raw.find('\0', start);
+            arguments.push_back(raw.substr(start, end - start));
+            start = end == std::string::npos ? raw.size() : end + 1;
+        }
+        return arguments;
+    }
+    return std::nullopt;
+}
+
+draws::InitInfo announcedRelease(const ServerProcess& server) {
+    draws::ServerApi api(server.deploy());
+    EXPECT_TRUE(api.connect(server.baseUrl() + "/appinit.php", 1011)) << api.lastError();
+    return api.initInfo();
+}
+
+// The client runs with the server's deployment settings, answering OK to every question and writing
+// every message into the transcript.
+std::vector<std::string> clientEnvironment(const std::string& deployFile, const std::string& transcript) {
+    return {"SSC_DEPLOY=" + deployFile, "SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen"};
+}
+
+TEST(UpdateEndToEnd, TheClientIsReplacedByTheAnnouncedVersionAndTheUpdaterRemovedAtTheNextStart) {
+    testsupport::TempDir appDirectory;
+    const fs::path client = appDirectory.path() / kClientName;
+    const fs::path updater = appDirectory.path() / update::kUpdaterFileName;
+    const std::string newClient = testsupport::programPath("ssc-test-new-client");
+    fs::copy_file(testsupport::programPath(kClientName), client);
+
+    testsupport::ServerOptions options;
+    options.host = ownLoopbackHost();
+    options.port = kPrimaryInitPort;
+    options.initHost = options.host;
+    options.extraArgs = {"--interval", "86400", "--release-version", "1.16", "--release-file", newClient};
+    auto server = std::make_unique<ServerProcess>(options);
+    const draws::InitInfo release = announcedRelease(*server);
+    ASSERT_EQ(release.version, "1.16");
+    ASSERT_EQ(release.prosha256, text::sha256HexOfFile(newClient));
+
+    const std::string deployFile = appDirectory.file("deploy.ini");
+    fs::copy_file(server->deployPath(), deployFile);
+    const std::string transcript = appDirectory.file("messages.txt");
+    ChildProcess oldClient(client.string(), {}, clientEnvironment(deployFile, transcript),
+                           appDirectory.path().string());
+    ASSERT_TRUE(oldClient.started());
+
+    // Watch the updater's command line while it works, until the new client has left its mark.
+    std::optional<std::vector<std::string>> updaterCommand;
+    const fs::path mark = appDirectory.path() / "new-client-started";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!fs::exists(mark) && std::chrono::steady_clock::now() < deadline) {
+        if (!updaterCommand) {
+            updaterCommand = commandLineOf(updater);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    EXPECT_EQ(oldClient.waitFor(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(readFile(transcript), kClientName + "已经更新至1.16\r\n点击确定立即更新\n");
+    ASSERT_TRUE(updaterCommand) << "the updater was never seen running";
+    EXPECT_EQ(*updaterCommand, (std::vector<std::string>{updater.string(), kClientName, "1.15", "1.16",
+                                                         release.proupurl, kClientName, release.prosha256}));
+    const auto image = update::updaterImage();
+    EXPECT_EQ(readFile(updater.string()), std::string(image.begin(), image.end()));
+
+    ASSERT_TRUE(fs::exists(mark)) << "the new client was not started";
+    EXPECT_EQ(readFile(mark.string()), "0\n");
+    EXPECT_EQ(readFile(client.string()), readFile(newClient));
+    EXPECT_NE(fs::status(client).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(std::distance(fs::directory_iterator(appDirectory.path()), fs::directory_iterator()), 5)
+        << "client, updater, mark, settings and messages: no temporary download left behind";
+
+    // The next start of the client, whatever version it is, removes the updater first thing.
+    fs::copy_file(testsupport::programPath(kClientName), client, fs::copy_options::overwrite_existing);
+    // With the server gone this start ends after its message, which is all the check needs.
+    server.reset();
+    fs::remove(transcript);
+    ChildProcess nextClient(client.string(), {}, clientEnvironment(deployFile, transcript),
+                            appDirectory.path().string());
+    nextClient.waitFor(std::chrono::seconds(60));
+    EXPECT_FALSE(fs::exists(updater));
+    EXPECT_TRUE(readFile(transcript).starts_with("初始化连接服务器失败！")) << readFile(transcript);
+}
+
+} // namespace
