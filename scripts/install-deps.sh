@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libgl-dev
     fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth curl
+    xvfb xauth x11-apps imagemagick curl
 )
 if [[ $purpose == test ]]; then
     packages+=(clang libclang-rt-14-dev hyperfine wrk sqlite3 time)

@@ -7,7 +7,7 @@ namespace server {
 namespace {
 
 constexpr size_t kTrendRows = 20;
-constexpr const char* kPositionNames[] = {"万位", "千位", "百位", "十位", "个位"};
+constexpr size_t kLastPosition = 4;
 
 constexpr const char* kStyle = R"css(
 body{margin:0;font:13px/1.5 "Noto Sans CJK SC","Microsoft YaHei",sans-serif;color:#333;background:#fff8f0}
@@ -17,13 +17,16 @@ h1{font-size:16px;margin:0}
 .ball{display:inline-block;width:24px;height:24px;line-height:24px;border-radius:50%;text-align:center;
  background:#fff;color:#c8161e;font-weight:bold}
 .next{font-size:12px;opacity:.9}
-section{padding:8px 12px}
+section{padding:6px 8px}
 h2{font-size:14px;margin:4px 0;color:#b3141c}
 table{border-collapse:collapse;width:100%;background:#fff}
 th,td{border:1px solid #f0d8c8;text-align:center;padding:1px 2px;font-size:12px}
 th{background:#fbe9dd}
-td.hit{background:#d8262f;color:#fff;border-radius:50%}
-td.sep{border-left:2px solid #d8a080}
+td.hit{background:#d8262f;color:#fff;border-radius:50%;font-weight:bold}
+td.sep,th.sep{border-left:2px solid #d8a080}
+table.trend td{width:14px;height:16px;padding:0}
+td.big{color:#d8262f}
+td.small{color:#1565c0}
 tr.count td{background:#fbe9dd;font-weight:bold}
 footer{padding:6px 12px 12px;font-size:12px}
 a{color:#b3141c}
@@ -67,55 +70,51 @@ std::string balls(const std::string& result) {
     return html;
 }
 
-// One row per draw (newest first), ten cells per position with the drawn digit marked, and a last row
-// that counts how often each digit came up.
+// The last digit (the digit this client's plans follow) of the newest draws: one row per draw with the
+// digit marked among 0..9, its 大小 and 单双, and a last row that counts each digit. Narrow enough for
+// the client's web-panel column.
 std::string trendTable(const std::vector<draws::DrawRecord>& draws) {
     const size_t rows = std::min(draws.size(), kTrendRows);
-    std::array<std::array<int, 10>, 5> counts{};
-    std::string html = "<table><tr><th rowspan=\"2\">期号</th>";
-    for (const char* name : kPositionNames) {
-        html += std::string("<th colspan=\"10\" class=\"sep\">") + name + "</th>";
+    std::array<int, 10> counts{};
+    std::string html = "<table class=\"trend\"><tr><th>期</th>";
+    for (int digit = 0; digit < 10; ++digit) {
+        html += "<th>" + std::to_string(digit) + "</th>";
     }
-    html += "</tr><tr>";
-    for (size_t position = 0; position < 5; ++position) {
-        for (int digit = 0; digit < 10; ++digit) {
-            html += std::string("<th") + (digit == 0 ? " class=\"sep\"" : "") + ">" + std::to_string(digit) +
-                    "</th>";
-        }
-    }
-    html += "</tr>";
+    html += "<th class=\"sep\">大小</th><th>单双</th></tr>";
     for (size_t row = 0; row < rows; ++row) {
         const auto& draw = draws[row];
+        const int drawn = digitAt(draw, kLastPosition);
         html += "<tr><td>" + escapeHtml(draw.sequence) + "</td>";
-        for (size_t position = 0; position < 5; ++position) {
-            const int drawn = digitAt(draw, position);
-            for (int digit = 0; digit < 10; ++digit) {
-                std::string classes = digit == 0 ? "sep" : "";
-                if (digit == drawn) {
-                    classes += classes.empty() ? "hit" : " hit";
-                    ++counts[position][size_t(digit)];
-                }
-                html += (classes.empty() ? "<td>" : "<td class=\"" + classes + "\">") +
-                        (digit == drawn ? std::to_string(digit) : "") + "</td>";
-            }
+        for (int digit = 0; digit < 10; ++digit) {
+            html += digit == drawn ? "<td class=\"hit\">" + std::to_string(digit) + "</td>" : "<td></td>";
+        }
+        if (drawn >= 0) {
+            ++counts[size_t(drawn)];
+            html += std::string("<td class=\"sep ") + (drawn > 4 ? "big\">大" : "small\">小") + "</td><td>" +
+                    (drawn % 2 == 0 ? "双" : "单") + "</td>";
+        } else {
+            html += "<td class=\"sep\"></td><td></td>";
         }
         html += "</tr>";
     }
-    html += "<tr class=\"count\"><td>次数</td>";
-    for (size_t position = 0; position < 5; ++position) {
-        for (int digit = 0; digit < 10; ++digit) {
-            html += std::string(digit == 0 ? "<td class=\"sep\">" : "<td>") +
-                    std::to_string(counts[position][size_t(digit)]) + "</td>";
-        }
+    html += "<tr class=\"count\"><td>次</td>";
+    for (int count : counts) {
+        html += "<td>" + std::to_string(count) + "</td>";
     }
-    return html + "</tr></table>";
+    return html + "<td class=\"sep\"></td><td></td></tr></table>";
+}
+
+// The time of day of a draw time written "YYYY-MM-DD HH:MM:SS": HH:MM.
+std::string timeOfDay(const std::string& time) {
+    const size_t space = time.find(' ');
+    return space == std::string::npos ? time : time.substr(space + 1, 5);
 }
 
 std::string drawList(const std::vector<draws::DrawRecord>& draws) {
-    std::string html = "<table><tr><th>期号</th><th>开奖时间</th><th>开奖号码</th></tr>";
+    std::string html = "<table><tr><th>期号</th><th>时间</th><th>开奖号码</th></tr>";
     for (const auto& draw : draws) {
-        html += "<tr><td>" + escapeHtml(draw.displayIssue()) + "</td><td>" + escapeHtml(draw.time) +
-                "</td><td>" + escapeHtml(draw.result) + "</td></tr>";
+        html += "<tr><td>" + escapeHtml(draw.displayIssue()) + "</td><td>" +
+                escapeHtml(timeOfDay(draw.time)) + "</td><td>" + escapeHtml(draw.result) + "</td></tr>";
     }
     return html + "</table>";
 }
@@ -130,7 +129,7 @@ std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::Draw
             "期</h1><div class=\"latest\">" + balls(pair.latest.result) +
             "</div><div class=\"next\">下一期 " + escapeHtml(pair.next.displayIssue()) + " 预计 " +
             escapeHtml(pair.next.time) + " 开奖</div></header>";
-    html += "<section><h2>今日走势（最近" + std::to_string(std::min(todayNewestFirst.size(), kTrendRows)) +
+    html += "<section><h2>个位走势（最近" + std::to_string(std::min(todayNewestFirst.size(), kTrendRows)) +
             "期）</h2>" + trendTable(todayNewestFirst) + "</section>";
     html += "<section><h2>今日开奖（共" + std::to_string(todayNewestFirst.size()) + "期）</h2>" +
             drawList(todayNewestFirst) + "</section>";
