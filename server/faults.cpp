@@ -72,17 +72,17 @@ const FaultKind kKinds[] = {
 
 } // namespace
 
-bool addFault(Faults& faults, std::string_view spec, std::string& error) {
-    const size_t equals = spec.find('=');
-    const std::string_view name = spec.substr(0, equals);
+bool addFault(Faults& faults, std::string_view faultText, std::string& error) {
+    const size_t equals = faultText.find('=');
+    const std::string_view name = faultText.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
-    const std::string_view value = hasValue ? spec.substr(equals + 1) : std::string_view();
+    const std::string_view value = hasValue ? faultText.substr(equals + 1) : std::string_view();
     for (const auto& kind : kKinds) {
         if (kind.name != name) {
             continue;
         }
         const auto bad = [&](std::string_view expected) {
-            error = "故障 " + std::string(spec) + " 的写法不对，应为 " + std::string(expected);
+            error = "故障 " + std::string(faultText) + " 的写法不对，应为 " + std::string(expected);
             return false;
         };
         switch (kind.value) {

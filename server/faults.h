@@ -34,7 +34,7 @@ struct Faults {
 };
 
 // Adds one fault given as NAME or NAME=VALUE; false and `error` for an unknown name or a bad value.
-bool addFault(Faults& faults, std::string_view spec, std::string& error);
+bool addFault(Faults& faults, std::string_view faultText, std::string& error);
 
 // One line per fault for the help text.
 std::string faultHelp();

@@ -66,13 +66,13 @@ ByteRange parseByteRange(std::string_view header, uint64_t sizeBytes) {
     if (!header.starts_with(kUnit)) {
         return whole;
     }
-    const std::string_view spec = header.substr(kUnit.size());
-    const size_t dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) {
+    const std::string_view rangeText = header.substr(kUnit.size());
+    const size_t dash = rangeText.find('-');
+    if (dash == std::string_view::npos || rangeText.find(',') != std::string_view::npos) {
         return whole;
     }
-    const auto first = readByteNumber(spec.substr(0, dash));
-    const std::string_view lastText = spec.substr(dash + 1);
+    const auto first = readByteNumber(rangeText.substr(0, dash));
+    const std::string_view lastText = rangeText.substr(dash + 1);
     const auto last = readByteNumber(lastText);
     ByteRange range;
     range.kind = ByteRange::Kind::Part;

@@ -1,18 +1,22 @@
 #include "text/number.h"
 
+#include "text/utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "text/utf8.h"
-
 namespace text {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view skipSpace(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) {
@@ -33,6 +37,16 @@ std::string_view narrowed(std::string_view input, std::string& storage) {
     }
     storage = narrowFullWidth(input);
     return storage;
+}
+
+// Takes an optional sign off the front; true for a minus.
+bool takeSign(std::string_view& s) {
+    if (s.empty() || (s.front() != '+' && s.front() != '-')) {
+        return false;
+    }
+    const bool negative = s.front() == '-';
+    s.remove_prefix(1);
+    return negative;
 }
 
 size_t countDigits(std::string_view s, size_t from) {
@@ -88,11 +102,7 @@ std::string narrowFullWidth(std::string_view text) {
 int32_t textToInt(std::string_view input) {
     std::string storage;
     std::string_view s = skipSpace(narrowed(input, storage));
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
+    const bool negative = takeSign(s);
     int64_t value = 0;
     constexpr int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
     for (char c : s) {
@@ -108,11 +118,7 @@ int32_t textToInt(std::string_view input) {
 double textToNumber(std::string_view input) {
     std::string storage;
     std::string_view s = skipSpace(narrowed(input, storage));
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
+    const bool negative = takeSign(s);
     size_t length = countDigits(s, 0);
     size_t mantissaDigits = length;
     if (length < s.size() && s[length] == '.') {
@@ -138,7 +144,9 @@ double textToNumber(std::string_view input) {
     return negative ? -value : value;
 }
 
-std::string numberToText(double value) { return shortestFixed(value); }
+std::string numberToText(double value) {
+    return shortestFixed(value);
+}
 
 std::string numberToText(double value, int significantDigits) {
     if (!std::isfinite(value) || significantDigits < 1) {
@@ -151,6 +159,8 @@ std::string numberToText(double value, int significantDigits) {
     return shortestFixed(rounded);
 }
 
-std::string floatToText(float value) { return shortestFixed(value); }
+std::string floatToText(float value) {
+    return shortestFixed(value);
+}
 
 } // namespace text

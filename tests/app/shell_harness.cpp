@@ -4,38 +4,18 @@
 #include "app/main_window_adapter.h"
 #include "draws/draw_watcher.h"
 #include "draws/lottery_time.h"
-#include "net/http_transport.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace apptest {
 
-testsupport::ServerOptions quietServer(std::vector<std::string> more) {
-    std::vector<std::string> arguments{"--interval", "86400", "--test-control"};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return testsupport::ServerOptions{arguments};
-}
-
-int requestCount(const testsupport::ServerProcess& server, const std::string& name) {
-    const auto counts =
-        nlohmann::json::parse(net::plainGet(server.baseUrl() + "/control/requests"), nullptr, false);
-    return counts.is_object() && counts.contains(name) ? counts[name].get<int>() : 0;
-}
-
 int drawRequests(const testsupport::ServerProcess& server) {
     return requestCount(server, "/newphase") + requestCount(server, "fn:newestdraw") +
            requestCount(server, "fn:select_draw");
-}
-
-bool drawNow(const testsupport::ServerProcess& server) {
-    const auto answer =
-        nlohmann::json::parse(net::postForm(server.baseUrl() + "/control/draw", ""), nullptr, false);
-    return answer.is_object() && !answer.contains("errcode");
 }
 
 std::string deadUrl() {

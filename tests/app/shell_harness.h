@@ -5,6 +5,7 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,15 +18,12 @@
 
 namespace apptest {
 
-// A server that draws nothing by itself for a day and answers the test-control requests.
-testsupport::ServerOptions quietServer(std::vector<std::string> more = {});
+using testsupport::drawNow;
+using testsupport::quietServer;
+using testsupport::requestCount;
 
-// Requests the server has seen for a path ("/newphase") or a function ("fn:newestdraw").
-int requestCount(const testsupport::ServerProcess& server, const std::string& name);
 // The requests a draw clock can make: latest issue, newest draw, recent draws.
 int drawRequests(const testsupport::ServerProcess& server);
-// Makes the next draw now.
-bool drawNow(const testsupport::ServerProcess& server);
 
 // An address on the loopback where nobody listens.
 std::string deadUrl();

@@ -1,6 +1,6 @@
 // The draw-query tool, run as a program against lottery-server.
-#include "tests/draws/server_control.h"
 #include "tests/support/paths.h"
+#include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 #include "text/split.h"
@@ -45,7 +45,7 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(DrawQuery, PrintsWhatTheServerSays) {
-    ServerProcess server(drawtest::quietServer());
+    ServerProcess server(testsupport::quietServer());
     const std::vector<std::string> base{"--deploy", server.deployPath(), "--init-url",
                                         server.baseUrl() + "/"};
     const auto query = [&](std::vector<std::string> command) {
@@ -93,7 +93,7 @@ TEST(DrawQuery, PrintsWhatTheServerSays) {
 }
 
 TEST(DrawQuery, ReportsFailuresOnStandardError) {
-    ServerProcess server(drawtest::quietServer({"--fault", "init-refuse=5:X"}));
+    ServerProcess server(testsupport::quietServer({"--fault", "init-refuse=5:X"}));
     const Outcome refused =
         drawQuery({"--deploy", server.deployPath(), "--init-url", server.baseUrl() + "/", "init"});
     EXPECT_EQ(refused.status, 1);

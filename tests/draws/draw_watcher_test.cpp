@@ -1,6 +1,6 @@
 // DrawWatcher against the reference server, with the watcher's clock in the test's hand.
 #include "draws/draw_watcher.h"
-#include "tests/draws/server_control.h"
+#include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +31,14 @@ protected:
 };
 
 int latestIssueRequests(const ServerProcess& server) {
-    return drawtest::requestCount(server, "/newphase");
+    return testsupport::requestCount(server, "/newphase");
 }
 int newestDrawCalls(const ServerProcess& server) {
-    return drawtest::requestCount(server, "fn:newestdraw");
+    return testsupport::requestCount(server, "fn:newestdraw");
 }
 
 TEST_F(DrawWatcherTest, CountsDownThenPollsAtMostEverySixSeconds) {
-    ServerProcess server(drawtest::quietServer({"--test-control"}));
+    ServerProcess server(testsupport::quietServer());
     connect(server);
     EXPECT_EQ(watcher_->countdownText(), "");
 
@@ -78,13 +78,13 @@ TEST_F(DrawWatcherTest, CountsDownThenPollsAtMostEverySixSeconds) {
 }
 
 TEST_F(DrawWatcherTest, TakesOverANewIssueOnlyWhenTheNewestDrawReportsIt) {
-    ServerProcess server(drawtest::quietServer({"--test-control"}));
+    ServerProcess server(testsupport::quietServer());
     connect(server);
     DrawPair scratch;
     ASSERT_TRUE(watcher_->poll(scratch));
     const DrawPair first = watcher_->pair();
 
-    ASSERT_TRUE(drawtest::drawNow(server));
+    ASSERT_TRUE(testsupport::drawNow(server));
     now_ = std::max(watcher_->nextDrawTime(), now_ + draws::kPollGateSeconds);
     ASSERT_TRUE(watcher_->poll(scratch));
     EXPECT_EQ(newestDrawCalls(server), 2);
@@ -95,7 +95,7 @@ TEST_F(DrawWatcherTest, TakesOverANewIssueOnlyWhenTheNewestDrawReportsIt) {
 }
 
 TEST_F(DrawWatcherTest, ANewestDrawThatLagsBehindTheLatestIssueIsNotTakenOver) {
-    ServerProcess server(drawtest::quietServer({"--test-control", "--fault", "stale-newest"}));
+    ServerProcess server(testsupport::quietServer({"--fault", "stale-newest"}));
     connect(server);
     DrawPair scratch;
     ASSERT_TRUE(watcher_->poll(scratch)); // the lagging issue, taken over as the first pair
@@ -114,7 +114,7 @@ TEST_F(DrawWatcherTest, ANewestDrawTextOfAnotherFieldCountIsRefused) {
     for (const char* fields : {"newest-fields=7", "newest-fields=9"}) {
         SCOPED_TRACE(fields);
         DrawWatcher::resetPollGate();
-        ServerProcess server(drawtest::quietServer({"--fault", fields}));
+        ServerProcess server(testsupport::quietServer({"--fault", fields}));
         connect(server);
         DrawPair scratch;
         scratch.latest.sequence = "kept";
@@ -130,7 +130,7 @@ TEST_F(DrawWatcherTest, ANewestDrawTextOfAnotherFieldCountIsRefused) {
 }
 
 TEST_F(DrawWatcherTest, APollWhileAnotherIsUnderWayReturnsAtOnce) {
-    ServerProcess server(drawtest::quietServer({"--test-control", "--fault", "delay=300"}));
+    ServerProcess server(testsupport::quietServer({"--fault", "delay=300"}));
     connect(server);
     ServerApi otherApi(server.deploy());
     ASSERT_TRUE(otherApi.connect(server.baseUrl() + "/", 1011));

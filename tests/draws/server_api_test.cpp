@@ -1,8 +1,8 @@
 // ServerApi against the reference server on a loopback port.
 #include "draws/lottery_time.h"
 #include "draws/server_api.h"
-#include "tests/draws/server_control.h"
 #include "tests/net/raw_http_server.h"
+#include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ using testsupport::ServerProcess;
 constexpr int32_t kAppId = 1011;
 
 ServerOptions withFault(const std::string& fault) {
-    return drawtest::quietServer({"--fault", fault});
+    return testsupport::quietServer({"--fault", fault});
 }
 
 std::chrono::year_month_day dayOf(const std::string& date) {
@@ -28,7 +28,7 @@ std::chrono::year_month_day dayOf(const std::string& date) {
 }
 
 TEST(ServerApi, ClientAndServerAgreeOnEveryFunction) {
-    ServerProcess server(drawtest::quietServer());
+    ServerProcess server(testsupport::quietServer());
     ServerApi api(server.deploy());
     ASSERT_TRUE(api.connect(server.baseUrl() + "/", kAppId)) << api.lastError();
     ASSERT_TRUE(api.connect(server.baseUrl() + "/appinit.php", kAppId)) << api.lastError();

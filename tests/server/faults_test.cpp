@@ -133,6 +133,10 @@ const FaultCase kCases[] = {
      }},
 };
 
+void PrintTo(const FaultCase& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
 class Fault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(Fault, ShowsAsAsked) {

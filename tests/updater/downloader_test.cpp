@@ -110,7 +110,10 @@ TEST_P(ResumeAnswerTest, AnythingButTheRightRangeStartsOver) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ResumeAnswerTest,
                          ::testing::Values(ServerFaults{.ignoreRanges = true},
-                                           ServerFaults{.wrongRangeStart = true}));
+                                           ServerFaults{.wrongRangeStart = true}),
+                         [](const auto& info) {
+                             return info.param.ignoreRanges ? "WholeFile" : "WrongStart";
+                         });
 
 TEST_F(DownloaderTest, ABrokenConnectionContinuesWhereItStopped) {
     FileServer server(content, {.cutAfterBytes = 400'000, .cutAnswers = 2});

@@ -113,4 +113,24 @@ std::vector<std::string> FileServer::rangeHeaders() const {
     return ranges_;
 }
 
+void PrintTo(const ServerFaults& faults, std::ostream* out) {
+    const ServerFaults normal;
+    *out << "{";
+    const auto show = [&](const char* name, auto value, auto usual) {
+        if (value != usual) {
+            *out << " " << name << "=" << value;
+        }
+    };
+    show("status", faults.status, normal.status);
+    show("cutAfterBytes", faults.cutAfterBytes, normal.cutAfterBytes);
+    show("cutAnswers", faults.cutAnswers, normal.cutAnswers);
+    show("stopAtOffset", faults.stopAtOffset, normal.stopAtOffset);
+    show("bytesPerSecond", faults.bytesPerSecond, normal.bytesPerSecond);
+    show("ignoreRanges", faults.ignoreRanges, normal.ignoreRanges);
+    show("wrongRangeStart", faults.wrongRangeStart, normal.wrongRangeStart);
+    show("shortBodyBytes", faults.shortBodyBytes, normal.shortBodyBytes);
+    show("noLength", faults.noLength, normal.noLength);
+    *out << " }";
+}
+
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,9 @@ struct ServerFaults {
     int64_t shortBodyBytes = -1;  // GET answers only the first bytes, as a complete answer; HEAD is honest
     bool noLength = false;        // GET and HEAD without Content-Length (chunked)
 };
+
+// For test names and failure messages: the faults that differ from a well-behaved server.
+void PrintTo(const ServerFaults& faults, std::ostream* out);
 
 class FileServer {
 public:

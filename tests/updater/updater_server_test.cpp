@@ -34,6 +34,10 @@ struct ReleaseCase {
     const char* message; // "" when the update succeeds
 };
 
+void PrintTo(const ReleaseCase& release, std::ostream* out) {
+    *out << release.what;
+}
+
 class UpdaterAgainstServer : public ::testing::TestWithParam<ReleaseCase> {
 protected:
     void SetUp() override {

@@ -165,6 +165,10 @@ struct FailedUpdate {
     const char* message;
 };
 
+void PrintTo(const FailedUpdate& update, std::ostream* out) {
+    *out << update.what;
+}
+
 class FailedUpdateTest : public UpdaterWindowTest, public ::testing::WithParamInterface<FailedUpdate> {};
 
 TEST_P(FailedUpdateTest, KeepsTheOldClientAndSaysWhy) {
