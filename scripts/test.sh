@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, the sanitizer build, and a
-# short run of every fuzz target.
+# Installs what is missing, builds, and runs every test: the normal build, the sanitizer build, the
+# optimised build that the run command uses, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +14,10 @@ echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp ctest --preset asan
+
+echo "== build and test (release, as the run command builds it)"
+scripts/build.sh release
+ctest --preset release
 
 if [[ -x fuzz/run.sh ]]; then
     echo "== fuzz targets, a short run each"

@@ -35,7 +35,8 @@ std::string ownLoopbackHost() {
            std::to_string(part(source));
 }
 
-// The command line of the running process whose executable is `path`, if one runs.
+// The command line of the running process whose executable is `path`, if one runs. A process that is
+// just starting or ending shows an empty command line; that counts as not seen yet.
 std::optional<std::vector<std::string>> commandLineOf(const fs::path& path) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
@@ -49,6 +50,9 @@ std::optional<std::vector<std::string>> commandLineOf(const fs::path& path) {
             const size_t end = raw.find('\0', start);
             arguments.push_back(raw.substr(start, end - start));
             start = end == std::string::npos ? raw.size() : end + 1;
+        }
+        if (arguments.empty()) {
+            continue;
         }
         return arguments;
     }

@@ -296,13 +296,12 @@ TEST(ServerRestart, KeepsEveryDrawUnchanged) {
         return servertest::extractInnerData(
             rpc.callRaw("select_draw", {server.deploy().accessToken, "2000"}));
     };
-    const std::string before = table();
-    ASSERT_GT(before.size(), 50'000u);
+    const auto beforeLines = text::splitText(table(), "\r\n");
+    // At least the seven back-filled days, however early in today it is.
+    ASSERT_GE(beforeLines.size(), 7u * 120u);
     server.restart();
-    const std::string after = table();
     // Draws may have come due meanwhile; they stand in front of the old ones, which are all still there.
-    const auto beforeLines = text::splitText(before, "\r\n");
-    const auto afterLines = text::splitText(after, "\r\n");
+    const auto afterLines = text::splitText(table(), "\r\n");
     ASSERT_GE(afterLines.size(), beforeLines.size());
     const size_t added = afterLines.size() - beforeLines.size();
     for (size_t i = 0; i + added < afterLines.size() && i < beforeLines.size(); ++i) {
