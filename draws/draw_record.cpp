@@ -28,8 +28,8 @@ std::string newestDrawText(const DrawPair& pair) {
     const std::string sep(kNewestDrawSeparator);
     const DrawRecord& a = pair.latest;
     const DrawRecord& b = pair.next;
-    return a.date + sep + a.sequence + sep + a.time + sep + a.result + sep + std::to_string(a.seedBase) + sep +
-           b.date + sep + b.sequence + sep + b.time;
+    return a.date + sep + a.sequence + sep + a.time + sep + a.result + sep + std::to_string(a.seedBase) +
+           sep + b.date + sep + b.sequence + sep + b.time;
 }
 
 bool parseDrawTable(std::string_view text, DrawTable& table) {
@@ -41,7 +41,8 @@ bool parseDrawTable(std::string_view text, DrawTable& table) {
     std::vector<std::string> flat;
     for (const auto& line : lines) {
         auto fields = text::splitText(line, kDrawTableSeparator);
-        flat.insert(flat.end(), std::make_move_iterator(fields.begin()), std::make_move_iterator(fields.end()));
+        flat.insert(flat.end(), std::make_move_iterator(fields.begin()),
+                    std::make_move_iterator(fields.end()));
     }
     const size_t rows = lines.size();
     const size_t columns = rows == 0 ? 0 : flat.size() / rows;

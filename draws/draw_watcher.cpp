@@ -44,8 +44,11 @@ bool DrawWatcher::poll(DrawPair& scratch) {
     gLastPollTime = now;
     gPollBusy = true;
 
-    const std::string latestIssue = api_->fetchLatestIssue();
-    if (text::utf8Right(withoutTrailingBlanks(latestIssue), kSequenceCharacters) == pair_.latest.sequence) {
+    // A failed latest-issue request (empty text) always goes on to the full request, also before any
+    // draw is held, when the held sequence is empty too.
+    const std::string answer = api_->fetchLatestIssue();
+    const std::string_view latestIssue = withoutTrailingBlanks(answer);
+    if (!latestIssue.empty() && text::utf8Right(latestIssue, kSequenceCharacters) == pair_.latest.sequence) {
         gPollBusy = false;
         return false;
     }

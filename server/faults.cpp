@@ -55,6 +55,8 @@ const FaultKind kKinds[] = {
      [](Faults& f, int64_t, std::string_view) { f.emptyTable = true; }},
     {"no-marks", ValueKind::None, 0, 0, "no-marks                 开奖表不带内层 JSON",
      [](Faults& f, int64_t, std::string_view) { f.noMarks = true; }},
+    {"empty-latest-issue", ValueKind::None, 0, 0, "empty-latest-issue       最新期号地址应答空文本",
+     [](Faults& f, int64_t, std::string_view) { f.emptyLatestIssue = true; }},
     {"release-404", ValueKind::None, 0, 0, "release-404              更新文件应答 404",
      [](Faults& f, int64_t, std::string_view) { f.release404 = true; }},
     {"release-truncate", ValueKind::Number, 0, kMaxBytes,

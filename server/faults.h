@@ -25,6 +25,7 @@ struct Faults {
     std::optional<int> drawColumns;  // draw-columns=N: every draw table line has N fields
     bool emptyTable = false;         // empty-table: the draw calls answer an empty table
     bool noMarks = false;            // no-marks: the draw table comes without the inner JSON around it
+    bool emptyLatestIssue = false;   // empty-latest-issue: the latest-issue address answers an empty text
 
     // The release file.
     bool release404 = false;                      // release-404

@@ -46,10 +46,13 @@ DrawSchedule chooseSchedule(DrawStore& store, const LotterySettings& settings,
         return DrawSchedule::paced(settings.intervalSeconds, newest->next(),
                                    nowUnix + settings.intervalSeconds, settings.utcOffsetMinutes);
     }
-    // First start: enough history is already due, the newest of it now.
-    const Issue first{localDay(nowUnix, settings.utcOffsetMinutes), 1};
+    // First start: the history is already due, its newest draw now and today's issue 060.
+    constexpr int kTodaysDraws = 60;
+    const Issue first{
+        localDay(nowUnix, settings.utcOffsetMinutes) - std::chrono::days{settings.pacedHistoryDays}, 1};
+    const int64_t historyDraws = int64_t{settings.pacedHistoryDays} * kDrawsPerDay + kTodaysDraws;
     return DrawSchedule::paced(settings.intervalSeconds, first,
-                               nowUnix - int64_t{settings.pacedHistoryDraws - 1} * settings.intervalSeconds,
+                               nowUnix - (historyDraws - 1) * settings.intervalSeconds,
                                settings.utcOffsetMinutes);
 }
 
@@ -72,12 +75,28 @@ std::unique_ptr<Lottery> Lottery::open(const std::string& databasePath, const Lo
         return nullptr;
     }
     lottery->schedule_ = chooseSchedule(*lottery->store_, settings, lottery->newestIssue_, nowUnix);
+    if (!lottery->fitsSchedule(nowUnix, databasePath, error)) {
+        return nullptr;
+    }
     std::lock_guard lock(lottery->drawMutex_);
     if (!lottery->saveSchedule(error) || !lottery->catchUp(nowUnix, error)) {
         return nullptr;
     }
     lottery->publish();
     return lottery;
+}
+
+// Issues made at the demonstration pace run ahead of the calendar; on the daily schedule such a store
+// would make no draw until the calendar caught up, possibly for weeks.
+bool Lottery::fitsSchedule(int64_t nowUnix, const std::string& databasePath, std::string& error) const {
+    constexpr int64_t kMostSecondsAhead = 3600;
+    if (settings_.intervalSeconds > 0 || !newestIssue_ ||
+        schedule_.dueUnix(*newestIssue_) <= nowUnix + kMostSecondsAhead) {
+        return true;
+    }
+    error = "开奖数据库 " + databasePath + " 中最新一期 " + newest_.issueNumber() +
+            " 是以演示节奏开出的，远在今天的日程之后；请继续使用 --interval，或换一个数据库文件";
+    return false;
 }
 
 bool Lottery::restoreNewest(std::string& error) {

@@ -33,7 +33,8 @@ struct LotterySettings {
     int intervalSeconds = 0;    // 0: the daily schedule; otherwise the demonstration pace
     int utcOffsetMinutes = 480; // the lottery's local time
     int dailyHistoryDays = 7;   // history made at first start on the daily schedule
-    int pacedHistoryDraws = 60; // history made at first start at the demonstration pace
+    // History made at first start at the demonstration pace: these whole days, then today's first 60.
+    int pacedHistoryDays = 3;
 };
 
 class Lottery {
@@ -59,6 +60,7 @@ private:
             UnixClock clock);
 
     bool restoreNewest(std::string& error);
+    bool fitsSchedule(int64_t nowUnix, const std::string& databasePath, std::string& error) const;
     bool saveSchedule(std::string& error);
     // Makes every draw due at `nowUnix`. The caller holds drawMutex_.
     bool catchUp(int64_t nowUnix, std::string& error);

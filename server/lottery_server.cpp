@@ -19,6 +19,15 @@ class HttpServer : public httplib::Server {
 public:
     static constexpr int kListenBacklog = 1024;
     void widenBacklog() { ::listen(svr_sock_, kListenBacklog); }
+    // The library's stop() does nothing until its accept loop runs; shutting the bound socket down
+    // ends that loop as soon as it starts, so a stop that comes early is not lost.
+    void stopEvenBeforeListening() {
+        if (is_running()) {
+            stop();
+        } else {
+            ::shutdown(svr_sock_, SHUT_RDWR);
+        }
+    }
 };
 
 namespace {
@@ -146,21 +155,23 @@ bool LotteryServer::bind(std::string& error) {
     return true;
 }
 
-void LotteryServer::run() {
+bool LotteryServer::run() {
     // Draws are made on time even while nobody asks.
     std::thread ticker([this] {
         do {
             lottery_.current();
         } while (stopping_.waitFor(kTickPeriod));
     });
-    http_->listen_after_bind();
+    const bool listened = http_->listen_after_bind();
+    const bool stopRequested = stopping_.raised();
     stopping_.raise();
     ticker.join();
+    return listened || stopRequested;
 }
 
 void LotteryServer::stop() {
     stopping_.raise();
-    http_->stop();
+    http_->stopEvenBeforeListening();
 }
 
 std::string LotteryServer::baseUrlFor(const httplib::Request& request) const {
@@ -273,6 +284,10 @@ void LotteryServer::serveProtocol(const httplib::Request& request, const std::st
 }
 
 void LotteryServer::serveLatestIssue(httplib::Response& response) {
+    if (options_.faults.emptyLatestIssue) {
+        response.set_content("", kTextType);
+        return;
+    }
     response.set_content(lottery_.current()->pair.latest.issueNumber(), kTextType);
 }
 

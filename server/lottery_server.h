@@ -38,8 +38,8 @@ public:
     // Opens the listening socket (port 0 picks a free one).
     bool bind(std::string& error);
     int port() const { return port_; }
-    // Serves until stop(); draws are made on time meanwhile.
-    void run();
+    // Serves until stop(); draws are made on time meanwhile. False when listening failed on its own.
+    bool run();
     // Safe from any thread, also before run().
     void stop();
 

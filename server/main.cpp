@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
                 latest.issueNumber().c_str());
     std::fflush(stdout);
 
-    httpServer.run();
+    const bool served = httpServer.run();
     // Wake the waiter if the server stopped for another reason.
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();
-    return 0;
+    return served ? 0 : fail("监听套接字出错，服务已停止");
 }

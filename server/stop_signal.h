@@ -17,6 +17,10 @@ public:
         }
         wake_.notify_all();
     }
+    bool raised() {
+        std::lock_guard lock(mutex_);
+        return raised_;
+    }
     // Waits until the moment; false when the signal came first (or had come already).
     bool waitUntil(std::chrono::steady_clock::time_point moment) {
         std::unique_lock lock(mutex_);

@@ -1,10 +1,9 @@
 #include "text/encoding.h"
 
+#include "text/utf8.h"
+
 #include <cerrno>
 #include <iconv.h>
-#include <stdexcept>
-
-#include "text/utf8.h"
 
 namespace text {
 namespace {
@@ -13,18 +12,21 @@ constexpr const char* kGbkCharset = "CP936"; // GBK plus 0x80 for the euro sign,
 
 class Converter {
 public:
-    Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-        if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error("iconv cannot convert between GBK and UTF-8");
+    Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (usable()) {
+            iconv_close(handle_);
         }
     }
-    ~Converter() { iconv_close(handle_); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
     // Converts as much as possible; stops at an invalid or incomplete sequence and returns how many
     // input bytes were consumed.
     size_t convert(std::string_view input, std::string& out) {
+        if (!usable()) {
+            return copyAscii(input, out);
+        }
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         char* in = const_cast<char*>(input.data());
         size_t inLeft = input.size();
@@ -42,6 +44,18 @@ public:
     }
 
 private:
+    bool usable() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Without the system's GBK tables only ASCII, which both encodings share, passes through.
+    static size_t copyAscii(std::string_view input, std::string& out) {
+        size_t length = 0;
+        while (length < input.size() && static_cast<unsigned char>(input[length]) < 0x80) {
+            ++length;
+        }
+        out.append(input.substr(0, length));
+        return length;
+    }
+
     iconv_t handle_;
 };
 

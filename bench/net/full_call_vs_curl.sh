@@ -12,30 +12,9 @@ for program in lottery-server bench_full_call; do
 done
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-    [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-python3 - "$work/deploy.ini" <<'PY'
-import secrets, string, sys
-key = "".join(secrets.choice(string.ascii_lowercase + string.digits) for _ in range(15))
-token = "".join(secrets.choice(string.ascii_letters + string.digits) for _ in range(24))
-factor = secrets.randbelow(99_999_000) + 1_000
-open(sys.argv[1], "w").write(f"[deploy]\nfixedKey={key}\nanswerFactor={factor}\naccessToken={token}\n")
-PY
-"$bin/lottery-server" --listen "127.0.0.1:$port" --deploy "$work/deploy.ini" --db "$work/lottery.db" \
-    --interval 86400 >"$work/server.log" 2>&1 &
-server_pid=$!
-url=http://127.0.0.1:$port/draw.php
-for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/newphase" && break
-    sleep 0.1
-done
+source bench/lib/loopback_server.sh
+start_loopback_server "$bin/lottery-server" --interval 86400
+url=$base/draw.php
 
 "$bin/bench_full_call" --deploy "$work/deploy.ini" --url "$url" --print-body >"$work/body.txt"
 echo "call body: $(wc -c <"$work/body.txt") bytes"

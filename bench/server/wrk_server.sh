@@ -11,28 +11,8 @@ server=$build_dir/bin/lottery-server
 [[ -x $server ]] || { echo "missing $server (build the target lottery-server)" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 
-work=$(mktemp -d)
-server_pid=
-cleanup() {
-    [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-python3 - "$work/deploy.ini" <<'PY'
-import secrets, string, sys
-key = "".join(secrets.choice(string.ascii_lowercase + string.digits) for _ in range(15))
-factor = secrets.randbelow(99_999_000) + 1_000
-open(sys.argv[1], "w").write(f"[deploy]\nfixedKey={key}\nanswerFactor={factor}\n")
-PY
-"$server" --listen "127.0.0.1:$port" --deploy "$work/deploy.ini" --db "$work/lottery.db" >"$work/server.log" 2>&1 &
-server_pid=$!
-base=http://127.0.0.1:$port
-for _ in $(seq 100); do
-    curl -s -o /dev/null "$base/newphase" && break
-    sleep 0.1
-done
+source bench/lib/loopback_server.sh
+start_loopback_server "$server"
 
 # Prints "NAME: R requests/s, F failed" from one wrk run; failed = socket errors + non-2xx answers.
 run() {

@@ -129,6 +129,19 @@ TEST_F(DrawWatcherTest, ANewestDrawTextOfAnotherFieldCountIsRefused) {
     }
 }
 
+TEST_F(DrawWatcherTest, AFailedLatestIssueRequestGoesOnToTheNewestDrawEvenWithNoDrawHeld) {
+    ServerProcess server(testsupport::quietServer({"--fault", "empty-latest-issue"}));
+    connect(server);
+    DrawPair scratch;
+    ASSERT_TRUE(watcher_->poll(scratch)) << "the first poll takes the newest draw over";
+    EXPECT_EQ(newestDrawCalls(server), 1);
+
+    // Due again with the same issue: the empty answer cannot tell, so the full request is made.
+    now_ = std::max(watcher_->nextDrawTime(), now_ + draws::kPollGateSeconds);
+    EXPECT_FALSE(watcher_->poll(scratch));
+    EXPECT_EQ(newestDrawCalls(server), 2);
+}
+
 TEST_F(DrawWatcherTest, APollWhileAnotherIsUnderWayReturnsAtOnce) {
     ServerProcess server(testsupport::quietServer({"--fault", "delay=300"}));
     connect(server);

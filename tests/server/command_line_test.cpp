@@ -1,12 +1,15 @@
 // The program's command line: its options, its refusals (exit status 2) and a clean stop on SIGTERM.
 
 #include "server/launch_options.h"
+#include "server/lottery_server.h"
+#include "server/lottery_time.h"
 #include "tests/server/protocol_client.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -158,6 +161,27 @@ TEST(LotteryServerProgram, AnnouncesItselfAndStopsCleanlyOnSigterm) {
 
     kill(pid, SIGTERM);
     EXPECT_EQ(exitStatus(pid), 0);
+}
+
+// A stop signal can come between binding and serving; it must still end the serving.
+TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
+    testsupport::TempDir directory;
+    server::LaunchOptions options;
+    options.listenPort = 0;
+    options.databasePath = directory.file("lottery.db");
+    options.intervalSeconds = 5;
+    std::string error;
+    auto lottery =
+        server::Lottery::open(options.databasePath, {.intervalSeconds = 5}, server::systemUnixSeconds, error);
+    ASSERT_TRUE(lottery) << error;
+    server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, *lottery,
+                                     nullptr);
+    ASSERT_TRUE(httpServer.bind(error)) << error;
+
+    httpServer.stop();
+    auto served = std::async(std::launch::async, [&] { return httpServer.run(); });
+    ASSERT_EQ(served.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(served.get()) << "a requested stop is not a failure";
 }
 
 TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {

@@ -122,6 +122,13 @@ const FaultCase kCases[] = {
          EXPECT_NE(raw.find("data\\\""), std::string::npos) << "the marks are still there";
          EXPECT_EQ(servertest::extractInnerData(raw), "");
      }},
+    {"EmptyLatestIssue",
+     {"--fault", "empty-latest-issue"},
+     [](ServerProcess& server, ProtocolClient&, const std::string&) {
+         const auto answer = servertest::getRaw(server.port(), "/newphase");
+         EXPECT_EQ(answer.status, 200);
+         EXPECT_EQ(answer.body, "");
+     }},
     {"NoMarks",
      {"--fault", "no-marks"},
      [](ServerProcess&, ProtocolClient& rpc, const std::string& token) {

@@ -103,8 +103,10 @@ TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas
     {
         auto lottery = open(paced);
         const auto draws = all(*lottery);
-        ASSERT_EQ(draws.size(), 60u);
+        // Three whole days of history before today's first 60 issues.
+        ASSERT_EQ(draws.size(), 3u * 120u + 60u);
         EXPECT_EQ(draws.front().issueNumber(), "20260310060");
+        EXPECT_EQ(draws.back().issueNumber(), "20260307001");
         EXPECT_EQ(draws.front().time, "2026-03-10 10:03:00");
         EXPECT_EQ(draws[1].time, "2026-03-10 10:02:57");
         EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-10 10:03:03");
@@ -112,7 +114,7 @@ TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas
     now += 200 * 3; // down for 200 intervals: the count runs past 120 into the next date
     {
         auto lottery = open(paced);
-        EXPECT_EQ(all(*lottery).size(), 260u);
+        EXPECT_EQ(all(*lottery).size(), 3u * 120u + 260u);
         EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312020");
         std::string error;
         ASSERT_TRUE(lottery->drawNow(error)) << error;
@@ -124,6 +126,17 @@ TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312021");
     EXPECT_EQ(lottery->current()->nextDueUnix, now + 10);
     EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260312022");
+}
+
+TEST_F(LotteryTest, AStoreAheadOfTheCalendarIsRefusedOnTheDailySchedule) {
+    LotterySettings paced;
+    paced.intervalSeconds = 3;
+    ASSERT_TRUE(open(paced)); // its newest issue, 060, is due at 15:00 on the daily schedule; now is 10:03
+    std::string error;
+    EXPECT_FALSE(Lottery::open(
+        database, {}, [this] { return now; }, error));
+    EXPECT_NE(error.find(database), std::string::npos) << error;
+    EXPECT_NE(error.find("--interval"), std::string::npos) << error;
 }
 
 TEST_F(LotteryTest, DrawsOfOneDateNewestFirst) {

@@ -1,0 +1,35 @@
+# Sourced by the benchmark scripts: starts lottery-server on a free loopback port with fresh secrets in
+# a temporary folder, waits until it answers, and stops it and removes the folder when the script ends.
+#   start_loopback_server SERVER_PROGRAM [EXTRA_SERVER_ARGUMENTS...]
+# Sets: work (the temporary folder, holding deploy.ini), port, base (http://127.0.0.1:PORT).
+
+work=$(mktemp -d)
+server_pid=
+stop_loopback_server() {
+    [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap stop_loopback_server EXIT
+
+start_loopback_server() {
+    local program=$1
+    shift
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+    base=http://127.0.0.1:$port
+    python3 - "$work/deploy.ini" <<'PY'
+import secrets, string, sys
+key = "".join(secrets.choice(string.ascii_lowercase + string.digits) for _ in range(15))
+token = "".join(secrets.choice(string.ascii_letters + string.digits) for _ in range(24))
+factor = secrets.randbelow(99_999_000) + 1_000
+open(sys.argv[1], "w").write(f"[deploy]\nfixedKey={key}\nanswerFactor={factor}\naccessToken={token}\n")
+PY
+    "$program" --listen "127.0.0.1:$port" --deploy "$work/deploy.ini" --db "$work/lottery.db" "$@" \
+        >"$work/server.log" 2>&1 &
+    server_pid=$!
+    for _ in $(seq 100); do
+        curl -s -o /dev/null "$base/newphase" && return 0
+        sleep 0.1
+    done
+    echo "lottery-server did not answer on $base" >&2
+    return 1
+}
