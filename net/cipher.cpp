@@ -118,6 +118,8 @@ std::string urlUnescape(std::string_view text) {
     return out;
 }
 
-std::string_view untilZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
+std::string_view untilZero(std::string_view bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
 
 } // namespace net

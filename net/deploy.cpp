@@ -1,10 +1,10 @@
 #include "net/deploy.h"
 
+#include "text/ini.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include "text/ini.h"
 
 namespace net {
 namespace {

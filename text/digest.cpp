@@ -26,7 +26,9 @@ std::string digestHex(const EVP_MD* kind, Feed feed) {
     if (!context || EVP_DigestInit_ex(context.get(), kind, nullptr) != 1) {
         return {};
     }
-    if (!feed([&](const void* data, size_t size) { return EVP_DigestUpdate(context.get(), data, size) == 1; })) {
+    if (!feed([&](const void* data, size_t size) {
+            return EVP_DigestUpdate(context.get(), data, size) == 1;
+        })) {
         return {};
     }
     unsigned char result[EVP_MAX_MD_SIZE];
@@ -43,9 +45,13 @@ std::string bytesDigest(const EVP_MD* kind, std::string_view bytes) {
 
 } // namespace
 
-std::string md5Hex(std::string_view bytes) { return bytesDigest(EVP_md5(), bytes); }
+std::string md5Hex(std::string_view bytes) {
+    return bytesDigest(EVP_md5(), bytes);
+}
 
-std::string sha256Hex(std::string_view bytes) { return bytesDigest(EVP_sha256(), bytes); }
+std::string sha256Hex(std::string_view bytes) {
+    return bytesDigest(EVP_sha256(), bytes);
+}
 
 std::string sha256HexOfFile(const std::string& path) {
     std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);

@@ -105,7 +105,8 @@ Location locate(const std::vector<Line>& lines, std::string_view section, std::s
 
 } // namespace
 
-std::optional<std::string> iniLookup(std::string_view content, std::string_view section, std::string_view key) {
+std::optional<std::string> iniLookup(std::string_view content, std::string_view section,
+                                     std::string_view key) {
     const auto lines = splitLines(content);
     const Location where = locate(lines, section, key);
     if (!where.keyLine) {
@@ -122,8 +123,9 @@ std::optional<std::string> iniLookup(std::string_view content, std::string_view 
 std::string iniAssign(std::string_view content, std::string_view section, std::string_view key,
                       std::string_view value, std::string_view newline) {
     const size_t firstBreak = content.find('\n');
-    const std::string_view eol =
-        firstBreak == std::string_view::npos ? newline : (firstBreak > 0 && content[firstBreak - 1] == '\r' ? "\r\n" : "\n");
+    const std::string_view eol = firstBreak == std::string_view::npos
+                                     ? newline
+                                     : (firstBreak > 0 && content[firstBreak - 1] == '\r' ? "\r\n" : "\n");
     const std::string entry = std::string(trim(key)) + "=" + std::string(value) + std::string(eol);
 
     const auto lines = splitLines(content);

@@ -11,7 +11,8 @@ namespace text {
 
 // The value of `key` in `section`, blanks around it trimmed and one pair of enclosing double quotes
 // removed; nothing when the section or the key is missing.
-std::optional<std::string> iniLookup(std::string_view content, std::string_view section, std::string_view key);
+std::optional<std::string> iniLookup(std::string_view content, std::string_view section,
+                                     std::string_view key);
 
 // The content with key=value set in section: an existing key line is replaced, a missing key is added
 // after the section's last entry, a missing section is appended at the end. Every other line is kept

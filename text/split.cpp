@@ -12,7 +12,8 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
         return fields;
     }
     size_t start = 0;
-    for (size_t hit = text.find(separator); hit != std::string_view::npos; hit = text.find(separator, start)) {
+    for (size_t hit = text.find(separator); hit != std::string_view::npos;
+         hit = text.find(separator, start)) {
         fields.emplace_back(text.substr(start, hit - start));
         start = hit + separator.size();
     }

@@ -1,8 +1,7 @@
 #include "net/deploy.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/support/temp_dir.h"
 
 namespace {
 

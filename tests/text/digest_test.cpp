@@ -1,8 +1,7 @@
+#include "tests/support/temp_dir.h"
 #include "text/digest.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -8,14 +8,22 @@ namespace {
 TEST(Encoding, RoundTripsChineseThroughGbk) {
     const std::string name = "后二单式50注";
     const std::string gbk = text::utf8ToGbk(name);
-    EXPECT_EQ(gbk, "\xBA\xF3\xB6\xFE\xB5\xA5\xCA\xBD" "50\xD7\xA2");
+    EXPECT_EQ(gbk, "\xBA\xF3\xB6\xFE\xB5\xA5\xCA\xBD"
+                   "50\xD7\xA2");
     EXPECT_EQ(text::gbkToUtf8(gbk), name);
 }
 
 TEST(Encoding, ReplacesWhatCannotBeConverted) {
-    EXPECT_EQ(text::utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "a?b");   // an emoji has no GBK form
-    EXPECT_EQ(text::utf8ToGbk("a\xFF" "b"), "a?b");                // malformed UTF-8
-    EXPECT_EQ(text::gbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b"); // not GBK
+    EXPECT_EQ(text::utf8ToGbk("a\xF0\x9F\x98\x80"
+                              "b"),
+              "a?b"); // an emoji has no GBK form
+    EXPECT_EQ(text::utf8ToGbk("a\xFF"
+                              "b"),
+              "a?b"); // malformed UTF-8
+    EXPECT_EQ(text::gbkToUtf8("a\xFF"
+                              "b"),
+              "a\xEF\xBF\xBD"
+              "b"); // not GBK
     EXPECT_EQ(text::gbkToUtf8(""), "");
 }
 

@@ -7,9 +7,17 @@ namespace {
 
 TEST(TextToInt, ReadsTheLeadingInteger) {
     const std::pair<std::string, int32_t> cases[] = {
-        {"", 0},           {"abc", 0},        {"42", 42},          {"  -17x", -17},
-        {"+8", 8},         {"50.5", 50},      {"３", 3},           {"－１２", -12},
-        {"　７", 7},       {"1e3", 1},        {"99999999999", std::numeric_limits<int32_t>::max()},
+        {"", 0},
+        {"abc", 0},
+        {"42", 42},
+        {"  -17x", -17},
+        {"+8", 8},
+        {"50.5", 50},
+        {"３", 3},
+        {"－１２", -12},
+        {"　７", 7},
+        {"1e3", 1},
+        {"99999999999", std::numeric_limits<int32_t>::max()},
         {"-99999999999", std::numeric_limits<int32_t>::min()},
     };
     for (const auto& [input, expected] : cases) {
@@ -19,8 +27,8 @@ TEST(TextToInt, ReadsTheLeadingInteger) {
 
 TEST(TextToNumber, ReadsTheLeadingDecimalNumber) {
     const std::pair<std::string, double> cases[] = {
-        {"1.15", 1.15},    {"2.0 beta", 2.0}, {"", 0},     {"beta", 0}, {"-.5", -0.5},
-        {"1e2x", 100},     {"1e", 1},         {"1.2e-1", 0.12}, {"１．２", 1.2}, {".", 0},
+        {"1.15", 1.15}, {"2.0 beta", 2.0}, {"", 0},          {"beta", 0},     {"-.5", -0.5},
+        {"1e2x", 100},  {"1e", 1},         {"1.2e-1", 0.12}, {"１．２", 1.2}, {".", 0},
     };
     for (const auto& [input, expected] : cases) {
         EXPECT_DOUBLE_EQ(text::textToNumber(input), expected) << input;

@@ -13,15 +13,15 @@ TEST(Split, FollowsTheSplittingRule) {
         Fields fields;
     };
     const Case cases[] = {
-        {"", "|", {}},                           // an empty text has no field
-        {"a|b", "|", {"a", "b"}},                //
-        {"a||b", "|", {"a", "", "b"}},           // adjacent separators give an empty field
-        {"|a", "|", {"", "a"}},                  // so does one at the start
-        {"a|", "|", {"a"}},                      // but not one at the end
-        {"a| |b| |", "| |", {"a", "b"}},         //
-        {"中|+|文|+|", "|+|", {"中", "文"}},     //
-        {"a\r\nb\r\n", "\r\n", {"a", "b"}},      //
-        {"abc", "", {"abc"}},                    //
+        {"", "|", {}},                       // an empty text has no field
+        {"a|b", "|", {"a", "b"}},            //
+        {"a||b", "|", {"a", "", "b"}},       // adjacent separators give an empty field
+        {"|a", "|", {"", "a"}},              // so does one at the start
+        {"a|", "|", {"a"}},                  // but not one at the end
+        {"a| |b| |", "| |", {"a", "b"}},     //
+        {"中|+|文|+|", "|+|", {"中", "文"}}, //
+        {"a\r\nb\r\n", "\r\n", {"a", "b"}},  //
+        {"abc", "", {"abc"}},                //
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text::splitText(c.text, c.separator), c.fields) << c.text;
