@@ -1,6 +1,7 @@
 #include "app/web_panel_page.h"
 
 #include <QDesktopServices>
+#include <QTimer>
 
 namespace app {
 namespace {
@@ -13,7 +14,8 @@ void openInBrowser(const QUrl& url) {
 }
 
 // A page for a link that asks for a new window: its first navigation goes to the browser and the page
-// goes away, so no window ever opens inside the client.
+// goes away, so no window ever opens inside the client. A page that never navigates (a script's empty
+// window) goes away after a while as well.
 class OutsideLinkPage : public QWebEnginePage {
 public:
     explicit OutsideLinkPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
@@ -45,7 +47,9 @@ bool WebPanelPage::opensOutside(const QUrl& url) {
 }
 
 bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type, bool isMainFrame) {
-    if (!startupDone_ || (homeLoading_ && isMainFrame)) {
+    // While start-up's page loads, its own steps (redirects, scripts) go on; what the user follows does not.
+    const bool byUser = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
+    if (!startupDone_ || (homeLoading_ && isMainFrame && !byUser)) {
         return true;
     }
     // Frames inside the page load their own content; only a link the user follows in a frame leaves.
@@ -61,7 +65,10 @@ bool WebPanelPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
 }
 
 QWebEnginePage* WebPanelPage::createWindow(WebWindowType) {
-    return new OutsideLinkPage(profile(), this);
+    auto* page = new OutsideLinkPage(profile(), this);
+    // Cancelled with the page when it navigated (and went) first.
+    QTimer::singleShot(unusedWindowLifetimeMs_, page, &QObject::deleteLater);
+    return page;
 }
 
 } // namespace app

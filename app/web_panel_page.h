@@ -1,8 +1,9 @@
 #pragma once
-// The page of the main window's web panel. Until start-up has finished, and for as long as the page
-// start-up asked for is still loading, it navigates normally; afterwards every navigation of the panel
-// is cancelled, and an http or https address is opened in the user's browser instead, so the panel
-// keeps its page. Other schemes are ignored.
+// The page of the main window's web panel. Until start-up has finished it navigates normally, and for
+// as long as the page start-up asked for is still loading that load goes on (links the user follows and
+// forms the user sends excepted); otherwise every navigation of the panel is cancelled, and an http or
+// https address is opened in the user's browser instead, so the panel keeps its page. Other schemes are
+// ignored.
 
 #include <QUrl>
 #include <QWebEnginePage>
@@ -30,6 +31,10 @@ public:
     // Only http and https addresses ever reach the browser.
     static bool opensOutside(const QUrl& url);
 
+    // How long a page asked for by a new window lives when it never navigates.
+    static constexpr int kUnusedWindowLifetimeMs = 5000;
+    void setUnusedWindowLifetimeMs(int lifetimeMs) { unusedWindowLifetimeMs_ = lifetimeMs; }
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
@@ -37,6 +42,7 @@ protected:
 private:
     bool startupDone_ = false;
     bool homeLoading_ = false;
+    int unusedWindowLifetimeMs_ = kUnusedWindowLifetimeMs;
 };
 
 } // namespace app

@@ -49,10 +49,10 @@ void handOver(const UpdateShell& shell, const std::string& newestVersion, const 
     std::error_code error;
     const bool present = std::filesystem::symlink_status(shell.updaterPath, error).type() !=
                          std::filesystem::file_type::not_found;
-    if (!present) {
-        writeUpdaterImage(shell.updaterPath); // a failed write shows as a failed start below
-    }
+    // A write that failed (a full disk) leaves no updater to start.
+    const bool written = present || writeUpdaterImage(shell.updaterPath);
     const bool started =
+        written &&
         shell.startDetached(shell.updaterPath, updaterArguments(shell, newestVersion, updateUrl, sha256));
     if (!started && shell.showMessage) {
         shell.showMessage(kStartFailed + shell.updaterPath);

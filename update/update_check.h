@@ -33,7 +33,8 @@ std::vector<std::string> updaterArguments(const UpdateShell& shell, const std::s
                                           const std::string& updateUrl, const std::string& sha256);
 
 // Writes the updater when no file is at its path (an existing one is started unchanged), starts it and
-// ends the process with exit code 0.
+// ends the process with exit code 0. When the write or the start fails, the user is told and the process
+// still ends with exit code 0.
 void handOver(const UpdateShell& shell, const std::string& newestVersion, const std::string& updateUrl,
               const std::string& sha256);
 

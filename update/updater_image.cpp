@@ -44,9 +44,16 @@ bool writeUpdaterImage(const std::string& path) {
     }
     ok = ::close(fd) == 0 && ok;
     std::error_code error;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 error);
-    return ok && !error;
+    if (ok) {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
+    }
+    if (!ok || error) {
+        // The file is ours (created above): a half-written updater must never be started later.
+        std::filesystem::remove(path, error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace update

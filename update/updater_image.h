@@ -17,6 +17,7 @@ std::string updaterPathIn(const std::string& runDir);
 std::span<const unsigned char> updaterImage();
 
 // Creates the file (it must not exist yet), writes the image byte for byte and lets its owner run it.
+// False when any step fails; a file it created is then removed again, a file that was there is left.
 bool writeUpdaterImage(const std::string& path);
 
 } // namespace update

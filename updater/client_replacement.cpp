@@ -28,6 +28,13 @@ std::string lowerCase(std::string text) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
+
+constexpr size_t kSha256HexDigits = 64;
+
+bool isSha256Hex(const std::string& text) {
+    return text.size() == kSha256HexDigits &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
 } // namespace
 
 DownloadCheck checkDownload(const std::string& path, int64_t expectedBytes,
@@ -37,7 +44,8 @@ DownloadCheck checkDownload(const std::string& path, int64_t expectedBytes,
     if (error || static_cast<int64_t>(bytes) != expectedBytes) {
         return DownloadCheck::WrongLength;
     }
-    if (!expectedSha256.empty() && text::sha256HexOfFile(path) != lowerCase(expectedSha256)) {
+    // Without a usable digest nothing vouches for the file, so it is never put in place.
+    if (!isSha256Hex(expectedSha256) || text::sha256HexOfFile(path) != lowerCase(expectedSha256)) {
         return DownloadCheck::WrongDigest;
     }
     return DownloadCheck::Good;

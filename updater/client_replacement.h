@@ -10,8 +10,8 @@ namespace updater {
 
 enum class DownloadCheck { Good, WrongLength, WrongDigest };
 
-// The file must have exactly `expectedBytes` bytes and, when a digest is given (hex, either case), that
-// SHA-256.
+// The file must have exactly `expectedBytes` bytes and the SHA-256 `expectedSha256` (64 hex digits,
+// either case). Any other digest text, the empty one included, gives WrongDigest.
 DownloadCheck checkDownload(const std::string& path, int64_t expectedBytes,
                             const std::string& expectedSha256);
 

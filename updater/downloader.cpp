@@ -73,7 +73,9 @@ struct Downloader::Attempt {
     bool answerChecked = false;
     bool discardBody = false; // an error page: not written
     bool startOver = false;
+    int64_t maxBytes = 0; // 0: no cap
     bool writeFailed = false;
+    bool tooLong = false; // more bytes arrived than maxBytes allows
     std::string writeError;
 };
 
@@ -92,8 +94,10 @@ bool Downloader::start(const DownloadParams& params) {
         return false;
     }
     stopWorker();
-    const int fd =
-        ::open(params.destinationPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+    // Removed first and then created exclusively: a link planted at the path is never written through.
+    ::unlink(params.destinationPath.c_str());
+    const int fd = ::open(params.destinationPath.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (fd < 0) {
         return failToLaunch("无法创建文件：" + params.destinationPath);
     }
@@ -108,7 +112,8 @@ bool Downloader::resume(const DownloadParams& params, const ResumeState& resumeS
         return false;
     }
     stopWorker();
-    const int fd = ::open(params.destinationPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kFileMode);
+    const int fd =
+        ::open(params.destinationPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode);
     if (fd < 0) {
         return failToLaunch("无法打开文件：" + params.destinationPath);
     }
@@ -127,6 +132,7 @@ bool Downloader::launch(const DownloadParams& params, int fileDescriptor, int64_
     fd_ = fileDescriptor;
     fileBytes_ = offsetBytes;
     recentBytes_ = 0;
+    exceededMaxBytes_ = false;
     {
         std::lock_guard lock(failureMutex_);
         failureText_.clear();
@@ -221,6 +227,7 @@ DownloadState Downloader::transferUntilOver(const DownloadParams& params) {
         Attempt attempt;
         attempt.owner = this;
         attempt.offsetBytes = fileBytes_;
+        attempt.maxBytes = params.maxBytes;
         switch (perform(params, attempt)) {
         case Outcome::Complete:
             return DownloadState::Finished;
@@ -305,6 +312,11 @@ Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& a
 }
 
 Downloader::Outcome Downloader::classify(Attempt& attempt, int curlResult, long status) {
+    if (attempt.tooLong) {
+        exceededMaxBytes_ = true;
+        noteFailure("下载的文件超过预期的 " + std::to_string(attempt.maxBytes) + " 字节");
+        return Outcome::Fatal;
+    }
     if (attempt.writeFailed) {
         noteFailure("写入下载文件失败：" + attempt.writeError);
         return Outcome::Fatal;
@@ -385,6 +397,10 @@ size_t Downloader::onBody(char* data, size_t size, size_t count, void* user) {
     }
     if (attempt->discardBody) {
         return length;
+    }
+    if (attempt->maxBytes > 0 && self.fileBytes_ + static_cast<int64_t>(length) > attempt->maxBytes) {
+        attempt->tooLong = true;
+        return 0; // CURLE_WRITE_ERROR; the file never grows past the cap
     }
     if (!self.writePaced(data, length)) {
         if (!self.stopRequested_) {

@@ -26,6 +26,7 @@ struct DownloadParams {
     int retryDelayMs = 1000;     // pause before each retry
     long connectTimeoutMs = 10000;
     long stallTimeoutS = 20; // a connection that brings no byte for this long counts as broken
+    int64_t maxBytes = 0;    // the transfer fails once the file would grow past this; 0: no cap
 };
 
 // What resume needs after a pause: how many bytes of the destination are good.
@@ -48,8 +49,9 @@ public:
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
 
-    // Begins a transfer into a fresh (truncated) destination and returns at once; false when a transfer
-    // is still running or the destination cannot be created.
+    // Begins a transfer into a fresh destination (whatever was at the path, a link included, is removed
+    // and the file created anew) and returns at once; false when a transfer is still running or the
+    // destination cannot be created.
     bool start(const DownloadParams& params);
 
     // Bytes in the destination while a transfer runs; 0 whenever none runs (not begun, paused, over).
@@ -61,8 +63,8 @@ public:
     // Stops a running transfer (waiting for its thread) and tells what resume needs.
     ResumeState pause();
 
-    // Continues after the bytes the state names, appending to the same destination. A transfer that had
-    // already finished stays finished.
+    // Continues after the bytes the state names, appending to the same destination (never through a
+    // link). A transfer that had already finished stays finished.
     bool resume(const DownloadParams& params, const ResumeState& state);
 
     // Caps the rate in bytes a second, also while a transfer runs; 0 removes the cap.
@@ -75,6 +77,8 @@ public:
     DownloadState state() const { return state_.load(); }
     bool isOver() const;
     std::string failureText() const;
+    // The transfer failed because the answer was longer than the params' maxBytes.
+    bool exceededMaxBytes() const { return exceededMaxBytes_.load(); }
 
 private:
     struct Attempt;
@@ -103,6 +107,7 @@ private:
     std::atomic<int64_t> speedLimit_{0};
     std::atomic<DownloadState> state_{DownloadState::Idle};
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> exceededMaxBytes_{false};
     std::mutex waitMutex_;
     std::condition_variable wake_;
     mutable std::mutex failureMutex_;

@@ -58,11 +58,8 @@ int64_t queryRemoteLength(const std::string& url) {
     restrictToHttp(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    // Name resolution and connecting share libcurl's connect time-out; the whole request may take as
-    // long as all four time-outs together.
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kResolveTimeoutMs + kConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                     kResolveTimeoutMs + kConnectTimeoutMs + kSendTimeoutMs + kReceiveTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
     request.headers = curl_slist_append(
         request.headers, "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)");
     request.headers = curl_slist_append(request.headers, "Accept-Language: zh-cn");

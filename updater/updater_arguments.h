@@ -14,7 +14,8 @@ struct UpdaterArguments {
     std::string newVersion;     // version being installed
     std::string downloadUrl;    // address of the new executable
     std::string exeFileName;    // file name (no directory) of the client's executable
-    std::string expectedSha256; // SHA-256 of the new executable as hex; empty when not handed over
+    // SHA-256 of the new executable as hex; empty when not handed over, and then no download is accepted.
+    std::string expectedSha256;
 };
 
 // Null with fewer than five arguments, or when the executable file name is not a plain file name in the

@@ -177,6 +177,8 @@ bool UpdaterWindow::prepare() {
         prompts_.showMessage(kLengthUnknown);
         return false;
     }
+    // A server sending more than it announced cannot fill the disk: the transfer stops at the excess.
+    downloadParams_.maxBytes = totalBytes_;
     totalText_ = totalText(totalMegabytes(totalBytes_));
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = std::make_unique<QSystemTrayIcon>(updaterIcon());
@@ -274,7 +276,8 @@ void UpdaterWindow::complete() {
         tray_->hide();
     }
     if (downloader_.state() == DownloadState::Failed) {
-        prompts_.showMessage(kDownloadFailed);
+        // More bytes than announced: the file is not the one announced, whatever the rest would be.
+        prompts_.showMessage(downloader_.exceededMaxBytes() ? kDownloadDamaged : kDownloadFailed);
         removeQuietly(paths_.tempPath);
         close();
         return;

@@ -74,7 +74,6 @@ private:
     int64_t totalBytes_ = 0;
     std::string totalText_;
     int64_t elapsedSeconds_ = 0;
-    bool started_ = false;
     bool paused_ = false;
     bool dragging_ = false;
     bool firstShown_ = false;

@@ -33,6 +33,25 @@ TEST(WebPanelPage, NavigatesItselfUntilStartupIsDone) {
     EXPECT_EQ(browser.opened, (QList<QUrl>{web, web, web}));
 }
 
+TEST(WebPanelPage, WhileStartupsPageLoadsOnlyItsOwnStepsNavigate) {
+    app::WebPanelPage page;
+    using Page = QWebEnginePage;
+    const QUrl web(QStringLiteral("https://example.invalid/"));
+    apptest::BrowserStandIn browser;
+    page.setStartupDone(true);
+    // Nothing listens there; the checks below run before the event loop could end the load.
+    page.loadHome(QUrl(QStringLiteral("http://127.0.0.1:9/home")));
+
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeRedirect, true));
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeTyped, true));
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeOther, true));
+    EXPECT_TRUE(browser.opened.isEmpty());
+    // What the user follows or sends leaves the panel as it does after the load.
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeFormSubmitted, true));
+    EXPECT_EQ(browser.opened, (QList<QUrl>{web, web}));
+}
+
 TEST(WebPanelPage, LinksAfterStartupOpenInTheBrowserAndThePanelKeepsItsPage) {
     QWebEngineView view;
     auto* page = new app::WebPanelPage(&view);
@@ -73,6 +92,26 @@ TEST(WebPanelPage, LinksAfterStartupOpenInTheBrowserAndThePanelKeepsItsPage) {
                         [&](const QVariant& result) { stillThere = result; });
     ASSERT_TRUE(apptest::waitFor([&] { return stillThere.isValid(); }));
     EXPECT_TRUE(stillThere.toBool());
+}
+
+TEST(WebPanelPage, AWindowThatNeverNavigatesGoesAway) {
+    QWebEngineView view;
+    auto* page = new app::WebPanelPage(&view);
+    page->setUnusedWindowLifetimeMs(200);
+    view.setPage(page);
+    view.show();
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->setHtml(QStringLiteral("<html><body>panel</body></html>"),
+                  QUrl(QStringLiteral("http://panel.invalid/")));
+    ASSERT_TRUE(loaded.wait(20'000));
+
+    apptest::BrowserStandIn browser;
+    page->setStartupDone(true);
+    const auto windows = [&] { return page->findChildren<QWebEnginePage*>().size(); };
+    page->runJavaScript(QStringLiteral("window.open('')"));
+    ASSERT_TRUE(apptest::waitFor([&] { return windows() == 1; }));
+    EXPECT_TRUE(apptest::waitFor([&] { return windows() == 0; }));
+    EXPECT_TRUE(browser.opened.isEmpty());
 }
 
 } // namespace

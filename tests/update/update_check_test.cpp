@@ -4,8 +4,10 @@
 #include "update/updater_image.h"
 
 #include <QProcess>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace update {
 namespace {
@@ -133,6 +135,40 @@ TEST_F(UpdateCheckTest, AFailedStartIsReportedAndStillEnds) {
     shell.updaterPath = temp.file("missing-directory/更新器");
     shell.startDetached = qtUpdateShell().startDetached;
     EXPECT_FALSE(check("1.16"));
+    const std::vector<std::string> tail = {"message 启动更新器失败！请稍后重试：" + shell.updaterPath,
+                                           "end 0"};
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), tail);
+}
+
+// Limits the size of files this process writes (a stand-in for a full disk) for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+};
+
+TEST_F(UpdateCheckTest, AHalfWrittenUpdaterIsRemovedAndNeverStarted) {
+    {
+        const FileSizeLimit diskFull(4096);
+        EXPECT_FALSE(check("1.16"));
+    }
+    EXPECT_FALSE(fs::exists(shell.updaterPath));
+    EXPECT_TRUE(startedProgram.empty());
     const std::vector<std::string> tail = {"message 启动更新器失败！请稍后重试：" + shell.updaterPath,
                                            "end 0"};
     EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), tail);

@@ -4,6 +4,7 @@
 #include "updater/downloader.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -180,6 +181,51 @@ TEST_F(DownloaderTest, SpeedLimitHoldsTheRateAndZeroLiftsIt) {
     downloader.setSpeedLimit(0);
     ASSERT_TRUE(waitUntil([&] { return downloader.isOver(); }, std::chrono::seconds(5)));
     EXPECT_EQ(readFile(temp.file("download")), content);
+}
+
+TEST_F(DownloaderTest, AnAnswerLongerThanTheCapFailsWithoutGrowingTheFile) {
+    const int64_t cap = static_cast<int64_t>(content.size());
+    for (const ServerFaults& faults : {ServerFaults{.extraBodyBytes = 100'000},
+                                       ServerFaults{.extraBodyBytes = 100'000, .noLength = true}}) {
+        FileServer server(content, faults);
+        DownloadParams params = paramsFor(server);
+        params.maxBytes = cap;
+        ASSERT_TRUE(downloader.start(params));
+        ASSERT_TRUE(waitUntilOver());
+        EXPECT_EQ(downloader.state(), DownloadState::Failed) << testing::PrintToString(faults);
+        EXPECT_TRUE(downloader.exceededMaxBytes());
+        EXPECT_LE(static_cast<int64_t>(readFile(temp.file("download")).size()), cap);
+        EXPECT_EQ(server.rangeHeaders().size(), 1u); // not retried
+    }
+    // Exactly the cap is fine, and a new transfer forgets the old excess.
+    FileServer server(content);
+    DownloadParams params = paramsFor(server);
+    params.maxBytes = cap;
+    ASSERT_TRUE(downloader.start(params));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Finished) << downloader.failureText();
+    EXPECT_FALSE(downloader.exceededMaxBytes());
+    EXPECT_EQ(readFile(temp.file("download")), content);
+}
+
+TEST_F(DownloaderTest, NeverWritesThroughALinkAtTheDestination) {
+    const std::string precious = temp.file("precious");
+    testsupport::writeFile(precious, "keep me");
+    const std::string destination = temp.file("download");
+    std::filesystem::create_symlink(precious, destination);
+
+    // A fresh start replaces the link by a file of its own.
+    FileServer server(content, {.bytesPerSecond = 2'000'000});
+    ASSERT_TRUE(downloader.start(paramsFor(server)));
+    EXPECT_FALSE(std::filesystem::is_symlink(destination));
+    const ResumeState state = pauseAfter(200'000);
+
+    // A link planted while paused makes the resume fail instead of appending to its target.
+    std::filesystem::remove(destination);
+    std::filesystem::create_symlink(precious, destination);
+    EXPECT_FALSE(downloader.resume(paramsFor(server), state));
+    EXPECT_EQ(downloader.state(), DownloadState::Failed);
+    EXPECT_EQ(readFile(precious), "keep me");
 }
 
 TEST_F(DownloaderTest, ReleaseStopsARunningTransfer) {

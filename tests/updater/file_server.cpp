@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <httplib.h>
+#include <string_view>
 
 namespace testsupport {
 namespace {
@@ -32,7 +33,15 @@ FileServer::FileServer(std::string content, ServerFaults faults)
                                                          std::to_string(content_.size()));
             }
         }
-        size_t length = content_.size();
+        // The bytes served: the file, or for a longer body a copy that lives as long as the answer.
+        std::string_view body = content_;
+        std::shared_ptr<const std::string> longer;
+        if (request.method == "GET" && now.extraBodyBytes > 0) {
+            longer = std::make_shared<const std::string>(
+                content_ + std::string(static_cast<size_t>(now.extraBodyBytes), 'x'));
+            body = *longer;
+        }
+        size_t length = body.size();
         if (request.method == "GET" && now.shortBodyBytes >= 0) {
             length = std::min(length, static_cast<size_t>(now.shortBodyBytes));
         }
@@ -44,18 +53,18 @@ FileServer::FileServer(std::string content, ServerFaults faults)
                 cutAfter = now.cutAfterBytes;
             }
         }
-        auto provider = [this, now, cutAfter, sent = int64_t{0}](size_t offset, size_t available,
-                                                                 httplib::DataSink& sink) mutable {
+        auto provider = [body, longer, now, cutAfter, sent = int64_t{0}](size_t offset, size_t available,
+                                                                         httplib::DataSink& sink) mutable {
             size_t chunk = std::min(available, kChunkBytes);
             if (cutAfter >= 0 && sent + static_cast<int64_t>(chunk) > cutAfter) {
                 chunk = static_cast<size_t>(cutAfter - sent);
-                sink.write(content_.data() + offset, chunk);
+                sink.write(body.data() + offset, chunk);
                 return false; // closes the connection
             }
             if (now.stopAtOffset >= 0 && static_cast<int64_t>(offset + chunk) > now.stopAtOffset) {
                 chunk = static_cast<size_t>(
                     std::max<int64_t>(0, now.stopAtOffset - static_cast<int64_t>(offset)));
-                sink.write(content_.data() + offset, chunk);
+                sink.write(body.data() + offset, chunk);
                 return false;
             }
             if (now.bytesPerSecond > 0) {
@@ -63,16 +72,16 @@ FileServer::FileServer(std::string content, ServerFaults faults)
                     std::chrono::microseconds(static_cast<int64_t>(chunk) * 1'000'000 / now.bytesPerSecond));
             }
             sent += static_cast<int64_t>(chunk);
-            return sink.write(content_.data() + offset, chunk);
+            return sink.write(body.data() + offset, chunk);
         };
         if (now.noLength) {
             response.set_chunked_content_provider(
-                "application/octet-stream", [this, length](size_t offset, httplib::DataSink& sink) {
+                "application/octet-stream", [body, longer, length](size_t offset, httplib::DataSink& sink) {
                     if (offset >= length) {
                         sink.done();
                         return true;
                     }
-                    return sink.write(content_.data() + offset, std::min(length - offset, kChunkBytes));
+                    return sink.write(body.data() + offset, std::min(length - offset, kChunkBytes));
                 });
             return;
         }
@@ -129,6 +138,7 @@ void PrintTo(const ServerFaults& faults, std::ostream* out) {
     show("ignoreRanges", faults.ignoreRanges, normal.ignoreRanges);
     show("wrongRangeStart", faults.wrongRangeStart, normal.wrongRangeStart);
     show("shortBodyBytes", faults.shortBodyBytes, normal.shortBodyBytes);
+    show("extraBodyBytes", faults.extraBodyBytes, normal.extraBodyBytes);
     show("noLength", faults.noLength, normal.noLength);
     *out << " }";
 }

@@ -26,6 +26,7 @@ struct ServerFaults {
     bool ignoreRanges = false;    // ranges answered with 200 and the whole file
     bool wrongRangeStart = false; // ranges answered with 206 and the whole file, "bytes 0-"
     int64_t shortBodyBytes = -1;  // GET answers only the first bytes, as a complete answer; HEAD is honest
+    int64_t extraBodyBytes = 0;   // GET answers the file and this many bytes more; HEAD is honest
     bool noLength = false;        // GET and HEAD without Content-Length (chunked)
 };
 

@@ -61,7 +61,7 @@ protected:
         return script;
     }
 
-    std::unique_ptr<UpdaterWindow> makeWindow(const std::string& url, const std::string& sha256 = "") {
+    std::unique_ptr<UpdaterWindow> makeWindow(const std::string& url, const std::string& sha256) {
         UpdaterArguments arguments{"测试程序", "1.15", "1.16", url, "client", sha256};
         auto window = std::make_unique<UpdaterWindow>(arguments, temp.path().string(), prompts);
         QObject::connect(window.get(), &UpdaterWindow::ended, [this] { ended = true; });
@@ -91,8 +91,9 @@ protected:
 };
 
 TEST_F(UpdaterWindowTest, ControlsStandWhereTheirTableSays) {
-    FileServer server(newClient());
-    auto window = makeWindow(server.url());
+    const std::string content = newClient();
+    FileServer server(content);
+    auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     EXPECT_EQ(window->windowTitle().toStdString(), "软件更新 测试程序");
     EXPECT_EQ(window->geometry(), QRect(50, 50, 368, 179));
@@ -158,10 +159,13 @@ TEST_F(UpdaterWindowTest, ReplacesTheClientWithTheCheckedDownloadAndStartsIt) {
     EXPECT_TRUE(processEventsUntil([this] { return clientStarted(); }, std::chrono::seconds(10)));
 }
 
+enum class Digest { Right, Other, Missing };
+
 struct FailedUpdate {
     const char* what;
     ServerFaults faults;
-    bool wrongDigest;
+    Digest digest;
+    DownloadState transferEnd;
     const char* message;
 };
 
@@ -174,28 +178,37 @@ class FailedUpdateTest : public UpdaterWindowTest, public ::testing::WithParamIn
 TEST_P(FailedUpdateTest, KeepsTheOldClientAndSaysWhy) {
     const std::string content = newClient();
     FileServer server(content, GetParam().faults);
-    auto window = makeWindow(server.url(), text::sha256Hex(GetParam().wrongDigest ? "other" : content));
+    const std::string digests[] = {text::sha256Hex(content), text::sha256Hex("other"), ""};
+    auto window = makeWindow(server.url(), digests[static_cast<int>(GetParam().digest)]);
     ASSERT_TRUE(window->prepare());
     ASSERT_TRUE(runUntilEnded(*window));
     EXPECT_EQ(prompts.messages, std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(window->downloader().state(), GetParam().transferEnd);
     EXPECT_EQ(readFile(clientPath()), kOldClient);
     EXPECT_FALSE(fs::exists(window->paths().tempPath));
     EXPECT_FALSE(clientStarted());
 }
 
+const char* const kDamaged = "更新失败!下载的文件已损坏，请稍后重试。";
+const char* const kBroken = "更新失败!文件下载中断，请稍后重试。";
+using enum DownloadState;
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedUpdateTest,
     ::testing::Values(
-        FailedUpdate{"WrongDigest", {}, true, "更新失败!下载的文件已损坏，请稍后重试。"},
-        FailedUpdate{
-            "Truncated", {.shortBodyBytes = 300'000}, false, "更新失败!下载的文件已损坏，请稍后重试。"},
-        FailedUpdate{
-            "BrokenForGood", {.stopAtOffset = 300'000}, false, "更新失败!文件下载中断，请稍后重试。"}),
+        FailedUpdate{"WrongDigest", {}, Digest::Other, Finished, kDamaged},
+        // Five arguments: no digest was handed over, so nothing vouches for the file.
+        FailedUpdate{"NoDigest", {}, Digest::Missing, Finished, kDamaged},
+        FailedUpdate{"Truncated", {.shortBodyBytes = 300'000}, Digest::Right, Finished, kDamaged},
+        // More than announced: the transfer stops at the excess instead of filling the disk.
+        FailedUpdate{"LongerThanAnnounced", {.extraBodyBytes = 5'000'000}, Digest::Right, Failed, kDamaged},
+        FailedUpdate{"BrokenForGood", {.stopAtOffset = 300'000}, Digest::Right, Failed, kBroken}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(UpdaterWindowTest, NoLengthNoUpdate) {
-    FileServer server(newClient(), {.status = 404});
-    auto window = makeWindow(server.url());
+    const std::string content = newClient();
+    FileServer server(content, {.status = 404});
+    auto window = makeWindow(server.url(), text::sha256Hex(content));
     EXPECT_FALSE(window->prepare());
     EXPECT_EQ(prompts.messages, std::vector<std::string>{"更新失败!无法获取文件长度！"});
     EXPECT_EQ(readFile(clientPath()), kOldClient);
@@ -206,8 +219,9 @@ TEST_F(UpdaterWindowTest, AnOldTemporaryFileThatCannotBeDeletedEndsTheRun) {
     // A directory that is not empty cannot be removed like a file.
     fs::create_directory(tempPath());
     writeFile(tempPath() + "/inside", "x");
-    FileServer server(newClient());
-    auto window = makeWindow(server.url());
+    const std::string content = newClient();
+    FileServer server(content);
+    auto window = makeWindow(server.url(), text::sha256Hex(content));
     EXPECT_FALSE(window->prepare());
     EXPECT_EQ(prompts.messages,
               std::vector<std::string>{"创建临时文件失败！文件可能被占用！请手动删除文件：" + tempPath()});
@@ -240,8 +254,9 @@ TEST_F(UpdaterWindowTest, PauseStopsTheClockAndResumeFinishesTheSameFile) {
 }
 
 TEST_F(UpdaterWindowTest, SpeedLimitIsCountedInUnitsOf1024Bytes) {
-    FileServer server(newClient());
-    auto window = makeWindow(server.url());
+    const std::string content = newClient();
+    FileServer server(content);
+    auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     auto* edit = control<QLineEdit>(*window, "编辑框1");
     auto* apply = control<QPushButton>(*window, "按钮3");
@@ -293,7 +308,7 @@ TEST_F(UpdaterWindowTest, CancelInTheRetryBoxKeepsBothFiles) {
 TEST_F(UpdaterWindowTest, CancelLeavesThePartialDownloadAndTheClient) {
     const std::string content = newClient(1'500'000);
     FileServer server(content, {.bytesPerSecond = 500'000});
-    auto window = makeWindow(server.url());
+    auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     window->show();
     ASSERT_TRUE(processEventsUntil([&] { return window->downloader().receivedBytes() > 0; }));
@@ -309,8 +324,9 @@ TEST_F(UpdaterWindowTest, CancelLeavesThePartialDownloadAndTheClient) {
 }
 
 TEST_F(UpdaterWindowTest, CancelBeforeTheTransferBeginsStartsNothing) {
-    FileServer server(newClient());
-    auto window = makeWindow(server.url());
+    const std::string content = newClient();
+    FileServer server(content);
+    auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     window->show();
     control<QPushButton>(*window, "按钮2")->click();
@@ -322,8 +338,9 @@ TEST_F(UpdaterWindowTest, CancelBeforeTheTransferBeginsStartsNothing) {
 }
 
 TEST_F(UpdaterWindowTest, OnlyALeftClickOnTheTrayIconShowsTheWindow) {
-    FileServer server(newClient());
-    auto window = makeWindow(server.url());
+    const std::string content = newClient();
+    FileServer server(content);
+    auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     // The offscreen desktop has no notification area: hiding would lose the window.
     EXPECT_FALSE(control<QPushButton>(*window, "按钮1")->isEnabled());
@@ -334,8 +351,9 @@ TEST_F(UpdaterWindowTest, OnlyALeftClickOnTheTrayIconShowsTheWindow) {
 }
 
 TEST_F(UpdaterWindowTest, DraggingTheBandsOrTheBackgroundMovesTheWindow) {
-    FileServer server(newClient());
-    auto window = makeWindow(server.url());
+    const std::string content = newClient();
+    FileServer server(content);
+    auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     const auto send = [](QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(5, 5), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
