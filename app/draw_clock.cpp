@@ -6,26 +6,11 @@
 #include "app/main_window_adapter.h"
 #include "app/web_panel_page.h"
 #include "draws/draw_watcher.h"
-#include "net/json_value.h"
 #include "plans/plan_view.h"
 
 #include <QCoreApplication>
 
 namespace app {
-namespace {
-
-// Rows the last draw-table answer really carried; the server API keeps only as many as were asked for.
-size_t answeredRows(const draws::ServerApi& api) {
-    net::JsonValue inner;
-    if (!inner.parse(api.drawAnswer().get("data"))) {
-        return 0;
-    }
-    draws::DrawTable table;
-    draws::parseDrawTable(inner.get("data"), table);
-    return table.size();
-}
-
-} // namespace
 
 void DrawClock::onClockTick() {
     if (tickDivider_ < kTicksPerStep - 1) {
@@ -71,7 +56,7 @@ bool DrawClock::queryRecentDraws(int count, std::vector<draws::DrawRecord>& out)
         return false;
     }
     // More rows than asked do not fit: the answer is not trusted at all.
-    if (answeredRows(parts_.api) > static_cast<size_t>(count)) {
+    if (parts_.api.lastAnsweredRows() > static_cast<size_t>(count)) {
         parts_.api.setLastError(std::string(draws::kDrawTableFailurePrefix) + kTooManyRowsFailure +
                                 std::to_string(count) + "期");
         parts_.dialogs.showMessage(kRecentDrawsFailure + parts_.api.lastError());

@@ -72,6 +72,7 @@ bool ServerApi::fetchDrawsOfDay(std::chrono::year_month_day day, DrawTable& tabl
 
 bool ServerApi::fetchDrawTable(std::string_view function, std::string second, std::optional<size_t> maxRows,
                                DrawTable& table) {
+    lastAnsweredRows_ = 0;
     std::string raw;
     int rand = 0;
     if (!drawClient_.exchange(raw, function, {accessToken(), std::move(second)}, rand, drawAnswer_)) {
@@ -91,6 +92,7 @@ bool ServerApi::fetchDrawTable(std::string_view function, std::string second, st
         setLastError(std::string(kDrawTableFailurePrefix) + std::string(kWrongColumnsFailure));
         return false;
     }
+    lastAnsweredRows_ = parsed.size();
     if (maxRows && parsed.size() > *maxRows) {
         parsed.resize(*maxRows);
     }

@@ -61,6 +61,8 @@ public:
     // table as it was; an answer without the inner data or with rows that are not five fields wide is a
     // failure and leaves the table as it was too. Rows beyond `count` are dropped.
     bool fetchRecentDraws(int count, DrawTable& table);
+    // How many rows the last draw-table answer carried before any were dropped.
+    size_t lastAnsweredRows() const { return lastAnsweredRows_; }
     // "select_draw_date": the draws of one day, sent as year-month-day without leading zeros (2017-2-4).
     bool fetchDrawsOfDay(std::chrono::year_month_day day, DrawTable& table);
     // "getInit": the answer's data text; false when it is empty.
@@ -86,6 +88,7 @@ private:
     net::RpcClock clock_;
     net::HttpTimeouts timeouts_;
     std::string lastErrorText_;
+    size_t lastAnsweredRows_ = 0;
     net::RpcClient drawClient_;
     net::ServerAnswer initAnswer_;
     net::ServerAnswer drawAnswer_;

@@ -126,16 +126,17 @@ TEST(ServerApi, DrawTablesOfEveryShape) {
     struct Case {
         const char* fault;
         bool fetched;
-        size_t rows; // 0: the table is left as it was
+        size_t rows;         // 0: the table is left as it was
+        size_t answeredRows; // what the answer carried before rows beyond the 50 asked for were dropped
         const char* lastError;
     };
     const Case cases[] = {
-        {"draw-rows=2", true, 2, ""},
-        {"draw-rows=80", true, 50, ""},
-        {"empty-table", true, 0, ""},
-        {"no-marks", false, 0, "获取最新开奖数据失败!开奖数据格式错误：找不到数据标记"},
-        {"draw-columns=4", false, 0, "获取最新开奖数据失败!开奖数据格式错误：每期应有5项"},
-        {"draw-columns=6", false, 0, "获取最新开奖数据失败!开奖数据格式错误：每期应有5项"},
+        {"draw-rows=2", true, 2, 2, ""},
+        {"draw-rows=80", true, 50, 80, ""},
+        {"empty-table", true, 0, 0, ""},
+        {"no-marks", false, 0, 0, "获取最新开奖数据失败!开奖数据格式错误：找不到数据标记"},
+        {"draw-columns=4", false, 0, 0, "获取最新开奖数据失败!开奖数据格式错误：每期应有5项"},
+        {"draw-columns=6", false, 0, 0, "获取最新开奖数据失败!开奖数据格式错误：每期应有5项"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -145,6 +146,7 @@ TEST(ServerApi, DrawTablesOfEveryShape) {
         DrawTable table = kept;
         EXPECT_EQ(api.fetchRecentDraws(50, table), c.fetched);
         EXPECT_EQ(api.lastError(), c.lastError);
+        EXPECT_EQ(api.lastAnsweredRows(), c.answeredRows);
         if (c.rows == 0) {
             EXPECT_EQ(table, kept);
             continue;
