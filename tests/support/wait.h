@@ -1,19 +1,21 @@
 #pragma once
-// Polls a condition that a background transfer makes true; false when the deadline passes first.
+// Waiting in tests without an event loop: polls a condition that another thread or process makes true.
 
 #include <chrono>
 #include <thread>
 
 namespace testsupport {
 
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
+// True as soon as the condition holds; false when the timeout passes first.
+template <typename Predicate>
+bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    constexpr auto kPollPeriod = std::chrono::milliseconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(kPollPeriod);
     }
     return true;
 }
