@@ -32,12 +32,13 @@ net::DeploySettings randomDeploySettings() {
 }
 
 std::string deployFileText(const net::DeploySettings& settings) {
-    return "[deploy]\n"
-           "initHost=" +
-           settings.initHost + "\nfixedKey=" + settings.fixedKey +
-           "\nanswerFactor=" + std::to_string(settings.answerFactor) +
-           "\naccessToken=" + settings.accessToken +
-           "\nlotteryUtcOffset=" + std::to_string(settings.lotteryUtcOffsetMinutes) + "\n";
+    std::string text = "[deploy]\n";
+    text += "initHost=" + settings.initHost + "\n";
+    text += "fixedKey=" + settings.fixedKey + "\n";
+    text += "answerFactor=" + std::to_string(settings.answerFactor) + "\n";
+    text += "accessToken=" + settings.accessToken + "\n";
+    text += "lotteryUtcOffset=" + std::to_string(settings.lotteryUtcOffsetMinutes) + "\n";
+    return text;
 }
 
 std::string writeDeployFile(const std::string& path, const net::DeploySettings& settings) {
