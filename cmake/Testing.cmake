@@ -1,6 +1,7 @@
-# ssc_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# ssc_add_gtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
 # A GoogleTest executable registered test by test with CTest. Tests run on Qt's offscreen platform and
-# find the project's programs through the support library (tests/support/paths.h).
+# find the project's programs through the support library (tests/support/paths.h); a suite that starts
+# lottery-server adds ssc_test_server to its LIBS, which builds the server first.
 function(ssc_add_gtest name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)

@@ -1,6 +1,7 @@
 // The client executable itself, run as a separate process.
 #include "app/connecting_window.h"
 #include "tests/support/child_process.h"
+#include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,7 +15,6 @@
 namespace {
 
 using testsupport::readFile;
-using testsupport::writeFile;
 
 bool someoneListensOn(int port) {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -44,8 +44,7 @@ TEST(ClientProgram, WithNoServerItSaysWhyAndEndsWithZero) {
         GTEST_SKIP() << "a server listens on the loopback fallback port";
     }
     testsupport::TempDir directory;
-    writeFile(directory.file("deploy.ini"),
-              "[deploy]\ninitHost=\nfixedKey=abcdefghijklmno\nanswerFactor=12345\n");
+    testsupport::writeDeployFile(directory.file("deploy.ini"));
     const std::string transcript = directory.file("messages.txt");
     // Without a window the event loop never runs: the process ends by itself, with 0.
     EXPECT_EQ(runClient(directory.path().string(), {"SSC_DEPLOY=" + directory.file("deploy.ini"),

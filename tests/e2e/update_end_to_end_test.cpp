@@ -3,9 +3,11 @@
 // client's place and starts it; the client's next start removes the updater again.
 #include "draws/server_api.h"
 #include "tests/support/child_process.h"
+#include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 #include "text/digest.h"
 #include "update/updater_image.h"
 
@@ -13,7 +15,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -88,8 +89,8 @@ TEST(UpdateEndToEnd, TheClientIsReplacedByTheAnnouncedVersionAndTheUpdaterRemove
     ASSERT_EQ(release.version, "1.16");
     ASSERT_EQ(release.prosha256, text::sha256HexOfFile(newClient));
 
-    const std::string deployFile = appDirectory.file("deploy.ini");
-    fs::copy_file(server->deployPath(), deployFile);
+    const std::string deployFile =
+        testsupport::writeDeployFile(appDirectory.file("deploy.ini"), server->deploy());
     const std::string transcript = appDirectory.file("messages.txt");
     ChildProcess oldClient(client.string(), {}, clientEnvironment(deployFile, transcript),
                            appDirectory.path().string());
@@ -98,13 +99,14 @@ TEST(UpdateEndToEnd, TheClientIsReplacedByTheAnnouncedVersionAndTheUpdaterRemove
     // Watch the updater's command line while it works, until the new client has left its mark.
     std::optional<std::vector<std::string>> updaterCommand;
     const fs::path mark = appDirectory.path() / "new-client-started";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!fs::exists(mark) && std::chrono::steady_clock::now() < deadline) {
-        if (!updaterCommand) {
-            updaterCommand = commandLineOf(updater);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    testsupport::waitUntil(
+        [&] {
+            if (!updaterCommand) {
+                updaterCommand = commandLineOf(updater);
+            }
+            return fs::exists(mark);
+        },
+        std::chrono::seconds(90));
 
     EXPECT_EQ(oldClient.waitFor(std::chrono::seconds(10)), 0);
     EXPECT_EQ(readFile(transcript), kClientName + "已经更新至1.16\r\n点击确定立即更新\n");

@@ -1,4 +1,5 @@
 #include "net/deploy.h"
+#include "tests/support/deploy_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,11 @@ protected:
 };
 
 TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
-    auto full = load("[deploy]\ninitHost=lottery.example\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=7919\n"
-                     "accessToken=t0k\nlotteryUtcOffset=-300\n");
+    auto full = load(testsupport::deployFileText({.initHost = "lottery.example",
+                                                  .fixedKey = "1abc2de3fg4hi5j",
+                                                  .answerFactor = 7919,
+                                                  .accessToken = "t0k",
+                                                  .lotteryUtcOffsetMinutes = -300}));
     ASSERT_TRUE(full.ok) << full.error;
     EXPECT_EQ(full.settings.initHost, "lottery.example");
     EXPECT_EQ(full.settings.fixedKey, "1abc2de3fg4hi5j");

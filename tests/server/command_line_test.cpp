@@ -4,62 +4,28 @@
 #include "server/lottery_server.h"
 #include "server/lottery_time.h"
 #include "tests/server/protocol_client.h"
+#include "tests/support/child_process.h"
+#include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 #include <chrono>
-#include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 using server::parseLaunchOptions;
 
-constexpr const char* kDeploy = "[deploy]\nfixedKey=0abc1de2fg3hi45\nanswerFactor=7919\n";
+constexpr auto kProgramLimit = std::chrono::seconds(20);
 
 // Starts lottery-server with the arguments; its standard output and error go to the given files.
-pid_t spawnServer(std::vector<std::string> arguments, const std::string& outPath,
-                  const std::string& errPath) {
-    arguments.insert(arguments.begin(), testsupport::programPath("lottery-server"));
-    std::vector<char*> argv;
-    for (auto& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = -1;
-    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Waits (bounded) for the process to end; its exit status, or -1.
-int exitStatus(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+testsupport::ChildProcess startServer(const std::vector<std::string>& arguments,
+                                      const testsupport::TempDir& directory,
+                                      const testsupport::ChildOutput& output) {
+    return testsupport::ChildProcess(testsupport::programPath("lottery-server"), arguments, {},
+                                     directory.path().string(), output);
 }
 
 TEST(LaunchOptions, DefaultsAndValues) {
@@ -117,8 +83,7 @@ TEST(LaunchOptions, RefusesWhatItCannotUse) {
 
 TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
     testsupport::TempDir directory;
-    const std::string deploy = directory.file("deploy.ini");
-    testsupport::writeFile(deploy, kDeploy);
+    const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"));
     testsupport::writeFile(directory.file("bad.ini"), "[deploy]\nanswerFactor=7\n");
     testsupport::writeFile(directory.file("not.db"), std::string(4096, 'x'));
     const std::vector<std::vector<std::string>> cases = {
@@ -131,7 +96,8 @@ TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
     };
     for (const auto& arguments : cases) {
         const std::string errors = directory.file("errors.txt");
-        EXPECT_EQ(exitStatus(spawnServer(arguments, "/dev/null", errors)), 2) << arguments.back();
+        EXPECT_EQ(startServer(arguments, directory, {.errPath = errors}).waitFor(kProgramLimit), 2)
+            << arguments.back();
         EXPECT_NE(testsupport::readFile(errors).find("lottery-server："), std::string::npos)
             << arguments.back();
     }
@@ -139,19 +105,18 @@ TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
 
 TEST(LotteryServerProgram, AnnouncesItselfAndStopsCleanlyOnSigterm) {
     testsupport::TempDir directory;
-    testsupport::writeFile(directory.file("deploy.ini"), kDeploy);
+    const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"));
     const std::string output = directory.file("out.txt");
-    const pid_t pid =
-        spawnServer({"--deploy", directory.file("deploy.ini"), "--db", directory.file("lottery.db"),
-                     "--listen", "127.0.0.1:0", "--interval", "5"},
-                    output, "/dev/null");
+    auto program = startServer({"--deploy", deploy, "--db", directory.file("lottery.db"), "--listen",
+                                "127.0.0.1:0", "--interval", "5"},
+                               directory, {.outPath = output});
     // The start line names the address, with the port the system picked.
     const std::string marker = "http://127.0.0.1:";
     std::string line;
-    for (int i = 0; i < 1000 && line.find('\n') == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testsupport::waitUntil([&] {
         line = testsupport::readFile(output);
-    }
+        return line.find('\n') != std::string::npos;
+    });
     const size_t at = line.find(marker);
     ASSERT_NE(at, std::string::npos) << line;
     const int port = std::stoi(line.substr(at + marker.size()));
@@ -159,8 +124,7 @@ TEST(LotteryServerProgram, AnnouncesItselfAndStopsCleanlyOnSigterm) {
     EXPECT_EQ(issue.size(), 11u);
     EXPECT_NE(line.find(issue), std::string::npos);
 
-    kill(pid, SIGTERM);
-    EXPECT_EQ(exitStatus(pid), 0);
+    EXPECT_EQ(program.stop(kProgramLimit), 0);
 }
 
 // A stop signal can come between binding and serving; it must still end the serving.

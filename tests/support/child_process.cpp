@@ -1,40 +1,53 @@
 #include "tests/support/child_process.h"
 
+#include "tests/support/wait.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
 namespace testsupport {
+namespace {
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+void redirect(posix_spawn_file_actions_t& actions, int stream, const std::string& path) {
+    if (path.empty()) {
+        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, stream, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+}
+
+} // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, const std::string& workingDirectory) {
+                           const std::vector<std::string>& environment, const std::string& workingDirectory,
+                           const ChildOutput& output) {
     std::vector<std::string> variables = environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         variables.emplace_back(*variable); // the first of two equal names wins
     }
-    std::vector<char*> envp;
-    for (auto& variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-
     std::vector<std::string> argvTexts = {program};
     argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : argvTexts) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    const auto envp = pointersTo(variables);
+    const auto argv = pointersTo(argvTexts);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    redirect(actions, STDOUT_FILENO, output.outPath);
+    redirect(actions, STDERR_FILENO, output.errPath);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid_ = -1;
     }
@@ -45,21 +58,33 @@ ChildProcess::~ChildProcess() {
     kill();
 }
 
+bool ChildProcess::ended() {
+    if (pid_ <= 0) {
+        return true;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) {
+        return false;
+    }
+    pid_ = -1;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
 std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (pid_ > 0) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!waitUntil([this] { return ended(); }, limit)) {
+        return std::nullopt;
     }
     return exitCode_;
+}
+
+std::optional<int> ChildProcess::stop(std::chrono::milliseconds limit) {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+    }
+    const auto exitCode = waitFor(limit);
+    kill();
+    return exitCode;
 }
 
 void ChildProcess::kill() {

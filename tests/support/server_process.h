@@ -1,13 +1,15 @@
 #pragma once
-// A lottery-server of our own for a test: started on a free loopback port with a database in a
-// temporary directory and a fresh deploy.ini (random fixed key, answer factor and access token), and
-// stopped at the end. Tests that use it talk to the real program over loopback.
+// A lottery-server of our own for a test: started on a loopback port the system picks (the server
+// announces it) with a database in a temporary directory and a fresh deploy.ini (random fixed key,
+// answer factor and access token), and stopped at the end. Tests that use it talk to the real program
+// over loopback.
 
 #include "net/deploy.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
@@ -17,14 +19,14 @@ struct ServerOptions {
     // Any address of 127.0.0.0/8 reaches this machine: a client's fixed ports (19300 for the primary
     // endpoint) can be served on an address of the test's own.
     std::string host = "127.0.0.1";
-    int port = 0;         // 0: a free port
+    int port = 0;         // 0: one the system picks
     std::string initHost; // written into deploy.ini: a client that reads it finds this server first
 };
 
 class ServerProcess {
 public:
-    // Starts the server and waits (bounded) until it accepts connections; throws std::runtime_error
-    // when it does not come up.
+    // Starts the server and waits (bounded) until it announces its address; throws std::runtime_error,
+    // with what the server wrote on standard error, when it does not come up.
     explicit ServerProcess(ServerOptions options = {});
     ~ServerProcess(); // stops it (SIGTERM, then SIGKILL after a bound)
     ServerProcess(const ServerProcess&) = delete;
@@ -41,17 +43,15 @@ public:
     const std::string& databasePath() const { return databasePath_; }
 
 private:
-    void start(bool choosePort);
+    void start(int port);
     void stop();
-    bool spawn();
-    bool waitUntilAccepting();
 
     ServerOptions options_;
     TempDir directory_;
     std::string deployPath_;
     std::string databasePath_;
     int port_ = 0;
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> process_;
 };
 
 } // namespace testsupport

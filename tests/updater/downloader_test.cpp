@@ -1,6 +1,6 @@
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 #include "tests/updater/file_server.h"
-#include "tests/updater/wait_until.h"
 #include "updater/downloader.h"
 
 #include <chrono>

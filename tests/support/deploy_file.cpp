@@ -1,0 +1,49 @@
+#include "tests/support/deploy_file.h"
+
+#include "tests/support/temp_dir.h"
+
+#include <random>
+
+namespace testsupport {
+namespace {
+
+std::string randomText(size_t length, const std::string& alphabet) {
+    std::random_device source;
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        text += alphabet[pick(source)];
+    }
+    return text;
+}
+
+} // namespace
+
+net::DeploySettings usableDeploySettings() {
+    return {.fixedKey = "abcdefghijklmno", .answerFactor = 12345};
+}
+
+net::DeploySettings randomDeploySettings() {
+    std::random_device source;
+    std::uniform_int_distribution<int64_t> factor(1'000, 99'999'999);
+    return {.fixedKey = randomText(15, "0123456789abcdefghijklmnopqrstuvwxyz"),
+            .answerFactor = factor(source),
+            .accessToken = randomText(24, "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")};
+}
+
+std::string deployFileText(const net::DeploySettings& settings) {
+    std::string text = "[deploy]\n";
+    text += "initHost=" + settings.initHost + "\n";
+    text += "fixedKey=" + settings.fixedKey + "\n";
+    text += "answerFactor=" + std::to_string(settings.answerFactor) + "\n";
+    text += "accessToken=" + settings.accessToken + "\n";
+    text += "lotteryUtcOffset=" + std::to_string(settings.lotteryUtcOffsetMinutes) + "\n";
+    return text;
+}
+
+std::string writeDeployFile(const std::string& path, const net::DeploySettings& settings) {
+    writeFile(path, deployFileText(settings));
+    return path;
+}
+
+} // namespace testsupport
