@@ -1,5 +1,5 @@
 #pragma once
-// Polls a condition that a background transfer makes true; false when the deadline passes first.
+// Polls a condition that another thread or process makes true; false when the deadline passes first.
 
 #include <chrono>
 #include <thread>
