@@ -1,5 +1,8 @@
 #include "ui/message_boxes.h"
 
+#include <QMessageBox>
+#include <memory>
+
 namespace ui {
 namespace {
 
@@ -15,8 +18,6 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons) {
     return QMessageBox::Ok;
 }
 
-} // namespace
-
 std::unique_ptr<QMessageBox> makeMessageBox(Buttons buttons, const std::string& text) {
     // The system's texts break lines with CR LF; a Qt label breaks them at LF alone.
     const QString shown = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -27,6 +28,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(Buttons buttons, const std::string& 
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     return box;
 }
+
+} // namespace
 
 bool MessageBoxDialogs::show(Buttons buttons, const std::string& text) {
     const auto answer = static_cast<QMessageBox::StandardButton>(makeMessageBox(buttons, text)->exec());

@@ -4,17 +4,11 @@
 
 #include "ui/dialogs.h"
 
-#include <QMessageBox>
-#include <memory>
-
 namespace ui {
 
 class MessageBoxDialogs final : public Dialogs {
 public:
     bool show(Buttons buttons, const std::string& text) override;
 };
-
-// The box MessageBoxDialogs shows, not yet shown.
-std::unique_ptr<QMessageBox> makeMessageBox(Buttons buttons, const std::string& text);
 
 } // namespace ui

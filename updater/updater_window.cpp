@@ -51,7 +51,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, const Q
     return result;
 }
 
-bool startDetached(const std::string& path) {
+bool startProgram(const std::string& path) {
     return ui::startDetached(path, {});
 }
 
@@ -70,7 +70,7 @@ QPushButton:disabled { border-color: #a9b8ca; color: #eef2f7; background: #b8c6d
 } // namespace
 
 UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs)
-    : QWidget(nullptr, Qt::FramelessWindowHint), job_(std::move(arguments), runDir, dialogs, startDetached) {
+    : QWidget(nullptr, Qt::FramelessWindowHint), job_(std::move(arguments), runDir, dialogs, startProgram) {
     setWindowTitle(QStringLiteral("软件更新"));
     setWindowIcon(updaterIcon());
     setGeometry(kDesignLeft, kDesignTop, kWindowWidth, kWindowHeight);

@@ -7,7 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>

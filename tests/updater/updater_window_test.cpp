@@ -65,6 +65,12 @@ protected:
     }
 
     std::string clientPath() const { return temp.file("client"); }
+    // A directory where the client should be: the rename is refused until the test clears it.
+    void lockClient() const {
+        fs::remove(clientPath());
+        fs::create_directory(clientPath());
+        writeFile(clientPath() + "/busy", "x");
+    }
     std::string tempPath() const { return updaterPaths(temp.path().string(), "client").tempPath; }
     bool clientStarted() const { return fs::exists(temp.file("mark")); }
 
@@ -254,10 +260,7 @@ TEST_F(UpdaterWindowTest, SpeedLimitIsCountedInUnitsOf1024Bytes) {
 TEST_F(UpdaterWindowTest, ALockedClientAsksAgainUntilItIsFree) {
     const std::string content = newClient();
     FileServer server(content);
-    // A directory where the client should be: the rename is refused until the test clears it.
-    fs::remove(clientPath());
-    fs::create_directory(clientPath());
-    writeFile(clientPath() + "/busy", "x");
+    lockClient();
     dialogs.setNextAnswer(true);
     dialogs.setNextAnswer(true, [&] { fs::remove_all(clientPath()); });
     auto window = makeWindow(server.url(), text::sha256Hex(content));
@@ -272,9 +275,7 @@ TEST_F(UpdaterWindowTest, ALockedClientAsksAgainUntilItIsFree) {
 TEST_F(UpdaterWindowTest, CancelInTheRetryBoxKeepsBothFiles) {
     const std::string content = newClient();
     FileServer server(content);
-    fs::remove(clientPath());
-    fs::create_directory(clientPath());
-    writeFile(clientPath() + "/busy", "x");
+    lockClient();
     dialogs.setNextAnswer(false);
     auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
