@@ -288,10 +288,10 @@ Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& a
     }
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    return classify(attempt, result, status);
+    return outcomeOf(attempt, result, status);
 }
 
-Downloader::Outcome Downloader::classify(Attempt& attempt, int curlResult, long status) {
+Downloader::Outcome Downloader::outcomeOf(Attempt& attempt, int curlResult, long status) {
     if (attempt.tooLong) {
         exceededMaxBytes_ = true;
         noteFailure("下载的文件超过预期的 " + std::to_string(attempt.maxBytes) + " 字节");

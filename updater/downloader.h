@@ -48,6 +48,7 @@ enum class DownloadState {
 
 class Downloader {
 public:
+    // The clock paces the speed limit.
     explicit Downloader(const clocks::Clock& clock = clocks::systemClock());
     ~Downloader(); // releases
     Downloader(const Downloader&) = delete;
@@ -93,7 +94,8 @@ private:
     void run(DownloadParams params);
     DownloadState transferUntilOver(const DownloadParams& params);
     Outcome perform(const DownloadParams& params, Attempt& attempt);
-    Outcome classify(Attempt& attempt, int curlResult, long status);
+    // What an attempt that has ended comes to.
+    Outcome outcomeOf(Attempt& attempt, int curlResult, long status);
     void noteFailure(const std::string& why);
     bool failToLaunch(const std::string& why);
     bool truncateTo(int64_t bytes);
