@@ -19,7 +19,6 @@ struct AppState {
     plans::PlanViewSettings planSettings;
     std::string settingsPath; // 配置.ini in the working directory
     std::string updaterPath;  // the updater file next to the executable
-    bool startupDone = false; // start-up has finished; the web panel sends links outside from now on
 
     int32_t formulaPeriods() const { return planSettings.formulaPeriods; }
 };

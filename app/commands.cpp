@@ -4,7 +4,6 @@
 #include "app/balloon_tip.h"
 #include "app/bet_count_edit.h"
 #include "app/build_constants.h"
-#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
 #include "app/picture_button.h"
@@ -12,6 +11,7 @@
 #include "app/settings_file.h"
 #include "plans/plan_view.h"
 #include "text/number.h"
+#include "ui/dialogs.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -29,7 +29,7 @@ constexpr int kStripGap = 11;
 } // namespace
 
 Commands::Commands(AppState& state, MainWindow& window, MainWindowAdapter& adapter,
-                   const SettingsFile& settings, Dialogs& dialogs, plans::PlanView& planView)
+                   const SettingsFile& settings, ui::Dialogs& dialogs, plans::PlanView& planView)
     : state_(state), window_(window), adapter_(adapter), settings_(settings), dialogs_(dialogs),
       planView_(planView) {}
 

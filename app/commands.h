@@ -7,11 +7,13 @@
 namespace plans {
 class PlanView;
 }
+namespace ui {
+class Dialogs;
+}
 
 namespace app {
 
 struct AppState;
-class Dialogs;
 class MainWindow;
 class MainWindowAdapter;
 class SettingsFile;
@@ -24,7 +26,7 @@ inline constexpr const char* kBetCountChangedMessage = "更改获取注数成功
 class Commands {
 public:
     Commands(AppState& state, MainWindow& window, MainWindowAdapter& adapter, const SettingsFile& settings,
-             Dialogs& dialogs, plans::PlanView& planView);
+             ui::Dialogs& dialogs, plans::PlanView& planView);
 
     // Connects the buttons, the slider and the bet-count box to the commands below.
     void connectControls();
@@ -49,7 +51,7 @@ private:
     MainWindow& window_;
     MainWindowAdapter& adapter_;
     const SettingsFile& settings_;
-    Dialogs& dialogs_;
+    ui::Dialogs& dialogs_;
     plans::PlanView& planView_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/loading_picture.h"
 #include "app/theme.h"
+#include "ui/placement.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -23,13 +24,9 @@ ConnectingWindow::ConnectingWindow(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     move(50, 50);
 
-    picture_ = new LoadingPicture(this);
-    picture_->setObjectName(QString::fromUtf8("图片框1"));
-    picture_->setGeometry(0, 51, 300, 93);
-
-    message_ = new QLabel(QString::fromUtf8("正在获取网络数据,请稍后……"), this);
-    message_->setObjectName(QString::fromUtf8("标签1"));
-    message_->setGeometry(0, 144, 300, 40);
+    picture_ = ui::place(new LoadingPicture(this), "图片框1", {0, 51, 300, 93});
+    message_ = ui::place(new QLabel(QString::fromUtf8("正在获取网络数据,请稍后……"), this), "标签1",
+                         {0, 144, 300, 40});
     message_->setAlignment(Qt::AlignCenter);
     message_->setFont(theme::uiFont(19, true));
     QPalette colours = message_->palette();

@@ -1,12 +1,12 @@
 #include "app/draw_clock.h"
 
 #include "app/commands.h"
-#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
 #include "app/web_panel_page.h"
 #include "draws/draw_watcher.h"
 #include "plans/plan_view.h"
+#include "ui/dialogs.h"
 
 #include <QCoreApplication>
 

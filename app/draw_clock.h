@@ -16,11 +16,13 @@ class DrawWatcher;
 namespace plans {
 class PlanView;
 }
+namespace ui {
+class Dialogs;
+}
 
 namespace app {
 
 class Commands;
-class Dialogs;
 class MainWindow;
 class MainWindowAdapter;
 
@@ -43,7 +45,7 @@ public:
         MainWindow& window;
         MainWindowAdapter& adapter;
         plans::PlanView& planView;
-        Dialogs& dialogs;
+        ui::Dialogs& dialogs;
         Commands& commands;
         draws::DrawPair& latestPair;                 // the watcher's scratch pair
         std::vector<draws::DrawRecord>& recentDraws; // newest first

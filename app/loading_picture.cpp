@@ -14,23 +14,7 @@ constexpr qreal kDotRadius = 4.0;
 
 } // namespace
 
-LoadingPicture::LoadingPicture(QWidget* parent) : QWidget(parent) {
-    timer_.setInterval(kFrameMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        frame_ = (frame_ + 1) % kDotCount;
-        update();
-    });
-}
-
-void LoadingPicture::showEvent(QShowEvent* event) {
-    timer_.start();
-    QWidget::showEvent(event);
-}
-
-void LoadingPicture::hideEvent(QHideEvent* event) {
-    timer_.stop();
-    QWidget::hideEvent(event);
-}
+LoadingPicture::LoadingPicture(QWidget* parent) : AnimatedPicture(kFrameMs, kDotCount, parent) {}
 
 void LoadingPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -39,7 +23,7 @@ void LoadingPicture::paintEvent(QPaintEvent*) {
     const QPointF centre = QRectF(rect()).center();
     for (int i = 0; i < kDotCount; ++i) {
         // Dots behind the head fade and shrink, so the ring seems to turn clockwise.
-        const int behind = (frame_ - i + kDotCount) % kDotCount;
+        const int behind = (frame() - i + kDotCount) % kDotCount;
         const qreal strength = 1.0 - static_cast<qreal>(behind) / kDotCount;
         const qreal angle = 2 * std::numbers::pi * i / kDotCount - std::numbers::pi / 2;
         const QPointF dot = centre + QPointF(std::cos(angle), std::sin(angle)) * kRingRadius;

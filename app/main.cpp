@@ -1,8 +1,8 @@
 // The client's entry: the application object, then the shell's start-up; the event loop runs until the
 // main window is closed. Every path ends with exit code 0.
-#include "app/dialogs.h"
 #include "app/shell.h"
 #include "app/theme.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <memory>
@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
 
     app::ShellOptions options;
     options.runDirectory = QCoreApplication::applicationDirPath().toStdString();
-    std::unique_ptr<app::Dialogs> transcript;
-    if (const QByteArray file = qgetenv(app::kDialogTranscriptVariable); !file.isEmpty()) {
-        transcript = std::make_unique<app::TranscriptDialogs>(file.toStdString());
+    std::unique_ptr<ui::Dialogs> transcript;
+    if (const QByteArray file = qgetenv(ui::kDialogTranscriptVariable); !file.isEmpty()) {
+        transcript = std::make_unique<ui::TranscriptDialogs>(file.toStdString());
         options.dialogs = transcript.get();
     }
     app::Shell shell(std::move(options));

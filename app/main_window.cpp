@@ -6,6 +6,7 @@
 #include "app/plan_text_box.h"
 #include "app/theme.h"
 #include "app/web_panel_page.h"
+#include "ui/placement.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -60,15 +61,15 @@ QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: #e1f0ff; }
 QSpinBox::up-arrow, QSpinBox::down-arrow { image: none; width: 0px; height: 0px; }
 )";
 
+using ui::place;
+
 QString name(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
 QLabel* makeLabel(QWidget* parent, const char* objectName, QRect geometry, const char* text,
                   const QFont& font, const QColor& colour, Qt::Alignment alignment) {
-    auto* label = new QLabel(name(text), parent);
-    label->setObjectName(name(objectName));
-    label->setGeometry(geometry);
+    auto* label = place(new QLabel(name(text), parent), objectName, geometry);
     label->setFont(font);
     label->setAlignment(alignment | Qt::AlignVCenter);
     QPalette colours = label->palette();
@@ -77,6 +78,16 @@ QLabel* makeLabel(QWidget* parent, const char* objectName, QRect geometry, const
     }
     label->setPalette(colours);
     return label;
+}
+
+// A panel on a white ground.
+QWidget* whitePanel(QWidget* parent, const char* objectName, QRect geometry) {
+    auto* panel = place(new QWidget(parent), objectName, geometry);
+    panel->setAutoFillBackground(true);
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+    return panel;
 }
 
 // History rows: 30 pixels high, centred, the drawn digits in bold red, a hairline under every row.
@@ -140,15 +151,13 @@ void MainWindow::buildTitleBand() {
     controls_.title->setEnabled(false);
     controls_.title->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    controls_.minimise = new PictureButton(PictureButton::Look::Minimise, this);
-    controls_.minimise->setObjectName(name("图形按钮2"));
-    controls_.minimise->setGeometry(944, 0, 28, 33);
+    controls_.minimise =
+        place(new PictureButton(PictureButton::Look::Minimise, this), "图形按钮2", {944, 0, 28, 33});
     controls_.minimise->setToolTip(name("最小化"));
     connect(controls_.minimise, &QAbstractButton::clicked, this, &QWidget::showMinimized);
 
-    controls_.close = new PictureButton(PictureButton::Look::Close, this);
-    controls_.close->setObjectName(name("图形按钮1"));
-    controls_.close->setGeometry(972, 0, 28, 33);
+    controls_.close =
+        place(new PictureButton(PictureButton::Look::Close, this), "图形按钮1", {972, 0, 28, 33});
     controls_.close->setToolTip(name("关闭"));
     connect(controls_.close, &QAbstractButton::clicked, this, [this] {
         controls_.clock->stop();
@@ -175,77 +184,52 @@ void MainWindow::buildDrawPanel() {
 }
 
 void MainWindow::buildPeriodPanel() {
-    controls_.periodPanel = new QWidget(this);
-    controls_.periodPanel->setObjectName(name("画板_期数设置"));
-    controls_.periodPanel->setGeometry(332, 222, 186, 32);
-    controls_.periodPanel->setAutoFillBackground(true);
-    QPalette white = controls_.periodPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    controls_.periodPanel->setPalette(white);
+    controls_.periodPanel = whitePanel(this, "画板_期数设置", {332, 222, 186, 32});
 
     controls_.periodCaption = makeLabel(controls_.periodPanel, "透明标签7", {12, 4, 77, 24}, "公式期数设置",
                                         theme::uiFont(12, true), Qt::black, Qt::AlignLeft);
 
-    controls_.periodChoice = new QComboBox(controls_.periodPanel);
-    controls_.periodChoice->setObjectName(name("组合框_公式期数"));
-    controls_.periodChoice->setGeometry(89, 5, 40, 20);
+    controls_.periodChoice = place(new QComboBox(controls_.periodPanel), "组合框_公式期数", {89, 5, 40, 20});
     controls_.periodChoice->setEditable(false);
     controls_.periodChoice->setFont(theme::uiFont(12));
     controls_.periodChoice->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     controls_.periodChoice->setCurrentIndex(-1);
 
-    controls_.applyPeriod = new PictureButton(PictureButton::Look::Push, controls_.periodPanel);
-    controls_.applyPeriod->setObjectName(name("超级按钮_期数切换"));
-    controls_.applyPeriod->setGeometry(128, 0, 57, 31);
+    controls_.applyPeriod = place(new PictureButton(PictureButton::Look::Push, controls_.periodPanel),
+                                  "超级按钮_期数切换", {128, 0, 57, 31});
     controls_.applyPeriod->setText(name("切换"));
 }
 
 void MainWindow::buildBetStrip() {
-    controls_.betStrip = new QWidget(this);
-    controls_.betStrip->setObjectName(name("画板1"));
-    controls_.betStrip->setGeometry(5, 272, 531, 60);
-    controls_.betStrip->setAutoFillBackground(true);
-    QPalette white = controls_.betStrip->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    controls_.betStrip->setPalette(white);
+    controls_.betStrip = whitePanel(this, "画板1", {5, 272, 531, 60});
     controls_.betStrip->setStyleSheet(QString::fromLatin1(kBetStripStyle));
     controls_.betStrip->hide();
 
-    controls_.betSlider = new QSlider(Qt::Horizontal, controls_.betStrip);
-    controls_.betSlider->setObjectName(name("多功能条1"));
-    controls_.betSlider->setGeometry(19, 24, 368, 16);
+    controls_.betSlider =
+        place(new QSlider(Qt::Horizontal, controls_.betStrip), "多功能条1", {19, 24, 368, 16});
     controls_.betSlider->setCursor(Qt::PointingHandCursor);
 
-    controls_.betEdit = new BetCountEdit(controls_.betStrip);
-    controls_.betEdit->setObjectName(name("编辑框_注数"));
-    controls_.betEdit->setGeometry(392, 23, 32, 19);
+    controls_.betEdit = place(new BetCountEdit(controls_.betStrip), "编辑框_注数", {392, 23, 32, 19});
     controls_.betEdit->setFont(theme::digitFont(11));
     controls_.betEdit->setRange(25, 75);
     controls_.betEdit->setValue(25);
 
-    controls_.betUnit = new QLabel(name("注"), controls_.betStrip);
-    controls_.betUnit->setObjectName(name("透明标签5"));
-    controls_.betUnit->setGeometry(443, 22, 17, 20);
+    controls_.betUnit = place(new QLabel(name("注"), controls_.betStrip), "透明标签5", {443, 22, 17, 20});
 
-    controls_.applyBetCount = new QPushButton(name("确认修改"), controls_.betStrip);
-    controls_.applyBetCount->setObjectName(name("按钮_修改注数"));
-    controls_.applyBetCount->setGeometry(457, 22, 60, 20);
+    controls_.applyBetCount =
+        place(new QPushButton(name("确认修改"), controls_.betStrip), "按钮_修改注数", {457, 22, 60, 20});
     controls_.applyBetCount->setCursor(Qt::PointingHandCursor);
 }
 
 void MainWindow::buildPlanPanel() {
-    controls_.planText = new PlanTextBox(this);
-    controls_.planText->setObjectName(name("编辑框_计划"));
-    controls_.planText->setGeometry(5, 222, 530, 488);
+    controls_.planText = place(new PlanTextBox(this), "编辑框_计划", {5, 222, 530, 488});
 
-    controls_.clearPlan = new PictureButton(PictureButton::Look::Push, this);
-    controls_.clearPlan->setObjectName(name("超级按钮_清理计划"));
-    controls_.clearPlan->setGeometry(184, 710, 146, 34);
+    controls_.clearPlan =
+        place(new PictureButton(PictureButton::Look::Push, this), "超级按钮_清理计划", {184, 710, 146, 34});
     controls_.clearPlan->setText(name("清理计划并重新获取"));
 
-    controls_.copyPlan = new PictureButton(PictureButton::Look::Push, this);
-    controls_.copyPlan->setObjectName(name("超级按钮_复制"));
-    controls_.copyPlan->setGeometry(457, 711, 57, 31);
+    controls_.copyPlan =
+        place(new PictureButton(PictureButton::Look::Push, this), "超级按钮_复制", {457, 711, 57, 31});
     controls_.copyPlan->setText(name("复制"));
 
     controls_.copyBalloon = new BalloonTip(this);
@@ -256,9 +240,8 @@ void MainWindow::buildHistoryColumn() {
     controls_.historyTab = makeLabel(this, "透明标签2", {546, 37, 182, 32}, "历史开奖", theme::uiFont(14),
                                      Qt::white, Qt::AlignHCenter);
 
-    controls_.historyTitles = new QLabel(name("     开奖期号        开奖号"), this);
-    controls_.historyTitles->setObjectName(name("标签1"));
-    controls_.historyTitles->setGeometry(546, 69, 180, 25);
+    controls_.historyTitles =
+        place(new QLabel(name("     开奖期号        开奖号"), this), "标签1", {546, 69, 180, 25});
     controls_.historyTitles->setFont(theme::uiFont(13));
     controls_.historyTitles->setAutoFillBackground(true);
     QPalette titles = controls_.historyTitles->palette();
@@ -266,10 +249,8 @@ void MainWindow::buildHistoryColumn() {
     titles.setColor(QPalette::WindowText, QColor(40, 72, 110));
     controls_.historyTitles->setPalette(titles);
 
-    auto* history = new QTreeWidget(this);
+    auto* history = place(new QTreeWidget(this), "超级列表框_历史开奖", {546, 93, 180, 652});
     controls_.history = history;
-    history->setObjectName(name("超级列表框_历史开奖"));
-    history->setGeometry(546, 93, 180, 652);
     history->setColumnCount(2);
     history->setHeaderLabels({name("开奖期号"), name("开奖号")});
     history->setColumnWidth(0, kIssueColumnWidth);
@@ -295,9 +276,7 @@ void MainWindow::buildHistoryColumn() {
 }
 
 void MainWindow::buildWebPanel() {
-    controls_.webPanel = new QWebEngineView(this);
-    controls_.webPanel->setObjectName(name("超文本浏览框1"));
-    controls_.webPanel->setGeometry(736, 42, 259, 702);
+    controls_.webPanel = place(new QWebEngineView(this), "超文本浏览框1", {736, 42, 259, 702});
     controls_.webPanel->setContextMenuPolicy(Qt::NoContextMenu);
     controls_.webPage = new WebPanelPage(controls_.webPanel);
     controls_.webPage->setBackgroundColor(Qt::white);

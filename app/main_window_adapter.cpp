@@ -42,14 +42,14 @@ void MainWindowAdapter::setTitle(const std::string& text) {
     window_.setWindowTitle(toQt(text));
 }
 
-void MainWindowAdapter::startClock(bool stop) {
+void MainWindowAdapter::startClock() {
+    window_.controls().clock->start(kClockIntervalMs);
+}
+
+void MainWindowAdapter::stopClock() {
     QTimer* clock = window_.controls().clock;
-    if (stop) {
-        clock->stop();
-        clock->setInterval(0);
-        return;
-    }
-    clock->start(kClockIntervalMs);
+    clock->stop();
+    clock->setInterval(0);
 }
 
 int MainWindowAdapter::readPeriodChoice() const {

@@ -21,8 +21,10 @@ public:
     void showCurrentDraw(const std::string& issue, const std::string& digits);
     // Window caption and title label.
     void setTitle(const std::string& text);
-    // Stops the draw-clock timer, or runs it every 100 ms.
-    void startClock(bool stop);
+    // Runs the draw-clock timer every 100 ms.
+    void startClock();
+    // Stops the draw-clock timer.
+    void stopClock();
     // The period choice as an integer; 0 when nothing is chosen.
     int readPeriodChoice() const;
     // The bet-count box as an integer.

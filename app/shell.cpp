@@ -2,7 +2,6 @@
 
 #include "app/commands.h"
 #include "app/connecting_window.h"
-#include "app/dialogs.h"
 #include "app/draw_clock.h"
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
@@ -13,6 +12,7 @@
 #include "draws/init_endpoints.h"
 #include "plans/forecaster.h"
 #include "text/number.h"
+#include "ui/message_boxes.h"
 #include "update/updater_image.h"
 
 #include <QComboBox>
@@ -30,7 +30,7 @@ constexpr int kPeriodChoices = 3;
 Shell::Shell(ShellOptions options)
     : options_(std::move(options)), planView_(planManager_, recentDraws_, state_.planSettings) {
     if (options_.dialogs == nullptr) {
-        ownDialogs_ = std::make_unique<MessageBoxDialogs>();
+        ownDialogs_ = std::make_unique<ui::MessageBoxDialogs>();
         dialogs_ = ownDialogs_.get();
     } else {
         dialogs_ = options_.dialogs;
@@ -70,7 +70,7 @@ bool Shell::start() {
                               : std::make_unique<draws::DrawWatcher>(*api_, deploy_.lotteryUtcOffsetMinutes);
 
     createMainWindow();
-    if (!mainWindowCreated()) {
+    if (!runStartupSequence()) {
         notice_.close();
         return false;
     }
@@ -105,7 +105,11 @@ void Shell::createMainWindow() {
                      [this] { drawClock_->onClockTick(); });
 }
 
-bool Shell::mainWindowCreated() {
+bool Shell::startupDone() const {
+    return window_ && window_->controls().webPage->startupDone();
+}
+
+bool Shell::runStartupSequence() {
     const std::string workingDirectory = options_.workingDirectory.empty()
                                              ? std::filesystem::current_path().string()
                                              : options_.workingDirectory;
@@ -165,8 +169,7 @@ bool Shell::loadInitialData() {
 }
 
 void Shell::finishStartup() {
-    adapter_->startClock(false);
-    state_.startupDone = true;
+    adapter_->startClock();
     window_->controls().webPage->setStartupDone(true);
     notice_.close();
     commands_->layoutBetPanel();

@@ -19,10 +19,13 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class Dialogs;
+}
+
 namespace app {
 
 class Commands;
-class Dialogs;
 class DrawClock;
 class MainWindow;
 class MainWindowAdapter;
@@ -40,10 +43,10 @@ struct ShellOptions {
     std::optional<std::string> fallbackInitUrl; // unset: the reference server on the loopback
     // The update check after the connection, with the process-wide values (names, version, updater
     // path) and the init record: false ends start-up. Unset: checkForUpdateAtStartup.
-    std::function<bool(const AppState& state, const draws::InitInfo& init, Dialogs& dialogs,
+    std::function<bool(const AppState& state, const draws::InitInfo& init, ui::Dialogs& dialogs,
                        ConnectingNotice& notice)>
         updateCheck;
-    Dialogs* dialogs = nullptr;                     // unset: real message boxes
+    ui::Dialogs* dialogs = nullptr;                 // unset: real message boxes
     std::function<void()> onConnectingCloseRequest; // unset: the process ends at once
     draws::DrawWatcher::UnixClock clock;            // unset: the system clock
 };
@@ -58,6 +61,9 @@ public:
     // Everything up to a shown main window. False when start-up failed after its message; nothing is
     // shown then, and the process should end with exit code 0.
     bool start();
+
+    // Start-up has finished: from now on the web panel sends links outside.
+    bool startupDone() const;
 
     const AppState& state() const { return state_; }
     MainWindow* mainWindow() const { return window_.get(); }
@@ -78,15 +84,15 @@ private:
     void removeLeftoverUpdater();
     void readBuildConstants();
     void createMainWindow();
-    bool mainWindowCreated();
+    bool runStartupSequence();
     void selectStoredPeriod();
     bool connectToServer();
     bool loadInitialData();
     void finishStartup();
 
     ShellOptions options_;
-    std::unique_ptr<Dialogs> ownDialogs_;
-    Dialogs* dialogs_ = nullptr;
+    std::unique_ptr<ui::Dialogs> ownDialogs_;
+    ui::Dialogs* dialogs_ = nullptr;
 
     AppState state_;
     plans::PlanManager planManager_;

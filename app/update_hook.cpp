@@ -1,22 +1,42 @@
 #include "app/update_hook.h"
 
+#include "ui/detached_process.h"
 #include "update/update_check.h"
 
-namespace app {
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 
-bool checkForUpdateAtStartup(const AppState& state, const draws::InitInfo& init, Dialogs& dialogs,
+namespace app {
+namespace {
+
+// The shell's services for the update check.
+class ShellUpdateHost final : public update::UpdateHost {
+public:
+    explicit ShellUpdateHost(ConnectingNotice& notice) : notice_(notice) {}
+
+    void closeConnectingNotice() override { notice_.close(); }
+    void processPendingEvents() override { QCoreApplication::processEvents(); }
+    bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override {
+        return ui::startDetached(program, arguments);
+    }
+    void endProcess(int exitCode) override {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+
+private:
+    ConnectingNotice& notice_;
+};
+
+} // namespace
+
+bool checkForUpdateAtStartup(const AppState& state, const draws::InitInfo& init, ui::Dialogs& dialogs,
                              ConnectingNotice& notice) {
-    update::UpdateShell shell = update::qtUpdateShell();
-    shell.appName = state.constants.appName;
-    shell.appVersion = state.constants.appVersion;
-    shell.exeFileName = state.constants.exeBaseName;
-    shell.updaterPath = state.updaterPath;
-    shell.closeConnectingNotice = [&notice] { notice.close(); };
-    shell.askOkCancel = [&dialogs](const std::string&, const std::string& text) {
-        return dialogs.askOkCancel(text);
-    };
-    shell.showMessage = [&dialogs](const std::string& text) { dialogs.showMessage(text); };
-    return update::checkForUpdate(shell, init.version, init.proupurl, init.prosha256);
+    const update::ClientFiles client{state.constants.appName, state.constants.appVersion,
+                                     state.constants.exeBaseName, state.updaterPath};
+    ShellUpdateHost host(notice);
+    return update::checkForUpdate(client, {init.version, init.proupurl, init.prosha256}, host, dialogs);
 }
 
 } // namespace app

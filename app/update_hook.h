@@ -4,13 +4,13 @@
 
 #include "app/app_state.h"
 #include "app/connecting_notice.h"
-#include "app/dialogs.h"
 #include "draws/server_api.h"
+#include "ui/dialogs.h"
 
 namespace app {
 
 // True: start-up goes on. False: the user declined and start-up ends. On OK the process ends inside.
-bool checkForUpdateAtStartup(const AppState& state, const draws::InitInfo& init, Dialogs& dialogs,
+bool checkForUpdateAtStartup(const AppState& state, const draws::InitInfo& init, ui::Dialogs& dialogs,
                              ConnectingNotice& notice);
 
 } // namespace app

@@ -50,18 +50,18 @@ bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type, bool is
     // While start-up's page loads, its own steps (redirects, scripts) go on; what the user follows does not.
     const bool byUser = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
     if (!startupDone_ || (homeLoading_ && isMainFrame && !byUser)) {
-        return true;
+        return false;
     }
     // Frames inside the page load their own content; only a link the user follows in a frame leaves.
     if (!isMainFrame && type != NavigationTypeLinkClicked) {
-        return true;
+        return false;
     }
     openInBrowser(url);
-    return false;
+    return true;
 }
 
 bool WebPanelPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    return openLinkOutside(url, type, isMainFrame);
+    return !openLinkOutside(url, type, isMainFrame);
 }
 
 QWebEnginePage* WebPanelPage::createWindow(WebWindowType) {

@@ -24,8 +24,9 @@ public:
     void setStartupDone(bool done) { startupDone_ = done; }
     bool startupDone() const { return startupDone_; }
 
-    // The address the panel was asked to go to; true when it may navigate there itself. This is
-    // the decision behind acceptNavigationRequest, open to tests.
+    // A navigation the panel was asked for. True when it is taken outside and the panel keeps its page:
+    // an http or https address opens in the browser, any other is dropped. False when the panel
+    // navigates there itself. This is the decision behind acceptNavigationRequest, open to tests.
     bool openLinkOutside(const QUrl& url, NavigationType type, bool isMainFrame);
 
     // Only http and https addresses ever reach the browser.

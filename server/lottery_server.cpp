@@ -1,5 +1,6 @@
 #include "server/lottery_server.h"
 
+#include "clock/rate_pacer.h"
 #include "server/answer.h"
 #include "server/connection_cutter.h"
 #include "server/panel_page.h"
@@ -78,26 +79,28 @@ bool isPlainHost(const std::string& host) {
 // most `bytesPerSecond` (0: no limit). Returning false cuts the connection.
 httplib::ContentProvider releaseProvider(const ReleaseFile& release, uint64_t first, uint64_t limitBytes,
                                          uint64_t bytesPerSecond, StopSignal& stopping) {
-    const auto started = std::chrono::steady_clock::now();
-    return [&release, &stopping, first, limitBytes, bytesPerSecond, started](size_t offset, size_t length,
-                                                                             httplib::DataSink& sink) {
+    auto pacer = std::make_shared<clocks::RatePacer>(clocks::systemClock(), 1);
+    pacer->setLimit(static_cast<int64_t>(bytesPerSecond));
+    return [&release, &stopping, first, limitBytes, pacer](size_t offset, size_t length,
+                                                           httplib::DataSink& sink) {
         const uint64_t position = first + offset;
         if (position >= limitBytes) {
             return false;
         }
-        size_t chunk = std::min<uint64_t>({length, kReleaseChunkBytes, limitBytes - position});
-        if (bytesPerSecond > 0) {
-            chunk = std::min<uint64_t>(chunk, std::max<uint64_t>(1, bytesPerSecond / 20));
-            // Wait until the bytes sent so far, this chunk included, fit the rate.
-            const auto due =
-                started + std::chrono::microseconds((offset + chunk) * 1'000'000 / bytesPerSecond);
-            if (!stopping.waitUntil(due)) {
+        for (int64_t waitMs = pacer->waitMs(); waitMs > 0; waitMs = pacer->waitMs()) {
+            if (!stopping.waitFor(std::chrono::milliseconds(waitMs))) {
                 return false;
             }
         }
-        std::string buffer(chunk, '\0');
-        const int64_t count = release.read(position, buffer.data(), chunk);
-        return count > 0 && sink.write(buffer.data(), static_cast<size_t>(count));
+        const uint64_t wanted = std::min<uint64_t>({length, kReleaseChunkBytes, limitBytes - position});
+        const int64_t chunk = pacer->pieceBytes(static_cast<int64_t>(wanted));
+        std::string buffer(static_cast<size_t>(chunk), '\0');
+        const int64_t count = release.read(position, buffer.data(), buffer.size());
+        if (count <= 0 || !sink.write(buffer.data(), static_cast<size_t>(count))) {
+            return false;
+        }
+        pacer->sent(count);
+        return true;
     };
 }
 

@@ -8,7 +8,6 @@
 
 namespace update {
 namespace {
-const std::string kCaption = "信息：";
 const std::string kStartFailed = "启动更新器失败！请稍后重试：";
 } // namespace
 
@@ -21,43 +20,37 @@ std::string updatePromptText(const std::string& appName, const std::string& newe
     return appName + "已经更新至" + newestVersion + "\r\n点击确定立即更新";
 }
 
-bool checkForUpdate(const UpdateShell& shell, const std::string& newestVersion, const std::string& updateUrl,
-                    const std::string& sha256) {
-    if (!isNewerVersion(newestVersion, shell.appVersion)) {
+bool checkForUpdate(const ClientFiles& client, const Announcement& release, UpdateHost& host,
+                    ui::Dialogs& dialogs) {
+    if (!isNewerVersion(release.version, client.appVersion)) {
         return true;
     }
-    if (shell.closeConnectingNotice) {
-        shell.closeConnectingNotice();
-    }
-    if (shell.processPendingEvents) {
-        shell.processPendingEvents();
-    }
-    if (!shell.askOkCancel(kCaption, updatePromptText(shell.appName, newestVersion))) {
+    host.closeConnectingNotice();
+    host.processPendingEvents();
+    if (!dialogs.askOkCancel(updatePromptText(client.appName, release.version))) {
         return false;
     }
-    handOver(shell, newestVersion, updateUrl, sha256);
+    handOver(client, release, host, dialogs);
     return false;
 }
 
-std::vector<std::string> updaterArguments(const UpdateShell& shell, const std::string& newestVersion,
-                                          const std::string& updateUrl, const std::string& sha256) {
-    return {shell.appName, shell.appVersion, newestVersion, updateUrl, shell.exeFileName, sha256};
+std::vector<std::string> updaterArguments(const ClientFiles& client, const Announcement& release) {
+    return {client.appName, client.appVersion,  release.version,
+            release.url,    client.exeFileName, release.sha256};
 }
 
-void handOver(const UpdateShell& shell, const std::string& newestVersion, const std::string& updateUrl,
-              const std::string& sha256) {
+void handOver(const ClientFiles& client, const Announcement& release, UpdateHost& host,
+              ui::Dialogs& dialogs) {
     std::error_code error;
-    const bool present = std::filesystem::symlink_status(shell.updaterPath, error).type() !=
+    const bool present = std::filesystem::symlink_status(client.updaterPath, error).type() !=
                          std::filesystem::file_type::not_found;
     // A write that failed (a full disk) leaves no updater to start.
-    const bool written = present || writeUpdaterImage(shell.updaterPath);
-    const bool started =
-        written &&
-        shell.startDetached(shell.updaterPath, updaterArguments(shell, newestVersion, updateUrl, sha256));
-    if (!started && shell.showMessage) {
-        shell.showMessage(kStartFailed + shell.updaterPath);
+    const bool written = present || writeUpdaterImage(client.updaterPath);
+    const bool started = written && host.startDetached(client.updaterPath, updaterArguments(client, release));
+    if (!started) {
+        dialogs.showMessage(kStartFailed + client.updaterPath);
     }
-    shell.endProcess(0);
+    host.endProcess(0);
 }
 
 } // namespace update

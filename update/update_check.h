@@ -1,19 +1,47 @@
 #pragma once
 // The start-up update check: when the server announces a newer version, the user is asked; on OK the
 // client writes the updater it carries, starts it and ends, and the updater replaces the client.
+// No Qt here: the client's shell supplies the services (UpdateHost) and the message boxes (ui::Dialogs).
 //
-// Wiring, in the start-up step right after the init record is stored:
-//     update::UpdateShell shell = update::qtUpdateShell();
-//     shell.appName = appName; shell.appVersion = appVersion; shell.exeFileName = exeBaseName;
-//     shell.updaterPath = updaterPath; shell.closeConnectingNotice = [&] { connecting.close(); };
-//     if (!update::checkForUpdate(shell, init.version, init.proupurl, init.prosha256)) { /* end start-up */ }
+// Wiring, in the start-up step right after the init record is stored (app/update_hook.cpp):
+//     const update::ClientFiles client{appName, appVersion, exeBaseName, updaterPath};
+//     const update::Announcement release{init.version, init.proupurl, init.prosha256};
+//     if (!update::checkForUpdate(client, release, host, dialogs)) { /* end start-up */ }
 
-#include "update/update_shell.h"
+#include "ui/dialogs.h"
 
 #include <string>
 #include <vector>
 
 namespace update {
+
+// The running client as the check sees it.
+struct ClientFiles {
+    std::string appName;     // shown in the prompt, handed to the updater
+    std::string appVersion;  // own version, "1.15"
+    std::string exeFileName; // the client's executable file name (exeBaseName; no suffix here)
+    std::string updaterPath; // where the updater goes: updaterPathIn(run directory)
+};
+
+// What the init record announces.
+struct Announcement {
+    std::string version; // the newest version
+    std::string url;     // where the new executable is
+    std::string sha256;  // its SHA-256 as hex, handed to the updater
+};
+
+// The services of the client's shell the check calls.
+class UpdateHost {
+public:
+    virtual ~UpdateHost() = default;
+    virtual void closeConnectingNotice() = 0;
+    // Lets the screen catch up (the notice goes) before the question.
+    virtual void processPendingEvents() = 0;
+    // Starts a program with an argument list, never through a shell; false when it could not start.
+    virtual bool startDetached(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Ends the process at once; returns only in tests.
+    virtual void endProcess(int exitCode) = 0;
+};
 
 // The versions compared as numbers in single precision: 1.2 is newer than 1.15, 1.150 is 1.15, and a
 // text without a leading number is 0.
@@ -24,18 +52,16 @@ std::string updatePromptText(const std::string& appName, const std::string& newe
 
 // True: no newer version, start-up goes on. False: the user declined, start-up must end. On OK the
 // process ends inside handOver (so false is seen only where endProcess returns, as in tests).
-bool checkForUpdate(const UpdateShell& shell, const std::string& newestVersion, const std::string& updateUrl,
-                    const std::string& sha256);
+bool checkForUpdate(const ClientFiles& client, const Announcement& release, UpdateHost& host,
+                    ui::Dialogs& dialogs);
 
 // The updater's arguments, in order: application name, own version, newest version, update address,
 // executable file name, SHA-256 of the new executable.
-std::vector<std::string> updaterArguments(const UpdateShell& shell, const std::string& newestVersion,
-                                          const std::string& updateUrl, const std::string& sha256);
+std::vector<std::string> updaterArguments(const ClientFiles& client, const Announcement& release);
 
 // Writes the updater when no file is at its path (an existing one is started unchanged), starts it and
 // ends the process with exit code 0. When the write or the start fails, the user is told and the process
 // still ends with exit code 0.
-void handOver(const UpdateShell& shell, const std::string& newestVersion, const std::string& updateUrl,
-              const std::string& sha256);
+void handOver(const ClientFiles& client, const Announcement& release, UpdateHost& host, ui::Dialogs& dialogs);
 
 } // namespace update

@@ -1,10 +1,11 @@
 #include "updater/downloader.h"
 
 #include "updater/curl_setup.h"
+#include "updater/download_answer.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -16,15 +17,10 @@
 namespace updater {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // libcurl's receive buffer: large enough for full speed on a fast link.
 constexpr long kReceiveBufferBytes = 256 * 1024;
 // With a speed limit the bytes are written in pieces of a twentieth of a second, at least this many.
 constexpr int64_t kMinPacedPieceBytes = 1024;
-constexpr int64_t kPacedPiecesPerSecond = 20;
-// A transfer that fell behind its limit (a slow second) may catch up by at most this much.
-constexpr auto kMaxPaceCredit = std::chrono::seconds(1);
 constexpr int kPollIntervalMs = 1000;
 constexpr long kStallBytesPerSecond = 1;
 constexpr int kFileMode = 0644;
@@ -42,19 +38,6 @@ bool writeAll(int fd, const char* data, size_t length) {
         length -= static_cast<size_t>(written);
     }
     return true;
-}
-
-// The first byte position of "bytes 100-199/200"; -1 when the header has another form.
-int64_t contentRangeStart(std::string_view value) {
-    constexpr std::string_view unit = "bytes ";
-    const size_t at = value.find(unit);
-    if (at == std::string_view::npos) {
-        return -1;
-    }
-    value.remove_prefix(at + unit.size());
-    int64_t first = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), first);
-    return error == std::errc() && end != value.data() + value.size() && *end == '-' ? first : -1;
 }
 
 bool isRetryableStatus(long status) {
@@ -79,7 +62,7 @@ struct Downloader::Attempt {
     std::string writeError;
 };
 
-Downloader::Downloader() {
+Downloader::Downloader(const clocks::Clock& clock) : pacer_(clock, kMinPacedPieceBytes) {
     ensureCurlReady();
     multi_ = curl_multi_init();
 }
@@ -96,12 +79,12 @@ bool Downloader::start(const DownloadParams& params) {
     stopWorker();
     // Removed first and then created exclusively: a link planted at the path is never written through.
     ::unlink(params.destinationPath.c_str());
-    const int fd = ::open(params.destinationPath.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-    if (fd < 0) {
+    FileDescriptor file(::open(params.destinationPath.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+    if (!file.isOpen()) {
         return failToLaunch("无法创建文件：" + params.destinationPath);
     }
-    return launch(params, fd, 0);
+    return launch(params, std::move(file), 0);
 }
 
 bool Downloader::resume(const DownloadParams& params, const ResumeState& resumeState) {
@@ -112,24 +95,23 @@ bool Downloader::resume(const DownloadParams& params, const ResumeState& resumeS
         return false;
     }
     stopWorker();
-    const int fd =
-        ::open(params.destinationPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-    if (fd < 0) {
+    FileDescriptor file(
+        ::open(params.destinationPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+    if (!file.isOpen()) {
         return failToLaunch("无法打开文件：" + params.destinationPath);
     }
     struct stat info {};
-    const int64_t onDisk = ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    const int64_t onDisk = ::fstat(file.get(), &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
     const int64_t offset = std::clamp<int64_t>(resumeState.writtenBytes, 0, onDisk);
     // Anything past the good bytes (written after the state was taken) is cut off.
-    if (::ftruncate(fd, offset) != 0 || ::lseek(fd, offset, SEEK_SET) != offset) {
-        ::close(fd);
+    if (::ftruncate(file.get(), offset) != 0 || ::lseek(file.get(), offset, SEEK_SET) != offset) {
         return failToLaunch("无法写入文件：" + params.destinationPath);
     }
-    return launch(params, fd, offset);
+    return launch(params, std::move(file), offset);
 }
 
-bool Downloader::launch(const DownloadParams& params, int fileDescriptor, int64_t offsetBytes) {
-    fd_ = fileDescriptor;
+bool Downloader::launch(const DownloadParams& params, FileDescriptor file, int64_t offsetBytes) {
+    file_ = std::move(file);
     fileBytes_ = offsetBytes;
     recentBytes_ = 0;
     exceededMaxBytes_ = false;
@@ -141,8 +123,7 @@ bool Downloader::launch(const DownloadParams& params, int fileDescriptor, int64_
     try {
         worker_ = std::thread(&Downloader::run, this, params);
     } catch (const std::system_error&) {
-        ::close(fd_);
-        fd_ = -1;
+        file_.reset();
         return failToLaunch("无法启动下载线程");
     }
     return true;
@@ -205,7 +186,7 @@ bool Downloader::failToLaunch(const std::string& why) {
 }
 
 bool Downloader::truncateTo(int64_t bytes) {
-    if (::ftruncate(fd_, bytes) != 0 || ::lseek(fd_, bytes, SEEK_SET) != bytes) {
+    if (::ftruncate(file_.get(), bytes) != 0 || ::lseek(file_.get(), bytes, SEEK_SET) != bytes) {
         return false;
     }
     fileBytes_ = bytes;
@@ -213,10 +194,9 @@ bool Downloader::truncateTo(int64_t bytes) {
 }
 
 void Downloader::run(DownloadParams params) {
-    pacedLimit_ = -1; // the first piece sets the pace afresh
+    pacer_.restart();
     const DownloadState end = transferUntilOver(params);
-    ::close(fd_);
-    fd_ = -1;
+    file_.reset();
     state_ = end;
 }
 
@@ -247,7 +227,7 @@ DownloadState Downloader::transferUntilOver(const DownloadParams& params) {
             if (brokenInRow > params.maxRetriesInRow) {
                 return DownloadState::Failed;
             }
-            if (!waitStoppable(Clock::now() + std::chrono::milliseconds(params.retryDelayMs))) {
+            if (!waitStoppable(params.retryDelayMs)) {
                 return DownloadState::Paused;
             }
             continue;
@@ -308,10 +288,10 @@ Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& a
     }
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    return classify(attempt, result, status);
+    return outcomeOf(attempt, result, status);
 }
 
-Downloader::Outcome Downloader::classify(Attempt& attempt, int curlResult, long status) {
+Downloader::Outcome Downloader::outcomeOf(Attempt& attempt, int curlResult, long status) {
     if (attempt.tooLong) {
         exceededMaxBytes_ = true;
         noteFailure("下载的文件超过预期的 " + std::to_string(attempt.maxBytes) + " 字节");
@@ -364,8 +344,8 @@ bool Downloader::acceptAnswer(Attempt& attempt) {
     attempt.answerChecked = true;
     long status = 0;
     curl_easy_getinfo(attempt.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status == 200) {
-        // The whole file: it replaces whatever was written before.
+    switch (classifyAnswer(status, attempt.contentRange, attempt.offsetBytes)) {
+    case AnswerUse::WholeFile:
         if (attempt.offsetBytes > 0 && !truncateTo(0)) {
             attempt.writeFailed = true;
             attempt.writeError = std::strerror(errno);
@@ -373,15 +353,15 @@ bool Downloader::acceptAnswer(Attempt& attempt) {
         }
         attempt.offsetBytes = 0;
         return true;
-    }
-    if (status == 206) {
-        if (contentRangeStart(attempt.contentRange) == attempt.offsetBytes) {
-            return true;
-        }
+    case AnswerUse::Continue:
+        return true;
+    case AnswerUse::StartOver:
         attempt.startOver = true;
         return false;
+    case AnswerUse::ErrorPage:
+        attempt.discardBody = true;
+        return true;
     }
-    attempt.discardBody = true; // an error page; the status decides after the transfer
     return true;
 }
 
@@ -413,54 +393,32 @@ size_t Downloader::onBody(char* data, size_t size, size_t count, void* user) {
     return self.stopRequested_ ? 0 : length;
 }
 
+// Writes in pieces that keep to the speed limit; false when a stop was asked for or the write failed.
 bool Downloader::writePaced(const char* data, size_t length) {
     while (length > 0) {
-        if (!waitForPace()) {
-            return false;
+        pacer_.setLimit(speedLimit_);
+        if (const int64_t waitMs = pacer_.waitMs(); waitMs > 0) {
+            if (!waitStoppable(waitMs)) {
+                return false;
+            }
+            continue; // the limit may have changed meanwhile
         }
-        size_t piece = length;
-        if (pacedLimit_ > 0) {
-            const auto pieceBytes = std::max(kMinPacedPieceBytes, pacedLimit_ / kPacedPiecesPerSecond);
-            piece = std::min(length, static_cast<size_t>(pieceBytes));
-        }
-        if (!writeAll(fd_, data, piece)) {
+        const auto piece = static_cast<size_t>(pacer_.pieceBytes(static_cast<int64_t>(length)));
+        if (stopRequested_ || !writeAll(file_.get(), data, piece)) {
             return false;
         }
         fileBytes_ += static_cast<int64_t>(piece);
         recentBytes_ += static_cast<int64_t>(piece);
-        pacedBytes_ += static_cast<int64_t>(piece);
+        pacer_.sent(static_cast<int64_t>(piece));
         data += piece;
         length -= piece;
     }
     return true;
 }
 
-// Waits until the bytes written so far fit the speed limit; false when a stop was asked for.
-bool Downloader::waitForPace() {
-    const int64_t limit = speedLimit_;
-    const auto now = Clock::now();
-    if (limit != pacedLimit_) {
-        pacedLimit_ = limit;
-        paceEpoch_ = now;
-        pacedBytes_ = 0;
-    }
-    if (limit <= 0) {
-        return !stopRequested_;
-    }
-    const auto owed =
-        std::chrono::duration<double>(static_cast<double>(pacedBytes_) / static_cast<double>(limit));
-    const auto due = paceEpoch_ + std::chrono::duration_cast<Clock::duration>(owed);
-    if (now - due > kMaxPaceCredit) {
-        paceEpoch_ = now - kMaxPaceCredit;
-        pacedBytes_ = 0;
-        return !stopRequested_;
-    }
-    return waitStoppable(due);
-}
-
-bool Downloader::waitStoppable(Clock::time_point until) {
+bool Downloader::waitStoppable(int64_t waitMs) {
     std::unique_lock lock(waitMutex_);
-    return !wake_.wait_until(lock, until, [this] { return stopRequested_.load(); });
+    return !wake_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return stopRequested_.load(); });
 }
 
 } // namespace updater

@@ -4,11 +4,15 @@
 //
 // A paused or broken transfer continues from the bytes already written with a byte-range request; only a
 // 206 answer whose Content-Range starts exactly there is appended, a 200 answer replaces what was written,
-// and any other answer starts the file over. A broken connection is retried a few times in a row, with a
-// short pause, before the transfer counts as failed.
+// and any other answer starts the file over (classifyAnswer). A broken connection is retried a few times
+// in a row, with a short pause, before the transfer counts as failed. A speed limit is kept by a
+// RatePacer over the clock the downloader is given.
+
+#include "clock/clock.h"
+#include "clock/rate_pacer.h"
+#include "updater/file_descriptor.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -44,7 +48,8 @@ enum class DownloadState {
 
 class Downloader {
 public:
-    Downloader();
+    // The clock paces the speed limit.
+    explicit Downloader(const clocks::Clock& clock = clocks::systemClock());
     ~Downloader(); // releases
     Downloader(const Downloader&) = delete;
     Downloader& operator=(const Downloader&) = delete;
@@ -84,12 +89,13 @@ private:
     struct Attempt;
     enum class Outcome { Complete, Broken, StartOver, Fatal, Stopped };
 
-    bool launch(const DownloadParams& params, int fileDescriptor, int64_t offsetBytes);
+    bool launch(const DownloadParams& params, FileDescriptor file, int64_t offsetBytes);
     void stopWorker();
     void run(DownloadParams params);
     DownloadState transferUntilOver(const DownloadParams& params);
     Outcome perform(const DownloadParams& params, Attempt& attempt);
-    Outcome classify(Attempt& attempt, int curlResult, long status);
+    // What an attempt that has ended comes to.
+    Outcome outcomeOf(Attempt& attempt, int curlResult, long status);
     void noteFailure(const std::string& why);
     bool failToLaunch(const std::string& why);
     bool truncateTo(int64_t bytes);
@@ -99,8 +105,8 @@ private:
     static size_t onBody(char* data, size_t size, size_t count, void* user);
     bool acceptAnswer(Attempt& attempt);
     bool writePaced(const char* data, size_t length);
-    bool waitForPace();
-    bool waitStoppable(std::chrono::steady_clock::time_point until);
+    // Waits unless a stop is asked for; false when it was.
+    bool waitStoppable(int64_t waitMs);
 
     std::atomic<int64_t> fileBytes_{0};
     std::atomic<int64_t> recentBytes_{0};
@@ -115,12 +121,8 @@ private:
 
     CURLM* multi_ = nullptr;
     std::thread worker_;
-    int fd_ = -1; // the destination; the worker's while it runs
-
-    // Pacing of the speed limit, worker thread only.
-    int64_t pacedLimit_ = 0;
-    int64_t pacedBytes_ = 0;
-    std::chrono::steady_clock::time_point paceEpoch_;
+    FileDescriptor file_;     // the destination; the worker's while it runs
+    clocks::RatePacer pacer_; // the speed limit; the worker's
 };
 
 } // namespace updater

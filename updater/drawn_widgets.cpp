@@ -42,13 +42,8 @@ void BandLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
-ProgressBarPicture::ProgressBarPicture(QWidget* parent) : QWidget(parent) {
-    animation_.setInterval(kAnimationIntervalMs);
-    connect(&animation_, &QTimer::timeout, this, [this] {
-        stripePhasePx_ = (stripePhasePx_ + 1) % kStripePeriodPx;
-        update();
-    });
-}
+ProgressBarPicture::ProgressBarPicture(QWidget* parent)
+    : AnimatedPicture(kAnimationIntervalMs, kStripePeriodPx, parent) {}
 
 void ProgressBarPicture::paintEvent(QPaintEvent*) {
     if (width() <= 0) {
@@ -63,7 +58,7 @@ void ProgressBarPicture::paintEvent(QPaintEvent*) {
     // Diagonal stripes, shifted one pixel a frame.
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, 60));
-    for (int x = -height() - kStripePeriodPx + stripePhasePx_; x < width(); x += kStripePeriodPx) {
+    for (int x = -height() - kStripePeriodPx + frame(); x < width(); x += kStripePeriodPx) {
         QPainterPath stripe;
         stripe.moveTo(x, height());
         stripe.lineTo(x + height(), 0);
@@ -75,13 +70,6 @@ void ProgressBarPicture::paintEvent(QPaintEvent*) {
     painter.setPen(kBarBottom.darker(130));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void ProgressBarPicture::showEvent(QShowEvent*) {
-    animation_.start();
-}
-void ProgressBarPicture::hideEvent(QHideEvent*) {
-    animation_.stop();
 }
 
 QIcon updaterIcon() {

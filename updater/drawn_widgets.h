@@ -2,10 +2,10 @@
 // The updater's pictures, drawn in code: the header and footer bands, the animated progress picture and
 // the icon of the window and the notification area.
 
+#include "ui/animated_picture.h"
+
 #include <QIcon>
 #include <QLabel>
-#include <QTimer>
-#include <QWidget>
 
 namespace updater {
 
@@ -23,18 +23,13 @@ private:
 };
 
 // The progress picture: green with light stripes that move while it is shown. The window sets its width.
-class ProgressBarPicture : public QWidget {
+// Each frame moves the stripes one pixel on.
+class ProgressBarPicture : public ui::AnimatedPicture {
 public:
     explicit ProgressBarPicture(QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer animation_;
-    int stripePhasePx_ = 0;
 };
 
 // A download arrow on a blue disc.

@@ -1,8 +1,8 @@
 // The updater program: started by the client with its name, both versions, the download address, the
 // executable's file name and the new file's SHA-256; it replaces the client and starts the new one.
 
+#include "ui/message_boxes.h"
 #include "updater/updater_arguments.h"
-#include "updater/updater_prompts.h"
 #include "updater/updater_window.h"
 
 #include <QApplication>
@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // the window may be hidden in the notification area
-    updater::MessageBoxPrompts prompts;
-    updater::UpdaterWindow window(*parsed, updater::ownDirectory(), prompts);
+    ui::MessageBoxDialogs dialogs;
+    updater::UpdaterWindow window(*parsed, updater::ownDirectory(), dialogs);
     QObject::connect(&window, &updater::UpdaterWindow::ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     if (!window.prepare()) {

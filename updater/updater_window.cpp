@@ -1,11 +1,10 @@
 #include "updater/updater_window.h"
 
 #include "text/number.h"
-#include "updater/client_replacement.h"
+#include "ui/detached_process.h"
+#include "ui/placement.h"
 #include "updater/drawn_widgets.h"
 #include "updater/progress_texts.h"
-#include "updater/remote_length.h"
-#include "updater/updater_prompts.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -14,10 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
-#include <filesystem>
-#include <system_error>
 
 namespace updater {
 namespace {
@@ -29,19 +25,10 @@ constexpr int kDesignTop = 50;
 constexpr int kBarLeft = 56;
 constexpr int kBarTop = 67;
 constexpr int kBarHeight = 16;
-// The transfer starts once the window has had time to appear.
-constexpr int kStartDelayMs = 200;
 constexpr int kProgressTickMs = 1000;
 constexpr int kCounterTickMs = 35;
 constexpr int64_t kSpeedLimitUnitBytes = 1024;
 
-const std::string kTempLocked = "创建临时文件失败！文件可能被占用！请手动删除文件：";
-const std::string kTempUnwritable = "创建临时文件失败！无法写入文件：";
-const std::string kLengthUnknown = "更新失败!无法获取文件长度！";
-const std::string kDownloadFailed = "更新失败!文件下载中断，请稍后重试。";
-const std::string kDownloadDamaged = "更新失败!下载的文件已损坏，请稍后重试。";
-const std::string kReplaceFailed = "替换原文件失败!文件可能被占用!请尝试解除文件占用并重试";
-const std::string kStartFailed = "更新完成，但无法启动新版本，请手动启动：";
 const QString kPausedSpeed = QStringLiteral("下载速度：0 KB");
 const QString kPauseCaption = QStringLiteral("暂停下载");
 const QString kResumeCaption = QStringLiteral("继续下载");
@@ -50,30 +37,22 @@ QString qt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
+using ui::place;
 
-QLabel* transparentLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width,
-                         int height) {
-    auto* label = place(new QLabel(QString::fromUtf8(text), parent), name, left, top, width, height);
+QLabel* transparentLabel(QWidget* parent, const char* name, const char* text, const QRect& geometry) {
+    auto* label = place(new QLabel(QString::fromUtf8(text), parent), name, geometry);
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* text, int left, int top, int width,
-                    int height) {
-    auto* result = place(new QPushButton(QString::fromUtf8(text), parent), name, left, top, width, height);
+QPushButton* button(QWidget* parent, const char* name, const char* text, const QRect& geometry) {
+    auto* result = place(new QPushButton(QString::fromUtf8(text), parent), name, geometry);
     result->setCursor(Qt::PointingHandCursor);
     return result;
 }
 
-void removeQuietly(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+bool startProgram(const std::string& path) {
+    return ui::startDetached(path, {});
 }
 
 const char* kStyle = R"(
@@ -90,9 +69,8 @@ QPushButton:disabled { border-color: #a9b8ca; color: #eef2f7; background: #b8c6d
 
 } // namespace
 
-UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, UpdaterPrompts& prompts)
-    : QWidget(nullptr, Qt::FramelessWindowHint), arguments_(std::move(arguments)),
-      paths_(updaterPaths(runDir, arguments_.exeFileName)), prompts_(prompts) {
+UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs)
+    : QWidget(nullptr, Qt::FramelessWindowHint), job_(std::move(arguments), runDir, dialogs, startProgram) {
     setWindowTitle(QStringLiteral("软件更新"));
     setWindowIcon(updaterIcon());
     setGeometry(kDesignLeft, kDesignTop, kWindowWidth, kWindowHeight);
@@ -102,42 +80,43 @@ UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runD
     buildControls();
     progressTimer_ = new QTimer(this);
     counterTimer_ = new QTimer(this);
+    startTimer_ = new QTimer(this);
     progressTimer_->setObjectName(QStringLiteral("时钟1"));
     counterTimer_->setObjectName(QStringLiteral("时钟2"));
+    startTimer_->setObjectName(QStringLiteral("startDelay"));
+    startTimer_->setSingleShot(true);
+    startTimer_->setInterval(kStartDelayMs);
     connect(progressTimer_, &QTimer::timeout, this, &UpdaterWindow::progressTick);
     connect(counterTimer_, &QTimer::timeout, this, &UpdaterWindow::counterTick);
-}
-
-UpdaterWindow::~UpdaterWindow() {
-    downloader_.release();
+    connect(startTimer_, &QTimer::timeout, this, &UpdaterWindow::beginTransfer);
 }
 
 void UpdaterWindow::buildControls() {
-    header_ = place(new BandLabel(BandLabel::Kind::Header, QStringLiteral("发现新版本"), this), "标签1", 0, 0,
-                    kWindowWidth, 32);
-    status_ = transparentLabel(this, "透明标签10", "", 8, 32, 352, 15);
-    current_ = transparentLabel(this, "透明标签8", "当前版本：", 48, 43, 120, 24);
-    next_ = transparentLabel(this, "透明标签9", "更新版本：", 184, 43, 120, 24);
-    transparentLabel(this, "透明标签7", "进度：", 16, 67, 40, 16);
-    bar_ = place(new ProgressBarPicture(this), "图片框1", kBarLeft, kBarTop, kFullBarWidthPx, kBarHeight);
-    percent_ = transparentLabel(this, "透明标签11", "100%", 312, 67, 40, 16);
+    header_ = place(new BandLabel(BandLabel::Kind::Header, QStringLiteral("发现新版本"), this), "标签1",
+                    {0, 0, kWindowWidth, 32});
+    status_ = transparentLabel(this, "透明标签10", "", {8, 32, 352, 15});
+    current_ = transparentLabel(this, "透明标签8", "当前版本：", {48, 43, 120, 24});
+    next_ = transparentLabel(this, "透明标签9", "更新版本：", {184, 43, 120, 24});
+    transparentLabel(this, "透明标签7", "进度：", {16, 67, 40, 16});
+    bar_ = place(new ProgressBarPicture(this), "图片框1", {kBarLeft, kBarTop, kFullBarWidthPx, kBarHeight});
+    percent_ = transparentLabel(this, "透明标签11", "100%", {312, 67, 40, 16});
     percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    speed_ = transparentLabel(this, "透明标签12", "下载速度：", 16, 86, 131, 16);
+    speed_ = transparentLabel(this, "透明标签12", "下载速度：", {16, 86, 131, 16});
     received_ =
-        place(new QLabel(QStringLiteral("正在下载：00.000M/00.000M"), this), "标签3", 160, 88, 187, 12);
+        place(new QLabel(QStringLiteral("正在下载：00.000M/00.000M"), this), "标签3", {160, 88, 187, 12});
     received_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    elapsed_ = transparentLabel(this, "透明标签4", "已用时间：", 16, 105, 160, 20);
-    remaining_ = transparentLabel(this, "透明标签3", "剩余时间：", 184, 105, 168, 20);
-    transparentLabel(this, "透明标签1", "速度限制：", 16, 125, 64, 20);
-    limitEdit_ = place(new QLineEdit(this), "编辑框1", 88, 125, 88, 20);
+    elapsed_ = transparentLabel(this, "透明标签4", "已用时间：", {16, 105, 160, 20});
+    remaining_ = transparentLabel(this, "透明标签3", "剩余时间：", {184, 105, 168, 20});
+    transparentLabel(this, "透明标签1", "速度限制：", {16, 125, 64, 20});
+    limitEdit_ = place(new QLineEdit(this), "编辑框1", {88, 125, 88, 20});
     limitEdit_->setValidator(new QIntValidator(0, 1'000'000, limitEdit_));
-    transparentLabel(this, "透明标签2", "kb/s (为0不做限制)", 177, 125, 122, 20);
-    applyLimit_ = button(this, "按钮3", "确定", 301, 125, 48, 20);
+    transparentLabel(this, "透明标签2", "kb/s (为0不做限制)", {177, 125, 122, 20});
+    applyLimit_ = button(this, "按钮3", "确定", {301, 125, 48, 20});
     footer_ =
-        place(new BandLabel(BandLabel::Kind::Footer, QString(), this), "标签2", 0, 148, kWindowWidth, 31);
-    pauseButton_ = button(this, "按钮4", "暂停下载", 16, 152, 72, 24);
-    hideButton_ = button(this, "按钮1", "缩小至托盘", 192, 152, 72, 24);
-    cancelButton_ = button(this, "按钮2", "取消更新", 280, 152, 72, 24);
+        place(new BandLabel(BandLabel::Kind::Footer, QString(), this), "标签2", {0, 148, kWindowWidth, 31});
+    pauseButton_ = button(this, "按钮4", "暂停下载", {16, 152, 72, 24});
+    hideButton_ = button(this, "按钮1", "缩小至托盘", {192, 152, 72, 24});
+    cancelButton_ = button(this, "按钮2", "取消更新", {280, 152, 72, 24});
 
     header_->installEventFilter(this);
     footer_->installEventFilter(this);
@@ -153,57 +132,38 @@ void UpdaterWindow::buildControls() {
 }
 
 bool UpdaterWindow::prepare() {
-    std::error_code error;
-    if (std::filesystem::symlink_status(paths_.tempPath, error).type() !=
-            std::filesystem::file_type::not_found &&
-        !error) {
-        std::filesystem::remove(paths_.tempPath, error);
-        if (error) {
-            prompts_.showMessage(kTempLocked + paths_.tempPath);
-            return false;
-        }
-    }
-    setWindowTitle(qt("软件更新 " + arguments_.appName));
-    status_->setText(
-        qt(arguments_.appName + "已更新至" + arguments_.newVersion + "版，正在为您升级至最新版本..."));
-    current_->setText(qt("当前版本：" + arguments_.currentVersion));
-    next_->setText(qt("更新版本：" + arguments_.newVersion));
-    lastCursor_ = QCursor::pos();
-    downloadParams_.url = arguments_.downloadUrl;
-    downloadParams_.destinationPath = paths_.tempPath;
-
-    totalBytes_ = queryRemoteLength(arguments_.downloadUrl);
-    if (totalBytes_ < 1) {
-        prompts_.showMessage(kLengthUnknown);
+    if (!job_.prepare()) {
         return false;
     }
-    // A server sending more than it announced cannot fill the disk: the transfer stops at the excess.
-    downloadParams_.maxBytes = totalBytes_;
-    totalText_ = totalText(totalMegabytes(totalBytes_));
+    const UpdaterArguments& arguments = job_.arguments();
+    setWindowTitle(qt("软件更新 " + arguments.appName));
+    status_->setText(
+        qt(arguments.appName + "已更新至" + arguments.newVersion + "版，正在为您升级至最新版本..."));
+    current_->setText(qt("当前版本：" + arguments.currentVersion));
+    next_->setText(qt("更新版本：" + arguments.newVersion));
+    lastCursor_ = QCursor::pos();
+    totalText_ = totalText(totalMegabytes(job_.totalBytes()));
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = std::make_unique<QSystemTrayIcon>(updaterIcon());
         tray_->setToolTip(QStringLiteral("软件更新器工作中.."));
         connect(tray_.get(), &QSystemTrayIcon::activated, this, &UpdaterWindow::onTrayActivated);
         tray_->show();
     }
-    paused_ = false;
     return true;
 }
 
 void UpdaterWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!firstShown_) {
-        firstShown_ = true;
-        QTimer::singleShot(kStartDelayMs, this, &UpdaterWindow::beginTransfer);
+    if (job_.phase() == JobPhase::Ready && !startTimer_->isActive()) {
+        startTimer_->start();
     }
 }
 
 void UpdaterWindow::beginTransfer() {
-    if (closing_) {
+    if (job_.phase() != JobPhase::Ready) {
         return; // cancelled before the transfer began
     }
-    if (!downloader_.start(downloadParams_)) {
-        prompts_.showMessage(kTempUnwritable + paths_.tempPath);
+    if (!job_.begin()) {
         close();
         return;
     }
@@ -215,20 +175,20 @@ void UpdaterWindow::beginTransfer() {
 }
 
 void UpdaterWindow::counterTick() {
-    const int64_t received = downloader_.receivedBytes();
+    const int64_t received = job_.downloader().receivedBytes();
     if (received > 0) {
         received_->setText(qt(receivedText(received, totalText_)));
     }
 }
 
 void UpdaterWindow::progressTick() {
-    // The downloader tells a finished transfer from a failed one; the completion sorts them out.
-    if (downloader_.isOver()) {
+    if (job_.transferOver()) {
         complete();
         return;
     }
-    const int64_t received = downloader_.receivedBytes();
-    const ProgressFigures figures = progressFigures(received, downloader_.takeRecentBytes(), totalBytes_);
+    Downloader& downloader = job_.downloader();
+    const ProgressFigures figures =
+        progressFigures(downloader.receivedBytes(), downloader.takeRecentBytes(), job_.totalBytes());
     percent_->setText(qt(figures.percentText));
     bar_->resize(figures.barWidthPx, kBarHeight);
     ++elapsedSeconds_;
@@ -238,23 +198,21 @@ void UpdaterWindow::progressTick() {
 }
 
 void UpdaterWindow::togglePause() {
-    if (!paused_) {
-        resumeState_ = downloader_.pause();
-        paused_ = true;
+    if (job_.phase() == JobPhase::Downloading) {
+        job_.pause();
         progressTimer_->stop();
         speed_->setText(kPausedSpeed);
         pauseButton_->setText(kResumeCaption);
-        return;
+    } else if (job_.phase() == JobPhase::Paused) {
+        job_.resume();
+        progressTimer_->start(kProgressTickMs);
+        pauseButton_->setText(kPauseCaption);
     }
-    downloader_.resume(downloadParams_, resumeState_);
-    progressTimer_->start(kProgressTickMs);
-    paused_ = false;
-    pauseButton_->setText(kPauseCaption);
 }
 
 void UpdaterWindow::applySpeedLimit() {
     const int64_t units = std::max<int64_t>(0, text::textToInt(limitEdit_->text().toStdString()));
-    downloader_.setSpeedLimit(units * kSpeedLimitUnitBytes);
+    job_.setSpeedLimit(units * kSpeedLimitUnitBytes);
 }
 
 void UpdaterWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
@@ -267,58 +225,28 @@ void UpdaterWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void UpdaterWindow::complete() {
-    if (completing_) {
-        return;
-    }
-    completing_ = true;
     progressTimer_->stop();
     if (tray_) {
         tray_->hide();
     }
-    if (downloader_.state() == DownloadState::Failed) {
-        // More bytes than announced: the file is not the one announced, whatever the rest would be.
-        prompts_.showMessage(downloader_.exceededMaxBytes() ? kDownloadDamaged : kDownloadFailed);
-        removeQuietly(paths_.tempPath);
-        close();
-        return;
-    }
-    std::error_code error;
-    const auto downloadedBytes = std::filesystem::file_size(paths_.tempPath, error);
-    showFinalProgress(error ? 0 : static_cast<int64_t>(downloadedBytes));
-    // Never put an incomplete or foreign file in place of the client.
-    if (checkDownload(paths_.tempPath, totalBytes_, arguments_.expectedSha256) != DownloadCheck::Good) {
-        prompts_.showMessage(kDownloadDamaged);
-        removeQuietly(paths_.tempPath);
-        close();
-        return;
-    }
-    if (installDownload() && !QProcess::startDetached(qt(paths_.targetPath), {})) {
-        prompts_.showMessage(kStartFailed + paths_.targetPath);
+    if (const std::optional<int64_t> downloadedBytes = job_.collectDownload()) {
+        showFinalProgress(*downloadedBytes);
+        job_.install();
     }
     close();
 }
 
-bool UpdaterWindow::installDownload() {
-    while (!makeExecutable(paths_.tempPath) || !moveIntoPlace(paths_.tempPath, paths_.targetPath)) {
-        if (!prompts_.askRetry(kReplaceFailed)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void UpdaterWindow::showFinalProgress(int64_t bytes) {
-    const ProgressFigures figures = progressFigures(bytes, 0, totalBytes_);
+    const ProgressFigures figures = progressFigures(bytes, 0, job_.totalBytes());
     percent_->setText(qt(figures.percentText));
     bar_->resize(figures.barWidthPx, kBarHeight);
     received_->setText(qt(receivedText(bytes, totalText_)));
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {
-    closing_ = true;
     // Stops a transfer that is still running; its partly written file stays for the next run to delete.
-    downloader_.pause();
-    downloader_.release();
+    job_.cancel();
+    startTimer_->stop();
     progressTimer_->stop();
     counterTimer_->stop();
     if (tray_) {

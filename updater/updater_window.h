@@ -1,11 +1,12 @@
 #pragma once
-// The updater's one window: it asks for the new executable's length, downloads it in the background
-// while showing progress, speed, elapsed and remaining time, lets the user pause, limit the speed, hide
-// to the notification area or cancel, and at the end puts the checked file in place of the client and
-// starts it. Closing the window ends the program (signal ended).
+// The updater's one window. It shows the update job (update_job.h) while the new executable downloads
+// in the background: progress, speed, elapsed and remaining time; it forwards the user's buttons (pause,
+// speed limit, hide to the notification area, cancel) and, when the transfer is over, lets the job put
+// the checked file in place of the client and start it. The transfer begins kStartDelayMs after the
+// window first shows (the timer named "startDelay"). Closing the window ends the program (signal ended).
 
-#include "updater/downloader.h"
-#include "updater/updater_arguments.h"
+#include "ui/dialogs.h"
+#include "updater/update_job.h"
 
 #include <QPoint>
 #include <QSystemTrayIcon>
@@ -20,23 +21,25 @@ class QPushButton;
 
 namespace updater {
 
-class UpdaterPrompts;
 class ProgressBarPicture;
 
 class UpdaterWindow : public QWidget {
     Q_OBJECT
 
 public:
-    UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, UpdaterPrompts& prompts);
-    ~UpdaterWindow() override;
+    // The transfer begins once the window has had time to appear.
+    static constexpr int kStartDelayMs = 200;
 
-    // The creation steps: removes the old temporary file and asks for the length. False (after its
-    // message) when the program must end instead.
+    UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs);
+
+    // The creation steps: the job's preparation (old temporary file, length), then the texts and the
+    // notification-area icon. False (after its message) when the program must end instead.
     bool prepare();
 
-    const UpdaterPaths& paths() const { return paths_; }
-    int64_t totalBytes() const { return totalBytes_; }
-    const Downloader& downloader() const { return downloader_; }
+    const UpdateJob& job() const { return job_; }
+    const UpdaterPaths& paths() const { return job_.paths(); }
+    int64_t totalBytes() const { return job_.totalBytes(); }
+    const Downloader& downloader() const { return job_.downloader(); }
 
     // A click on the notification-area icon; only the left button's click shows the window again.
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
@@ -61,24 +64,13 @@ private:
     void togglePause();
     void applySpeedLimit();
     void complete();
-    bool installDownload();
     void showFinalProgress(int64_t bytes);
     bool handleDrag(QMouseEvent* event);
 
-    UpdaterArguments arguments_;
-    UpdaterPaths paths_;
-    UpdaterPrompts& prompts_;
-    Downloader downloader_;
-    DownloadParams downloadParams_;
-    ResumeState resumeState_;
-    int64_t totalBytes_ = 0;
+    UpdateJob job_;
     std::string totalText_;
     int64_t elapsedSeconds_ = 0;
-    bool paused_ = false;
     bool dragging_ = false;
-    bool firstShown_ = false;
-    bool completing_ = false;
-    bool closing_ = false;
     QPoint lastCursor_;
 
     QLabel* header_ = nullptr;            // 标签1
@@ -99,6 +91,7 @@ private:
     QPushButton* cancelButton_ = nullptr; // 按钮2
     QTimer* progressTimer_ = nullptr;     // 时钟1
     QTimer* counterTimer_ = nullptr;      // 时钟2
+    QTimer* startTimer_ = nullptr;        // startDelay
     std::unique_ptr<QSystemTrayIcon> tray_;
 };
 

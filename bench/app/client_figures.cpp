@@ -5,10 +5,10 @@
 //   client-figures startup                 one start, then the time in milliseconds
 //   client-figures idle SECONDS            CPU share of one core while counting down
 //   client-figures run MINUTES INTERVAL    draws every INTERVAL seconds; RSS once a minute
-#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "tests/support/server_process.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     const std::string interval = mode == "run" && argc > 3 ? argv[3] : "86400";
 
     testsupport::ServerProcess server({{"--interval", interval}});
-    app::ScriptedDialogs dialogs;
+    ui::ScriptedDialogs dialogs;
     testsupport::TempDir directory;
     app::ShellOptions options;
     options.runDirectory = directory.path().string();

@@ -124,7 +124,7 @@ TEST_F(CommandsTest, StoredPeriodSelectsTheChoiceAndUnusableValuesBuildNothing) 
     ShellHarness client(*server);
     writeFile(client.settingsFile(), gbk(kSection + "公式期数=2\r\n"));
     ASSERT_TRUE(client.start());
-    EXPECT_EQ(client.controls().periodChoice->currentText(), "2");
+    EXPECT_EQ(client.controls().periodChoice->currentText(), QStringLiteral("2"));
     EXPECT_EQ(client->state().formulaPeriods(), 2);
 
     for (const char* stored : {"abc", "7"}) {
@@ -152,14 +152,14 @@ TEST_F(CommandsTest, SettingsFileLivesInTheWorkingDirectoryAndIsMadeWritable) {
     struct stat info {};
     ASSERT_EQ(::stat(client.settingsFile().c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IWUSR);
-    EXPECT_EQ(client.controls().periodChoice->currentText(), "1");
+    EXPECT_EQ(client.controls().periodChoice->currentText(), QStringLiteral("1"));
 
     // Another working directory: another file, and the first one untouched.
     testsupport::TempDir elsewhere;
     client.options.workingDirectory = elsewhere.path().string();
     ASSERT_TRUE(client.start());
     EXPECT_EQ(client->state().settingsPath, elsewhere.file("配置.ini"));
-    EXPECT_EQ(client.controls().periodChoice->currentText(), "3");
+    EXPECT_EQ(client.controls().periodChoice->currentText(), QStringLiteral("3"));
     EXPECT_EQ(readFile(elsewhere.file("配置.ini")), gbk(kSection + "公式期数=3\r\n"));
     EXPECT_EQ(readFile(client.settingsFile()), gbk(kSection + "公式期数=1\r\n"));
 }
@@ -188,7 +188,7 @@ TEST_F(BetCountTest, StripIsLaidOutInTheMiddleOfTheRange) {
     EXPECT_EQ(controls.betSlider->minimum(), 25);
     EXPECT_EQ(controls.betSlider->maximum(), 75);
     EXPECT_EQ(controls.betSlider->value(), 50);
-    EXPECT_EQ(controls.betEdit->text(), "50");
+    EXPECT_EQ(controls.betEdit->text(), QStringLiteral("50"));
     EXPECT_EQ(client->planView().planName(), "后二单式50注");
     EXPECT_NE(controls.planText->planText().find("后二单式50注"), std::string::npos);
     EXPECT_TRUE(client.dialogs.messages().empty());
@@ -214,7 +214,7 @@ TEST_F(BetCountTest, TypedCountsAreHeldToTheRangeUsedAndStored) {
     client.controls().betSlider->setFocus();
     EXPECT_EQ(client.controls().betSlider->value(), 40);
     client.controls().betSlider->setValue(66);
-    EXPECT_EQ(client.controls().betEdit->text(), "66");
+    EXPECT_EQ(client.controls().betEdit->text(), QStringLiteral("66"));
 }
 
 TEST_F(BetCountTest, StoredCountIsUsedAtTheNextStartWithinTheRange) {

@@ -1,7 +1,7 @@
 #include "app/connecting_notice.h"
 #include "app/connecting_window.h"
 #include "app/loading_picture.h"
-#include "tests/app/qt_wait.h"
+#include "tests/support/qt/qt_wait.h"
 
 #include <QLabel>
 #include <QTest>
@@ -47,7 +47,7 @@ TEST(ConnectingWindow, LoadingPictureMovesWhileShown) {
     window.show();
     const QImage first = window.picture()->grab().toImage();
     const int frame = window.picture()->frame();
-    ASSERT_TRUE(apptest::waitFor([&] { return window.picture()->frame() != frame; }));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return window.picture()->frame() != frame; }));
     EXPECT_NE(window.picture()->grab().toImage(), first);
 }
 

@@ -72,7 +72,7 @@ TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
     EXPECT_EQ(client.label("透明标签_当前期号"), qs(drawn.displayIssue()));
     for (int i = 0; i < 5; ++i) {
         const std::string name = "透明标签_开奖" + std::to_string(i + 1);
-        EXPECT_EQ(client.label(name.c_str()), QString(QChar(drawn.result[i])));
+        EXPECT_EQ(client.label(name.c_str()), QString(QChar::fromLatin1(drawn.result[i])));
     }
     const QTreeWidget* history = client.controls().history;
     ASSERT_EQ(history->topLevelItemCount(), 51);
@@ -107,7 +107,7 @@ TEST_F(DrawClockTest, AFailedStartupPollDoesNotListTheNewestDrawTwice) {
     draws::DrawPair scratch;
     ASSERT_TRUE(other.poll(scratch));
     ASSERT_TRUE(client.start(/*resetPollGate=*/false));
-    EXPECT_EQ(client.label("透明标签_当前期号"), "-");
+    EXPECT_EQ(client.label("透明标签_当前期号"), QStringLiteral("-"));
     client->planView().setTickSource([this] { return static_cast<uint32_t>(++newDrawTicks); });
 
     // The first poll afterwards brings the draw that heads the history already.

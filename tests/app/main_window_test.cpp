@@ -95,12 +95,12 @@ TEST_F(MainWindowTest, HasEveryControlWhereTheDesignPutsIt) {
 
     auto* period = control<QComboBox>("组合框_公式期数");
     ASSERT_EQ(period->count(), 3);
-    EXPECT_EQ(period->itemText(0), "1");
-    EXPECT_EQ(period->itemText(2), "3");
+    EXPECT_EQ(period->itemText(0), QStringLiteral("1"));
+    EXPECT_EQ(period->itemText(2), QStringLiteral("3"));
     EXPECT_FALSE(period->isEditable());
 
     auto* bets = control<QSpinBox>("编辑框_注数");
-    EXPECT_EQ(bets->text(), "25");
+    EXPECT_EQ(bets->text(), QStringLiteral("25"));
     EXPECT_EQ(bets->minimum(), 25);
     EXPECT_EQ(bets->maximum(), 75);
 
@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, LabelsCarryTheFontsAndColoursOfTheDesign) {
 TEST_F(MainWindowTest, ShowCurrentDrawWritesTheIssueAndOneDigitALabel) {
     struct Case {
         std::string issue, digits;
-        QStringList shown;
+        std::vector<const char*> shown;
     };
     const Case cases[] = {
         {"20170204-053", "06738", {"0", "6", "7", "3", "8"}},
@@ -166,7 +166,8 @@ TEST_F(MainWindowTest, ShowCurrentDrawWritesTheIssueAndOneDigitALabel) {
         EXPECT_EQ(labelText("透明标签_当前期号"), QString::fromStdString(c.issue));
         for (int i = 0; i < 5; ++i) {
             const std::string name = "透明标签_开奖" + std::to_string(i + 1);
-            EXPECT_EQ(labelText(name.c_str()), c.shown[i]) << c.digits << " digit " << i + 1;
+            EXPECT_EQ(labelText(name.c_str()), QString::fromUtf8(c.shown[i]))
+                << c.digits << " digit " << i + 1;
         }
     }
 }
@@ -177,9 +178,9 @@ TEST_F(MainWindowTest, AdapterWritesTheWindow) {
     adapter.addHistoryRow("20170204-053", "06738");
     adapter.addHistoryRow("20170204-054", "12345");
     ASSERT_EQ(history->topLevelItemCount(), 2);
-    EXPECT_EQ(history->topLevelItem(0)->text(0), "20170204-054");
-    EXPECT_EQ(history->topLevelItem(0)->text(1), "12345");
-    EXPECT_EQ(history->topLevelItem(1)->text(0), "20170204-053");
+    EXPECT_EQ(history->topLevelItem(0)->text(0), QStringLiteral("20170204-054"));
+    EXPECT_EQ(history->topLevelItem(0)->text(1), QStringLiteral("12345"));
+    EXPECT_EQ(history->topLevelItem(1)->text(0), QStringLiteral("20170204-053"));
 
     adapter.setTitle("Tessary平刷个位大小");
     EXPECT_EQ(labelText("透明标签_窗口标题"), qs("Tessary平刷个位大小"));
@@ -189,10 +190,10 @@ TEST_F(MainWindowTest, AdapterWritesTheWindow) {
     EXPECT_EQ(labelText("透明标签_开奖时间"), qs("正在开奖……"));
 
     auto* clock = window.findChild<QTimer*>(qs("时钟_剩余开奖时间"));
-    adapter.startClock(false);
+    adapter.startClock();
     EXPECT_TRUE(clock->isActive());
     EXPECT_EQ(clock->interval(), 100);
-    adapter.startClock(true);
+    adapter.stopClock();
     EXPECT_FALSE(clock->isActive());
 
     auto* period = control<QComboBox>("组合框_公式期数");
@@ -202,7 +203,7 @@ TEST_F(MainWindowTest, AdapterWritesTheWindow) {
     EXPECT_EQ(adapter.readPeriodChoice(), 2);
 
     adapter.writeBetCount(60);
-    EXPECT_EQ(control<QSpinBox>("编辑框_注数")->text(), "60");
+    EXPECT_EQ(control<QSpinBox>("编辑框_注数")->text(), QStringLiteral("60"));
     EXPECT_EQ(adapter.readBetCount(), 60);
 }
 

@@ -22,8 +22,8 @@ protected:
 
 TEST_F(PlanTextBoxTest, KeepsTheTextAsWrittenWithTheCaretAtTheEnd) {
     EXPECT_EQ(box.planText(), kPlan);
-    EXPECT_EQ(box.toPlainText().count('\n'), 2);
-    EXPECT_FALSE(box.toPlainText().contains('\r'));
+    EXPECT_EQ(box.toPlainText().count(u'\n'), 2);
+    EXPECT_FALSE(box.toPlainText().contains(u'\r'));
     EXPECT_TRUE(box.textCursor().atEnd());
 }
 
@@ -50,13 +50,13 @@ TEST_F(PlanTextBoxTest, CopyAndCutBothCopyTheSelection) {
 
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "053");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("053"));
 
     cursor.setPosition(4);
     cursor.setPosition(7, QTextCursor::KeepAnchor);
     box.setTextCursor(cursor);
     QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "055");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("055"));
     EXPECT_EQ(box.toPlainText(), shown);
 }
 

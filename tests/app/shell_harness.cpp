@@ -52,7 +52,7 @@ bool ShellHarness::start(bool resetPollGate) {
     shell = std::make_unique<app::Shell>(options);
     const bool started = shell->start();
     if (started) {
-        shell->adapter()->startClock(true);
+        shell->adapter()->stopClock();
     }
     return started;
 }

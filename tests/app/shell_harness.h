@@ -2,12 +2,12 @@
 // Starts the client's shell in-process against a real lottery-server on a loopback port, with its
 // settings file in a temporary working directory, scripted message boxes and a clock the test moves.
 
-#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
+#include "ui/dialogs.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -34,7 +34,7 @@ public:
 
     // Options for the next start; change them before start().
     app::ShellOptions options;
-    app::ScriptedDialogs dialogs;
+    ui::ScriptedDialogs dialogs;
     testsupport::TempDir workingDirectory;
     testsupport::TempDir runDirectory;
     int64_t now; // the draw watcher's clock, in Unix seconds

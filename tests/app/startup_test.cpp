@@ -4,8 +4,8 @@
 #include "app/web_panel_page.h"
 #include "draws/draw_watcher.h"
 #include "tests/app/browser_stand_in.h"
-#include "tests/app/qt_wait.h"
 #include "tests/app/shell_harness.h"
+#include "tests/support/qt/qt_wait.h"
 #include "text/encoding.h"
 
 #include <QComboBox>
@@ -37,7 +37,7 @@ TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Tessary平刷个位大小"));
     EXPECT_EQ(client.label("透明标签_窗口标题"), QString::fromUtf8("Tessary平刷个位大小"));
-    EXPECT_TRUE(client->state().startupDone);
+    EXPECT_TRUE(client->startupDone());
     EXPECT_TRUE(client.controls().webPage->startupDone());
     EXPECT_FALSE(client.controls().betStrip->isVisible());
 
@@ -49,7 +49,7 @@ TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
     EXPECT_EQ(client.label("透明标签_当前期号"), qs(newest.date + "-" + newest.sequence));
     for (int i = 0; i < 5; ++i) {
         const std::string name = "透明标签_开奖" + std::to_string(i + 1);
-        EXPECT_EQ(client.label(name.c_str()), QString(QChar(newest.result[i])));
+        EXPECT_EQ(client.label(name.c_str()), QString(QChar::fromLatin1(newest.result[i])));
     }
     const QTreeWidget* history = client.controls().history;
     ASSERT_EQ(history->topLevelItemCount(), 50);
@@ -65,7 +65,7 @@ TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
     EXPECT_NE(plan.find("\r\n\r\n当前计划统计：总计"), std::string::npos);
     EXPECT_TRUE(plan.ends_with("彩票有风险，投注需谨慎！"));
 
-    EXPECT_EQ(client.controls().periodChoice->currentText(), "3");
+    EXPECT_EQ(client.controls().periodChoice->currentText(), QStringLiteral("3"));
     EXPECT_EQ(client->state().formulaPeriods(), 3);
     EXPECT_EQ(readFile(client.settingsFile()), text::utf8ToGbk("[Tessary平刷个位大小]\r\n公式期数=3\r\n"));
 
@@ -81,13 +81,14 @@ TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {
     ASSERT_TRUE(client.start());
     app::WebPanelPage* page = client.controls().webPage;
     // The page start-up asked for loads in the panel even though its load ends after start-up.
-    ASSERT_TRUE(apptest::waitFor(
-        [&] { return !page->isLoading() && page->title().contains(QString::fromUtf8("开奖公告")); }, 20'000));
+    ASSERT_TRUE(testsupport::processEventsUntil(
+        [&] { return !page->isLoading() && page->title().contains(QString::fromUtf8("开奖公告")); },
+        std::chrono::seconds(20)));
     EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
     EXPECT_TRUE(browser.opened.isEmpty());
 
     page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/offer'"));
-    ASSERT_TRUE(apptest::waitFor([&] { return !browser.opened.isEmpty(); }));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return !browser.opened.isEmpty(); }));
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/offer"))});
     EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
 }
@@ -113,14 +114,14 @@ TEST(Startup, BothEndpointsDownShowsTheErrorAndNeverTheWindow) {
         << client.dialogs.messages()[0];
     EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr); // never shown
     EXPECT_EQ(client->connectingNotice().window(), nullptr);
-    EXPECT_FALSE(client->state().startupDone);
+    EXPECT_FALSE(client->startupDone());
 }
 
 TEST(Startup, ARefusedUpdateEndsStartup) {
     ServerProcess server(apptest::quietServer());
     ShellHarness client(server);
     std::string announced = "unset";
-    client.options.updateCheck = [&](const app::AppState& state, const draws::InitInfo& init, app::Dialogs&,
+    client.options.updateCheck = [&](const app::AppState& state, const draws::InitInfo& init, ui::Dialogs&,
                                      app::ConnectingNotice& notice) {
         EXPECT_EQ(state.constants.appVersion, "1.15");
         EXPECT_EQ(state.updaterPath, client.runDirectory.file("更新器"));
@@ -187,7 +188,7 @@ TEST(Startup, FewerRowsThanAskedLeaveEmptyRecordsAtTheBottom) {
     ASSERT_EQ(recent.size(), 50u);
     EXPECT_FALSE(recent[29].result.empty());
     EXPECT_EQ(recent[30], draws::DrawRecord{});
-    EXPECT_EQ(client.controls().history->topLevelItem(49)->text(0), "-");
+    EXPECT_EQ(client.controls().history->topLevelItem(49)->text(0), QStringLiteral("-"));
     EXPECT_EQ(client.controls().history->topLevelItem(0)->text(0), qs(recent[0].displayIssue()));
 }
 

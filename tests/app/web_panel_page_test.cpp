@@ -1,6 +1,6 @@
 #include "app/web_panel_page.h"
 #include "tests/app/browser_stand_in.h"
-#include "tests/app/qt_wait.h"
+#include "tests/support/qt/qt_wait.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -17,19 +17,19 @@ TEST(WebPanelPage, NavigatesItselfUntilStartupIsDone) {
     const QUrl file(QStringLiteral("file:///etc/passwd"));
     apptest::BrowserStandIn browser;
 
-    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeTyped, true));
-    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeTyped, true));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
     EXPECT_TRUE(browser.opened.isEmpty());
 
     page.setStartupDone(true);
-    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
-    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeRedirect, true));
-    EXPECT_FALSE(page.openLinkOutside(file, Page::NavigationTypeLinkClicked, true));
-    EXPECT_FALSE(
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeRedirect, true));
+    EXPECT_TRUE(page.openLinkOutside(file, Page::NavigationTypeLinkClicked, true));
+    EXPECT_TRUE(
         page.openLinkOutside(QUrl(QStringLiteral("mailto:a@b.c")), Page::NavigationTypeLinkClicked, true));
     // Frames of the page still load their own content; a link followed inside one leaves.
-    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeOther, false));
-    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, false));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeOther, false));
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, false));
     EXPECT_EQ(browser.opened, (QList<QUrl>{web, web, web}));
 }
 
@@ -42,13 +42,13 @@ TEST(WebPanelPage, WhileStartupsPageLoadsOnlyItsOwnStepsNavigate) {
     // Nothing listens there; the checks below run before the event loop could end the load.
     page.loadHome(QUrl(QStringLiteral("http://127.0.0.1:9/home")));
 
-    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeRedirect, true));
-    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeTyped, true));
-    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeOther, true));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeRedirect, true));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeTyped, true));
+    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeOther, true));
     EXPECT_TRUE(browser.opened.isEmpty());
     // What the user follows or sends leaves the panel as it does after the load.
-    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
-    EXPECT_FALSE(page.openLinkOutside(web, Page::NavigationTypeFormSubmitted, true));
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeLinkClicked, true));
+    EXPECT_TRUE(page.openLinkOutside(web, Page::NavigationTypeFormSubmitted, true));
     EXPECT_EQ(browser.opened, (QList<QUrl>{web, web}));
 }
 
@@ -73,24 +73,24 @@ TEST(WebPanelPage, LinksAfterStartupOpenInTheBrowserAndThePanelKeepsItsPage) {
     apptest::BrowserStandIn browser;
     page->setStartupDone(true);
     page->runJavaScript(QStringLiteral("document.getElementById('link').click()"));
-    ASSERT_TRUE(apptest::waitFor([&] { return browser.opened.size() == 1; }));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return browser.opened.size() == 1; }));
     EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("http://example.invalid/offer")));
 
     // Other schemes are dropped; the page moving on by itself leaves too.
     page->runJavaScript(QStringLiteral("location.href = 'file:///etc/passwd'"));
     page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved'"));
-    ASSERT_TRUE(apptest::waitFor([&] { return browser.opened.size() == 2; }));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return browser.opened.size() == 2; }));
     EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("https://example.invalid/moved")));
 
     page->runJavaScript(QStringLiteral("document.getElementById('blank').click()"));
-    ASSERT_TRUE(apptest::waitFor([&] { return browser.opened.size() == 3; }));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return browser.opened.size() == 3; }));
     EXPECT_EQ(browser.opened.last(), QUrl(QStringLiteral("https://example.invalid/new")));
 
     EXPECT_EQ(page->url(), shown);
     QVariant stillThere;
     page->runJavaScript(QStringLiteral("document.getElementById('link') !== null"),
                         [&](const QVariant& result) { stillThere = result; });
-    ASSERT_TRUE(apptest::waitFor([&] { return stillThere.isValid(); }));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return stillThere.isValid(); }));
     EXPECT_TRUE(stillThere.toBool());
 }
 
@@ -109,8 +109,8 @@ TEST(WebPanelPage, AWindowThatNeverNavigatesGoesAway) {
     page->setStartupDone(true);
     const auto windows = [&] { return page->findChildren<QWebEnginePage*>().size(); };
     page->runJavaScript(QStringLiteral("window.open('')"));
-    ASSERT_TRUE(apptest::waitFor([&] { return windows() == 1; }));
-    EXPECT_TRUE(apptest::waitFor([&] { return windows() == 0; }));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return windows() == 1; }));
+    EXPECT_TRUE(testsupport::processEventsUntil([&] { return windows() == 0; }));
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 

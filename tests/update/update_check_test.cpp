@@ -1,5 +1,6 @@
+#include "tests/support/qt/qt_wait.h"
 #include "tests/support/temp_dir.h"
-#include "tests/updater/qt_wait.h"
+#include "ui/detached_process.h"
 #include "update/update_check.h"
 #include "update/updater_image.h"
 
@@ -35,37 +36,43 @@ TEST(UpdateCheck, VersionsCompareAsSinglePrecisionNumbers) {
     }
 }
 
-// A shell that records what the check asks of it instead of showing boxes or ending the process.
-class UpdateCheckTest : public ::testing::Test {
+// A shell that records what the check asks of it, boxes included, instead of showing boxes or ending
+// the process. Starting a program is recorded too, unless the test lets the real start happen.
+class UpdateCheckTest : public ::testing::Test, public UpdateHost, public ui::Dialogs {
 protected:
     void SetUp() override {
-        testsupport::ensureQtApplication();
-        shell.appName = "Tessary平刷个位大小";
-        shell.appVersion = "1.15";
-        shell.exeFileName = "Tessary平刷个位大小";
-        shell.updaterPath = updaterPathIn(temp.path().string());
-        shell.closeConnectingNotice = [this] { calls.push_back("close notice"); };
-        shell.processPendingEvents = [this] { calls.push_back("process events"); };
-        shell.askOkCancel = [this](const std::string& caption, const std::string& text) {
-            calls.push_back("ask " + caption + " " + text);
-            return answerOk;
-        };
-        shell.showMessage = [this](const std::string& text) { calls.push_back("message " + text); };
-        shell.startDetached = [this](const std::string& program, const std::vector<std::string>& arguments) {
-            startedProgram = program;
-            startedArguments = arguments;
-            return true;
-        };
-        shell.endProcess = [this](int exitCode) { calls.push_back("end " + std::to_string(exitCode)); };
+        client.appName = "Tessary平刷个位大小";
+        client.appVersion = "1.15";
+        client.exeFileName = "Tessary平刷个位大小";
+        client.updaterPath = updaterPathIn(temp.path().string());
     }
 
-    bool check(const std::string& newest) { return checkForUpdate(shell, newest, kUrl, kSha256); }
+    void closeConnectingNotice() override { calls.push_back("close notice"); }
+    void processPendingEvents() override { calls.push_back("process events"); }
+    bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override {
+        if (realStart) {
+            return ui::startDetached(program, arguments);
+        }
+        startedProgram = program;
+        startedArguments = arguments;
+        return true;
+    }
+    void endProcess(int exitCode) override { calls.push_back("end " + std::to_string(exitCode)); }
+    bool show(ui::Buttons buttons, const std::string& text) override {
+        calls.push_back((buttons == ui::Buttons::Ok ? "message " : "ask ") + text);
+        return answerOk;
+    }
+
+    bool check(const std::string& newest) {
+        return checkForUpdate(client, {newest, kUrl, kSha256}, *this, *this);
+    }
 
     const std::string kUrl = "http://127.0.0.1:19200/files/client-1.16";
     const std::string kSha256 = std::string(64, 'a');
     TempDir temp;
-    UpdateShell shell;
+    ClientFiles client;
     bool answerOk = true;
+    bool realStart = false;
     std::vector<std::string> calls;
     std::string startedProgram;
     std::vector<std::string> startedArguments;
@@ -75,67 +82,67 @@ TEST_F(UpdateCheckTest, NoNewerVersionGoesOnWithoutAPrompt) {
     EXPECT_TRUE(check("1.15"));
     EXPECT_TRUE(check(""));
     EXPECT_TRUE(calls.empty());
-    EXPECT_FALSE(fs::exists(shell.updaterPath));
+    EXPECT_FALSE(fs::exists(client.updaterPath));
 }
 
 TEST_F(UpdateCheckTest, CancelEndsStartUpWithoutHandingOver) {
     answerOk = false;
     EXPECT_FALSE(check("1.16"));
-    const std::vector<std::string> expected = {
-        "close notice", "process events", "ask 信息： Tessary平刷个位大小已经更新至1.16\r\n点击确定立即更新"};
+    const std::vector<std::string> expected = {"close notice", "process events",
+                                               "ask Tessary平刷个位大小已经更新至1.16\r\n点击确定立即更新"};
     EXPECT_EQ(calls, expected);
-    EXPECT_FALSE(fs::exists(shell.updaterPath));
+    EXPECT_FALSE(fs::exists(client.updaterPath));
     EXPECT_TRUE(startedProgram.empty());
 }
 
 TEST_F(UpdateCheckTest, OkWritesTheCarriedUpdaterAndStartsItWithSixArguments) {
     EXPECT_FALSE(check("1.16"));
     EXPECT_EQ(calls.back(), "end 0");
-    const std::string written = readFile(shell.updaterPath);
+    const std::string written = readFile(client.updaterPath);
     const auto image = updaterImage();
     ASSERT_GT(image.size(), 0u);
     EXPECT_EQ(written, std::string(reinterpret_cast<const char*>(image.data()), image.size()));
     EXPECT_EQ(written, readFile(SSC_UPDATER_IMAGE_FILE)); // the updater built with this client
-    const auto permissions = fs::status(shell.updaterPath).permissions();
+    const auto permissions = fs::status(client.updaterPath).permissions();
     EXPECT_EQ(permissions & fs::perms::owner_all, fs::perms::owner_all);
 
-    EXPECT_EQ(startedProgram, shell.updaterPath);
+    EXPECT_EQ(startedProgram, client.updaterPath);
     const std::vector<std::string> expected = {"Tessary平刷个位大小", "1.15", "1.16", kUrl,
                                                "Tessary平刷个位大小", kSha256};
     EXPECT_EQ(startedArguments, expected);
 }
 
 TEST_F(UpdateCheckTest, TheCarriedImageIsTheUpdaterProgram) {
-    ASSERT_TRUE(writeUpdaterImage(shell.updaterPath));
-    EXPECT_FALSE(writeUpdaterImage(shell.updaterPath)); // never over an existing file
+    ASSERT_TRUE(writeUpdaterImage(client.updaterPath));
+    EXPECT_FALSE(writeUpdaterImage(client.updaterPath)); // never over an existing file
     // Started without its arguments the updater ends at once with exit code 0.
     QProcess updater;
-    updater.start(QString::fromStdString(shell.updaterPath), {});
+    updater.start(QString::fromStdString(client.updaterPath), {});
     ASSERT_TRUE(updater.waitForFinished(10'000));
     EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(updater.exitCode(), 0);
 }
 
 TEST_F(UpdateCheckTest, ALeftoverUpdaterIsStartedUnchanged) {
-    // A stand-in that records its arguments, one a line, started for real through the Qt shell.
+    // A stand-in that records its arguments, one a line, started for real as the client starts it.
     const std::string record = temp.file("arguments");
     const std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + record + "'\n";
-    writeFile(shell.updaterPath, script);
-    fs::permissions(shell.updaterPath, fs::perms::owner_all);
-    shell.startDetached = qtUpdateShell().startDetached;
+    writeFile(client.updaterPath, script);
+    fs::permissions(client.updaterPath, fs::perms::owner_all);
+    realStart = true;
 
     EXPECT_FALSE(check("2.0 beta"));
-    EXPECT_EQ(readFile(shell.updaterPath), script);
+    EXPECT_EQ(readFile(client.updaterPath), script);
     ASSERT_TRUE(testsupport::processEventsUntil([&] { return readFile(record).ends_with(kSha256 + "\n"); }));
     EXPECT_EQ(readFile(record),
               "Tessary平刷个位大小\n1.15\n2.0 beta\n" + kUrl + "\nTessary平刷个位大小\n" + kSha256 + "\n");
 }
 
 TEST_F(UpdateCheckTest, AFailedStartIsReportedAndStillEnds) {
-    shell.updaterPath = temp.file("missing-directory/更新器");
-    shell.startDetached = qtUpdateShell().startDetached;
+    client.updaterPath = temp.file("missing-directory/更新器");
+    realStart = true;
     EXPECT_FALSE(check("1.16"));
-    const std::vector<std::string> tail = {"message 启动更新器失败！请稍后重试：" + shell.updaterPath,
+    const std::vector<std::string> tail = {"message 启动更新器失败！请稍后重试：" + client.updaterPath,
                                            "end 0"};
     EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), tail);
 }
@@ -167,9 +174,9 @@ TEST_F(UpdateCheckTest, AHalfWrittenUpdaterIsRemovedAndNeverStarted) {
         const FileSizeLimit diskFull(4096);
         EXPECT_FALSE(check("1.16"));
     }
-    EXPECT_FALSE(fs::exists(shell.updaterPath));
+    EXPECT_FALSE(fs::exists(client.updaterPath));
     EXPECT_TRUE(startedProgram.empty());
-    const std::vector<std::string> tail = {"message 启动更新器失败！请稍后重试：" + shell.updaterPath,
+    const std::vector<std::string> tail = {"message 启动更新器失败！请稍后重试：" + client.updaterPath,
                                            "end 0"};
     EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), tail);
 }

@@ -1,3 +1,4 @@
+#include "clock/clock.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 #include "tests/updater/file_server.h"
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 namespace updater {
 namespace {
@@ -164,22 +166,28 @@ TEST_F(DownloaderTest, ErrorStatusesAndDeadServersFail) {
     EXPECT_EQ(downloader.state(), DownloadState::Failed);
 }
 
+// The limit is kept by the pacer over the downloader's clock (its exact rate: rate_pacer_test.cpp); here
+// a clock the test moves shows that the transfer keeps to it and that 0 lifts it.
 TEST_F(DownloaderTest, SpeedLimitHoldsTheRateAndZeroLiftsIt) {
+    clocks::ManualClock clock;
+    Downloader paced(clock);
     FileServer server(content);
     constexpr int64_t kLimit = 100 * 1024;
-    downloader.setSpeedLimit(kLimit);
-    ASSERT_TRUE(downloader.start(paramsFor(server)));
-    ASSERT_TRUE(waitUntil([&] { return downloader.receivedBytes() > 0; }));
-    // Measured from the first byte over two and a half seconds; the benchmark holds it to 5 % over 10 s.
-    const auto from = std::chrono::steady_clock::now();
-    const int64_t bytesFrom = downloader.receivedBytes();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const int64_t bytes = downloader.receivedBytes() - bytesFrom;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    EXPECT_NEAR(static_cast<double>(bytes) / seconds, kLimit, kLimit * 0.15);
-
-    downloader.setSpeedLimit(0);
-    ASSERT_TRUE(waitUntil([&] { return downloader.isOver(); }, std::chrono::seconds(5)));
+    constexpr int64_t kPieceBytes = kLimit / 20;
+    paced.setSpeedLimit(kLimit);
+    ASSERT_TRUE(paced.start(paramsFor(server)));
+    // The first piece goes at once and starts the count; nothing more goes until the clock moves.
+    ASSERT_TRUE(waitUntil([&] { return paced.receivedBytes() > 0; }));
+    EXPECT_LE(paced.receivedBytes(), kPieceBytes);
+    for (const int64_t seconds : {1, 2}) {
+        clock.advanceSeconds(1);
+        // The seconds' worth has gone, and at most the one piece that began within it besides.
+        ASSERT_TRUE(waitUntil([&] { return paced.receivedBytes() > seconds * kLimit; }));
+        EXPECT_LE(paced.receivedBytes(), seconds * kLimit + kPieceBytes);
+    }
+    paced.setSpeedLimit(0);
+    ASSERT_TRUE(waitUntil([&] { return paced.isOver(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(paced.state(), DownloadState::Finished) << paced.failureText();
     EXPECT_EQ(readFile(temp.file("download")), content);
 }
 

@@ -2,10 +2,10 @@
 // address and digest, read through ServerApi as the client reads them) and downloaded from the server.
 
 #include "draws/server_api.h"
+#include "tests/support/qt/qt_wait.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
-#include "tests/updater/qt_wait.h"
-#include "updater/updater_prompts.h"
+#include "ui/dialogs.h"
 #include "updater/updater_window.h"
 
 #include <filesystem>
@@ -21,13 +21,6 @@ using testsupport::readFile;
 constexpr int32_t kAppId = 1011;
 const std::string kOldClient = "#!/bin/sh\nexit 0\n";
 
-class RecordedPrompts : public UpdaterPrompts {
-public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    bool askRetry(const std::string&) override { return false; }
-    std::vector<std::string> messages;
-};
-
 struct ReleaseCase {
     const char* what;
     std::vector<std::string> faults;
@@ -41,7 +34,7 @@ void PrintTo(const ReleaseCase& release, std::ostream* out) {
 class UpdaterAgainstServer : public ::testing::TestWithParam<ReleaseCase> {
 protected:
     void SetUp() override {
-        testsupport::ensureQtApplication();
+        dialogs.setNextAnswer(false); // a Retry box, should one come, is cancelled
         release = "#!/bin/sh\necho started > '" + work.file("mark") + "'\nexit 0\n";
         std::mt19937 generator(116);
         for (int i = 0; i < 700'000; ++i) {
@@ -53,7 +46,7 @@ protected:
 
     testsupport::TempDir work;
     std::string release;
-    RecordedPrompts prompts;
+    ui::ScriptedDialogs dialogs;
 };
 
 TEST_P(UpdaterAgainstServer, DownloadsWhatInitAnnounces) {
@@ -69,7 +62,7 @@ TEST_P(UpdaterAgainstServer, DownloadsWhatInitAnnounces) {
     EXPECT_EQ(init.version, "1.16");
 
     UpdaterWindow window({"测试程序", "1.15", init.version, init.proupurl, "client", init.prosha256},
-                         work.path().string(), prompts);
+                         work.path().string(), dialogs);
     bool ended = false;
     QObject::connect(&window, &UpdaterWindow::ended, [&] { ended = true; });
     if (window.prepare()) {
@@ -79,11 +72,11 @@ TEST_P(UpdaterAgainstServer, DownloadsWhatInitAnnounces) {
 
     const std::string expected = GetParam().message;
     if (expected.empty()) {
-        EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
+        EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
         EXPECT_EQ(readFile(work.file("client")), release);
         EXPECT_TRUE(testsupport::processEventsUntil([&] { return fs::exists(work.file("mark")); }));
     } else {
-        EXPECT_EQ(prompts.messages, std::vector<std::string>{expected});
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{expected});
         EXPECT_EQ(readFile(work.file("client")), kOldClient);
         EXPECT_FALSE(fs::exists(window.paths().tempPath));
         EXPECT_FALSE(fs::exists(work.file("mark")));

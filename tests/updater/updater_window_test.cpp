@@ -1,9 +1,9 @@
 #include "tests/support/paths.h"
+#include "tests/support/qt/qt_wait.h"
 #include "tests/support/temp_dir.h"
 #include "tests/updater/file_server.h"
-#include "tests/updater/qt_wait.h"
 #include "text/digest.h"
-#include "updater/updater_prompts.h"
+#include "ui/dialogs.h"
 #include "updater/updater_window.h"
 
 #include <QLabel>
@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -31,25 +30,9 @@ using testsupport::writeFile;
 
 const std::string kOldClient = "#!/bin/sh\nexit 0\n";
 
-// Answers the boxes the way a test tells it and remembers what they said.
-class ScriptedPrompts : public UpdaterPrompts {
-public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    bool askRetry(const std::string& text) override {
-        retryQuestions.push_back(text);
-        return answerRetry ? answerRetry() : false;
-    }
-    std::vector<std::string> messages;
-    std::vector<std::string> retryQuestions;
-    std::function<bool()> answerRetry;
-};
-
 class UpdaterWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testsupport::ensureQtApplication();
-        writeFile(clientPath(), kOldClient);
-    }
+    void SetUp() override { writeFile(clientPath(), kOldClient); }
 
     // A new client that leaves a mark when it runs, padded to a size worth downloading.
     std::string newClient(size_t paddingBytes = 600'000) const {
@@ -63,7 +46,7 @@ protected:
 
     std::unique_ptr<UpdaterWindow> makeWindow(const std::string& url, const std::string& sha256) {
         UpdaterArguments arguments{"测试程序", "1.15", "1.16", url, "client", sha256};
-        auto window = std::make_unique<UpdaterWindow>(arguments, temp.path().string(), prompts);
+        auto window = std::make_unique<UpdaterWindow>(arguments, temp.path().string(), dialogs);
         QObject::connect(window.get(), &UpdaterWindow::ended, [this] { ended = true; });
         return window;
     }
@@ -82,11 +65,17 @@ protected:
     }
 
     std::string clientPath() const { return temp.file("client"); }
+    // A directory where the client should be: the rename is refused until the test clears it.
+    void lockClient() const {
+        fs::remove(clientPath());
+        fs::create_directory(clientPath());
+        writeFile(clientPath() + "/busy", "x");
+    }
     std::string tempPath() const { return updaterPaths(temp.path().string(), "client").tempPath; }
     bool clientStarted() const { return fs::exists(temp.file("mark")); }
 
     TempDir temp;
-    ScriptedPrompts prompts;
+    ui::ScriptedDialogs dialogs;
     bool ended = false;
 };
 
@@ -149,7 +138,7 @@ TEST_F(UpdaterWindowTest, ReplacesTheClientWithTheCheckedDownloadAndStartsIt) {
     EXPECT_EQ(window->totalBytes(), static_cast<int64_t>(content.size()));
 
     ASSERT_TRUE(runUntilEnded(*window));
-    EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front();
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
     EXPECT_EQ(readFile(clientPath()), content);
     EXPECT_NE(fs::status(clientPath()).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_FALSE(fs::exists(window->paths().tempPath));
@@ -182,7 +171,7 @@ TEST_P(FailedUpdateTest, KeepsTheOldClientAndSaysWhy) {
     auto window = makeWindow(server.url(), digests[static_cast<int>(GetParam().digest)]);
     ASSERT_TRUE(window->prepare());
     ASSERT_TRUE(runUntilEnded(*window));
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{GetParam().message});
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{GetParam().message});
     EXPECT_EQ(window->downloader().state(), GetParam().transferEnd);
     EXPECT_EQ(readFile(clientPath()), kOldClient);
     EXPECT_FALSE(fs::exists(window->paths().tempPath));
@@ -210,7 +199,7 @@ TEST_F(UpdaterWindowTest, NoLengthNoUpdate) {
     FileServer server(content, {.status = 404});
     auto window = makeWindow(server.url(), text::sha256Hex(content));
     EXPECT_FALSE(window->prepare());
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{"更新失败!无法获取文件长度！"});
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"更新失败!无法获取文件长度！"});
     EXPECT_EQ(readFile(clientPath()), kOldClient);
     EXPECT_FALSE(fs::exists(window->paths().tempPath));
 }
@@ -223,7 +212,7 @@ TEST_F(UpdaterWindowTest, AnOldTemporaryFileThatCannotBeDeletedEndsTheRun) {
     FileServer server(content);
     auto window = makeWindow(server.url(), text::sha256Hex(content));
     EXPECT_FALSE(window->prepare());
-    EXPECT_EQ(prompts.messages,
+    EXPECT_EQ(dialogs.messages(),
               std::vector<std::string>{"创建临时文件失败！文件可能被占用！请手动删除文件：" + tempPath()});
     EXPECT_TRUE(server.rangeHeaders().empty());
 }
@@ -248,7 +237,7 @@ TEST_F(UpdaterWindowTest, PauseStopsTheClockAndResumeFinishesTheSameFile) {
     EXPECT_EQ(pauseButton->text().toStdString(), "暂停下载");
     EXPECT_TRUE(control<QTimer>(*window, "时钟1")->isActive());
     ASSERT_TRUE(processEventsUntil([this] { return ended; }));
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(readFile(clientPath()), content);
     EXPECT_EQ(server.rangeHeaders().size(), 2u);
 }
@@ -260,10 +249,10 @@ TEST_F(UpdaterWindowTest, SpeedLimitIsCountedInUnitsOf1024Bytes) {
     ASSERT_TRUE(window->prepare());
     auto* edit = control<QLineEdit>(*window, "编辑框1");
     auto* apply = control<QPushButton>(*window, "按钮3");
-    edit->setText("100");
+    edit->setText(QStringLiteral("100"));
     apply->click();
     EXPECT_EQ(window->downloader().speedLimit(), 102'400);
-    edit->setText("");
+    edit->setText(QString());
     apply->click();
     EXPECT_EQ(window->downloader().speedLimit(), 0);
 }
@@ -271,20 +260,13 @@ TEST_F(UpdaterWindowTest, SpeedLimitIsCountedInUnitsOf1024Bytes) {
 TEST_F(UpdaterWindowTest, ALockedClientAsksAgainUntilItIsFree) {
     const std::string content = newClient();
     FileServer server(content);
-    // A directory where the client should be: the rename is refused until the test clears it.
-    fs::remove(clientPath());
-    fs::create_directory(clientPath());
-    writeFile(clientPath() + "/busy", "x");
-    prompts.answerRetry = [&] {
-        if (prompts.retryQuestions.size() == 2) {
-            fs::remove_all(clientPath());
-        }
-        return true;
-    };
+    lockClient();
+    dialogs.setNextAnswer(true);
+    dialogs.setNextAnswer(true, [&] { fs::remove_all(clientPath()); });
     auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     ASSERT_TRUE(runUntilEnded(*window));
-    EXPECT_EQ(prompts.retryQuestions,
+    EXPECT_EQ(dialogs.retryQuestions(),
               std::vector<std::string>(2, "替换原文件失败!文件可能被占用!请尝试解除文件占用并重试"));
     EXPECT_EQ(readFile(clientPath()), content);
     EXPECT_TRUE(processEventsUntil([this] { return clientStarted(); }, std::chrono::seconds(10)));
@@ -293,13 +275,12 @@ TEST_F(UpdaterWindowTest, ALockedClientAsksAgainUntilItIsFree) {
 TEST_F(UpdaterWindowTest, CancelInTheRetryBoxKeepsBothFiles) {
     const std::string content = newClient();
     FileServer server(content);
-    fs::remove(clientPath());
-    fs::create_directory(clientPath());
-    writeFile(clientPath() + "/busy", "x");
+    lockClient();
+    dialogs.setNextAnswer(false);
     auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     ASSERT_TRUE(runUntilEnded(*window));
-    EXPECT_EQ(prompts.retryQuestions.size(), 1u);
+    EXPECT_EQ(dialogs.retryQuestions().size(), 1u);
     EXPECT_TRUE(fs::is_directory(clientPath()));
     EXPECT_EQ(readFile(window->paths().tempPath), content);
     EXPECT_FALSE(clientStarted());
@@ -320,7 +301,7 @@ TEST_F(UpdaterWindowTest, CancelLeavesThePartialDownloadAndTheClient) {
     EXPECT_GT(partial.size(), 0u);
     EXPECT_LT(partial.size(), content.size());
     EXPECT_EQ(readFile(clientPath()), kOldClient);
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(dialogs.messages().empty());
 }
 
 TEST_F(UpdaterWindowTest, CancelBeforeTheTransferBeginsStartsNothing) {
@@ -329,10 +310,15 @@ TEST_F(UpdaterWindowTest, CancelBeforeTheTransferBeginsStartsNothing) {
     auto window = makeWindow(server.url(), text::sha256Hex(content));
     ASSERT_TRUE(window->prepare());
     window->show();
+    auto* startDelay = control<QTimer>(*window, "startDelay");
+    ASSERT_TRUE(startDelay->isActive());
+    EXPECT_EQ(startDelay->interval(), 200);
     control<QPushButton>(*window, "按钮2")->click();
     EXPECT_TRUE(ended);
-    // Past the moment the transfer would have begun.
-    QTest::qWait(400);
+    EXPECT_FALSE(startDelay->isActive());
+    // Even a start that comes due after all begins nothing.
+    startDelay->start(0);
+    ASSERT_TRUE(processEventsUntil([&] { return !startDelay->isActive(); }));
     EXPECT_EQ(window->downloader().state(), DownloadState::Idle);
     EXPECT_TRUE(server.rangeHeaders().empty());
 }
@@ -372,9 +358,9 @@ TEST_F(UpdaterWindowTest, DraggingTheBandsOrTheBackgroundMovesTheWindow) {
 }
 
 TEST(UpdaterProgram, FewerThanFiveArgumentsEndAtOnce) {
-    testsupport::ensureQtApplication();
     for (const QStringList& arguments :
-         {QStringList{}, QStringList{"app", "1.15", "1.16", "http://127.0.0.1:9/x"}}) {
+         {QStringList{}, QStringList{QStringLiteral("app"), QStringLiteral("1.15"), QStringLiteral("1.16"),
+                                     QStringLiteral("http://127.0.0.1:9/x")}}) {
         QProcess updater;
         updater.start(QString::fromStdString(testsupport::programPath("ssc-updater")), arguments);
         ASSERT_TRUE(updater.waitForFinished(10'000));

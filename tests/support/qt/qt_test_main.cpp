@@ -1,4 +1,5 @@
-// GoogleTest with a QApplication for the client's widgets (offscreen platform under CTest).
+// The main function of the Qt suites: one QApplication on the offscreen platform for every test, with
+// what the web panel's engine needs, then GoogleTest.
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // Tests close windows; the application stays for the next test (and the updater's hidden window).
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
