@@ -12,8 +12,8 @@ void GroupSixForecaster::configure(int32_t sliceStart, int32_t sliceLength, std:
 }
 
 std::string GroupSixForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return distinctDigits(kForecastDigits);
+    RandomSource random(seed);
+    return distinctDigits(random, kForecastDigits);
 }
 
 bool GroupSixForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {

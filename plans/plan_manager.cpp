@@ -1,5 +1,6 @@
 #include "plans/plan_manager.h"
 
+#include "draws/timetable.h"
 #include "plans/plan_name_grammar.h"
 #include "text/digest.h"
 #include "text/encoding.h"
@@ -42,12 +43,15 @@ int32_t nameSeedOf(std::string_view name) {
     return static_cast<int32_t>(digestPrefix(name, kNameSeedHexDigits));
 }
 
+PlanManager::PlanManager() : issuesPerDay_(draws::Timetable::standard().issuesPerDay()) {}
+
 void PlanManager::reset() {
     planKey_.clear();
     keySeed_ = 0;
     plans_.clear();
     maxRows_ = 0;
     resetAfterMisses_ = true;
+    issuesPerDay_ = draws::Timetable::standard().issuesPerDay();
 }
 
 void PlanManager::clearRows() {
@@ -56,27 +60,34 @@ void PlanManager::clearRows() {
     }
 }
 
-void PlanManager::setWindow(int32_t window, std::string_view planName, bool byName) {
-    if (byName) {
-        if (Plan* plan = planAt(findPlan(planName))) {
-            plan->window = window;
-        }
-        return;
-    }
+void PlanManager::setAllWindows(int32_t window) {
     for (Plan& plan : plans_) {
         plan.window = window;
     }
 }
 
-void PlanManager::setDisplayMode(DisplayMode mode, std::string_view planName, bool byName) {
-    if (byName) {
-        if (Plan* plan = planAt(findPlan(planName))) {
-            plan->displayMode = mode;
-        }
-        return;
+void PlanManager::setPlanWindow(std::string_view planName, int32_t window) {
+    if (Plan* plan = planAt(findPlan(planName))) {
+        plan->window = window;
     }
+}
+
+void PlanManager::setAllDisplayModes(DisplayMode mode) {
     for (Plan& plan : plans_) {
         plan.displayMode = mode;
+    }
+}
+
+void PlanManager::setPlanDisplayMode(std::string_view planName, DisplayMode mode) {
+    if (Plan* plan = planAt(findPlan(planName))) {
+        plan->displayMode = mode;
+    }
+}
+
+void PlanManager::setReporter(PlanReporter* reporter) {
+    reporter_ = reporter;
+    for (Plan& plan : plans_) {
+        plan.forecaster->setReporter(reporter);
     }
 }
 
@@ -88,6 +99,7 @@ void PlanManager::setPlanKey(std::string key) {
 void PlanManager::addPlan(const Forecaster& forecaster) {
     Plan& plan = plans_.emplace_back();
     plan.forecaster = forecaster.clone();
+    plan.forecaster->setReporter(reporter_);
     initPlan(plan);
 }
 
@@ -108,7 +120,7 @@ bool PlanManager::addPlanByName(std::string_view typeText, std::string_view plan
         return false;
     }
     if (window != 0) {
-        setWindow(window, planName, true);
+        setPlanWindow(planName, window);
     }
     return true;
 }

@@ -11,8 +11,8 @@ void PositionBigSmallForecaster::configure(int32_t position, std::string planNam
 }
 
 std::string PositionBigSmallForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return std::string(forecastBigSmall());
+    RandomSource random(seed);
+    return std::string(forecastBigSmall(random));
 }
 
 bool PositionBigSmallForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {

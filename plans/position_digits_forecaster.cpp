@@ -11,8 +11,8 @@ void PositionDigitsForecaster::configure(int32_t position, int32_t digitCount, s
 }
 
 std::string PositionDigitsForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return distinctDigits(digitCount_);
+    RandomSource random(seed);
+    return distinctDigits(random, digitCount_);
 }
 
 bool PositionDigitsForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {

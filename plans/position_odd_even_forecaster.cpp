@@ -11,8 +11,8 @@ void PositionOddEvenForecaster::configure(int32_t position, std::string planName
 }
 
 std::string PositionOddEvenForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return std::string(forecastOddEven());
+    RandomSource random(seed);
+    return std::string(forecastOddEven(random));
 }
 
 bool PositionOddEvenForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {

@@ -9,20 +9,14 @@ constexpr uint32_t kMultiplier = 214013;
 constexpr uint32_t kIncrement = 2531011;
 constexpr uint32_t kOutputMask = 0x7FFF;
 
-uint32_t generatorState = 0;
-
 } // namespace
 
-void seedRandom(int32_t seed) {
-    generatorState = static_cast<uint32_t>(seed);
+int32_t RandomSource::nextValue() {
+    state_ = state_ * kMultiplier + kIncrement; // unsigned: wraps modulo 2^32
+    return static_cast<int32_t>((state_ >> 16) & kOutputMask);
 }
 
-int32_t nextRandomValue() {
-    generatorState = generatorState * kMultiplier + kIncrement; // unsigned: wraps modulo 2^32
-    return static_cast<int32_t>((generatorState >> 16) & kOutputMask);
-}
-
-int32_t randomBetween(int32_t lo, int32_t hi) {
+int32_t RandomSource::between(int32_t lo, int32_t hi) {
     lo = lo < 0 ? 0 : lo;
     hi = hi < 0 ? 0 : hi;
     if (lo > hi) {
@@ -32,7 +26,7 @@ int32_t randomBetween(int32_t lo, int32_t hi) {
         return lo;
     }
     const uint32_t span = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo) + 1; // at most 2^31
-    return lo + static_cast<int32_t>(static_cast<uint32_t>(nextRandomValue()) % span);
+    return lo + static_cast<int32_t>(static_cast<uint32_t>(nextValue()) % span);
 }
 
 } // namespace plans
