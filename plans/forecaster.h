@@ -4,7 +4,6 @@
 // clone never shares state with the forecaster it was taken from.
 
 #include "plans/digits.h"
-#include "plans/plan_reporter.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +16,14 @@ namespace plans {
 enum class DisplayMode : int32_t {
     Inline = 1,  // one line a row, the forecast between 【 】
     Listing = 2, // one line a row without forecast; the current forecast on its own line at the end
+};
+
+// Where the plans report an error the user should see. The shell implements it over its message boxes
+// and gives it to the plan view; without one, the message goes to standard error.
+class PlanReporter {
+public:
+    virtual ~PlanReporter() = default;
+    virtual void report(const std::string& message) = 0;
 };
 
 class Forecaster {

@@ -28,6 +28,20 @@ uint32_t digestPrefix(std::string_view textUtf8, size_t hexDigits) {
     return value;
 }
 
+// Sets one setting of every plan, or of one plan (none when it is null).
+template <typename Value>
+void setInEvery(std::vector<Plan>& plans, Value Plan::*setting, Value value) {
+    for (Plan& plan : plans) {
+        plan.*setting = value;
+    }
+}
+template <typename Value>
+void setIn(Plan* plan, Value Plan::*setting, Value value) {
+    if (plan) {
+        plan->*setting = value;
+    }
+}
+
 } // namespace
 
 int32_t keySeedOf(std::string_view key) {
@@ -61,27 +75,19 @@ void PlanManager::clearRows() {
 }
 
 void PlanManager::setAllWindows(int32_t window) {
-    for (Plan& plan : plans_) {
-        plan.window = window;
-    }
+    setInEvery(plans_, &Plan::window, window);
 }
 
 void PlanManager::setPlanWindow(std::string_view planName, int32_t window) {
-    if (Plan* plan = planAt(findPlan(planName))) {
-        plan->window = window;
-    }
+    setIn(planAt(findPlan(planName)), &Plan::window, window);
 }
 
 void PlanManager::setAllDisplayModes(DisplayMode mode) {
-    for (Plan& plan : plans_) {
-        plan.displayMode = mode;
-    }
+    setInEvery(plans_, &Plan::displayMode, mode);
 }
 
 void PlanManager::setPlanDisplayMode(std::string_view planName, DisplayMode mode) {
-    if (Plan* plan = planAt(findPlan(planName))) {
-        plan->displayMode = mode;
-    }
+    setIn(planAt(findPlan(planName)), &Plan::displayMode, mode);
 }
 
 void PlanManager::setReporter(PlanReporter* reporter) {

@@ -12,7 +12,6 @@
 
 #include "plans/digits.h"
 #include "plans/plan.h"
-#include "plans/plan_reporter.h"
 
 #include <cstdint>
 #include <string>

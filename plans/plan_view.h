@@ -20,7 +20,6 @@
 #include "draws/draw_record.h"
 #include "plans/plan_manager.h"
 #include "plans/plan_replay.h"
-#include "plans/plan_reporter.h"
 #include "plans/plan_text_target.h"
 
 #include <cstdint>
