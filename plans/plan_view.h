@@ -46,7 +46,6 @@ public:
 
     // The plans the view keeps and rebuilds: the manager is set up from them at once, without rows.
     void setPlans(PlanSettings plans);
-    const PlanSettings& plans() const { return plans_; }
     // The text box refresh writes into (null: nowhere) and the name of the plan shown.
     void setTarget(PlanTextTarget* target, std::string planName);
     // Where the plans report errors (null: standard error).

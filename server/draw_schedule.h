@@ -21,7 +21,6 @@ public:
     int intervalSeconds() const { return intervalSeconds_; }
     const draws::Issue& anchor() const { return anchor_; }
     int64_t anchorUnix() const { return anchorUnix_; }
-    const draws::LotteryCalendar& calendar() const { return calendar_; }
 
     // The moment the issue is due.
     int64_t dueUnix(const draws::Issue& issue) const;

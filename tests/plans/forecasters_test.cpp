@@ -220,6 +220,11 @@ TEST(Forecasters, APlanManagerHandsItsReporterToEveryPlan) {
     manager.processDraw("20170204053", "06738", 1000);
     // Each plan: the forecast of its first row, then the judgement of the draw.
     EXPECT_EQ(reporter.messages.size(), 4u);
+
+    manager.reset(); // as every rebuild does: the reporter stays
+    manager.addPlan(Forecaster());
+    manager.processDraw("20170204053", "06738", 1000);
+    EXPECT_EQ(reporter.messages.size(), 6u);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The draw maker and its store, on a clock the test turns.
 
 #include "clock/clock.h"
+#include "server/forecast_maker.h"
 #include "server/lottery.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -154,6 +156,30 @@ TEST_F(LotteryTest, AFileThatIsNotADatabaseIsAClearError) {
     std::string error;
     EXPECT_FALSE(Lottery::open(database, {}, clock, error));
     EXPECT_NE(error.find(database), std::string::npos) << error;
+}
+
+// Each forecast draws from a generator of its own, so the server makes them on its threads at once.
+TEST_F(LotteryTest, ForecastsMadeOnSeveralThreadsAtOnceAreTheOnesMadeOneAtATime) {
+    auto lottery = open();
+    const std::vector<std::string> names = {"后一大小", "后二单式50注",   "前三复式5*5*5注", "五星独胆",
+                                            "后一五码", "前中后组三复式", "后三组六复式",    "五星和值单双"};
+    std::vector<std::string> alone;
+    for (const std::string& name : names) {
+        alone.push_back(server::ForecastMaker(*lottery).forecastFor(name));
+    }
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        server::ForecastMaker maker(*lottery); // a fresh cache: every name is made anew
+        std::vector<std::string> together(names.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < names.size(); ++i) {
+            threads.emplace_back([&, i] { together[i] = maker.forecastFor(names[i]); });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        ASSERT_EQ(together, alone) << "round " << round;
+    }
 }
 
 } // namespace
