@@ -10,7 +10,7 @@
 
 namespace plans {
 
-// A bet on one digit position (单双 and 大小 of a position).
+// A bet on one digit position (单双, 大小 and N码 of a position).
 template <typename Derived>
 class PositionBetForecaster : public ClonableForecaster<Derived> {
 public:

@@ -1,13 +1,10 @@
 #include "plans/position_digits_forecaster.h"
 
-#include "plans/random_source.h"
-
 namespace plans {
 
 void PositionDigitsForecaster::configure(int32_t position, int32_t digitCount, std::string planName) {
-    position_ = position;
+    PositionBetForecaster::configure(position, std::move(planName));
     digitCount_ = digitCount;
-    planName_ = std::move(planName);
 }
 
 std::string PositionDigitsForecaster::取下期预测(int32_t seed) {
@@ -16,7 +13,7 @@ std::string PositionDigitsForecaster::取下期预测(int32_t seed) {
 }
 
 bool PositionDigitsForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {
-    return containsText(forecast, digitAt(digits, position_));
+    return containsText(forecast, digitAt(digits, position()));
 }
 
 } // namespace plans
