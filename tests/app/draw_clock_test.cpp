@@ -20,10 +20,10 @@ QString qs(const std::string& text) {
 class DrawClockTest : public ::testing::Test {
 protected:
     DrawClockTest() : server(apptest::quietServer()), client(server) {}
+    int newDrawTicks = 0;
+    apptest::ReadCountingClock newDrawClock{newDrawTicks}; // outlives the client, which may read it
     ServerProcess server;
     ShellHarness client;
-    int newDrawTicks = 0;
-    apptest::ReadCountingClock newDrawClock{newDrawTicks};
 };
 
 TEST_F(DrawClockTest, CountsDownWithoutAskingTheServer) {
