@@ -10,7 +10,6 @@
 #include "app/update_hook.h"
 #include "app/web_panel_page.h"
 #include "draws/init_endpoints.h"
-#include "plans/forecaster.h"
 #include "text/number.h"
 #include "ui/message_boxes.h"
 #include "update/updater_image.h"
@@ -25,10 +24,25 @@ namespace {
 
 constexpr int kPeriodChoices = 3;
 
+const clocks::Clock& clockOf(const ShellOptions& options) {
+    return options.clock ? *options.clock : clocks::systemClock();
+}
+
+// The plans report in the shell's message boxes.
+class DialogsPlanReporter final : public plans::PlanReporter {
+public:
+    explicit DialogsPlanReporter(ui::Dialogs& dialogs) : dialogs_(dialogs) {}
+    void report(const std::string& message) override { dialogs_.showMessage(message); }
+
+private:
+    ui::Dialogs& dialogs_;
+};
+
 } // namespace
 
 Shell::Shell(ShellOptions options)
-    : options_(std::move(options)), planView_(planManager_, recentDraws_, state_.planSettings) {
+    : options_(std::move(options)),
+      planView_(planManager_, recentDraws_, state_.planSettings, clockOf(options_)) {
     if (options_.dialogs == nullptr) {
         ownDialogs_ = std::make_unique<ui::MessageBoxDialogs>();
         dialogs_ = ownDialogs_.get();
@@ -38,11 +52,11 @@ Shell::Shell(ShellOptions options)
     if (options_.onConnectingCloseRequest) {
         notice_.setCloseRequestHandler(options_.onConnectingCloseRequest);
     }
-    plans::setForecasterMessageSink([this](const std::string& message) { dialogs_->showMessage(message); });
+    planReporter_ = std::make_unique<DialogsPlanReporter>(*dialogs_);
+    planView_.setReporter(planReporter_.get());
 }
 
 Shell::~Shell() {
-    plans::setForecasterMessageSink({});
     notice_.close();
     // The clock and the commands refer to the window: they go first.
     drawClock_.reset();
@@ -65,9 +79,8 @@ bool Shell::start() {
     }
     deploy_ = deploy.settings;
     api_ = std::make_unique<draws::ServerApi>(deploy_);
-    watcher_ = options_.clock ? std::make_unique<draws::DrawWatcher>(*api_, deploy_.lotteryUtcOffsetMinutes,
-                                                                     options_.clock)
-                              : std::make_unique<draws::DrawWatcher>(*api_, deploy_.lotteryUtcOffsetMinutes);
+    watcher_ =
+        std::make_unique<draws::DrawWatcher>(*api_, deploy_.lotteryUtcOffsetMinutes, clockOf(options_));
 
     createMainWindow();
     if (!runStartupSequence()) {
@@ -162,9 +175,9 @@ bool Shell::connectToServer() {
 }
 
 bool Shell::loadInitialData() {
-    plans::addPlansFromNames(planManager_, state_.constants.planNames, "", false);
-    planManager_.setMaxRows(0);
-    planManager_.setResetAfterMisses(false);
+    plans::PlanSettings plans; // every row kept, no reset after misses
+    plans.planNames = plans::planNamesOf(state_.constants.planNames);
+    planView_.setPlans(std::move(plans));
     return drawClock_->loadInitialDraws(initInfo_);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/connecting_notice.h"
+#include "clock/clock.h"
 #include "draws/draw_record.h"
 #include "draws/draw_watcher.h"
 #include "draws/server_api.h"
@@ -48,7 +49,7 @@ struct ShellOptions {
         updateCheck;
     ui::Dialogs* dialogs = nullptr;                 // unset: real message boxes
     std::function<void()> onConnectingCloseRequest; // unset: the process ends at once
-    draws::DrawWatcher::UnixClock clock;            // unset: the system clock
+    const clocks::Clock* clock = nullptr;           // unset: the system clock
 };
 
 class Shell {
@@ -93,6 +94,7 @@ private:
     ShellOptions options_;
     std::unique_ptr<ui::Dialogs> ownDialogs_;
     ui::Dialogs* dialogs_ = nullptr;
+    std::unique_ptr<plans::PlanReporter> planReporter_;
 
     AppState state_;
     plans::PlanManager planManager_;

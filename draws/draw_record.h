@@ -10,7 +10,7 @@ namespace draws {
 
 struct DrawRecord {
     std::string date;     // eight digits, year month day: 20170204
-    std::string sequence; // three digits, 001 to 120: 053
+    std::string sequence; // three digits, 001 to the day's issue count (120): 053
     std::string time;     // the draw's time as the server writes it, in the lottery's local time
     std::string result;   // five digits, leading zeros kept: 06738
     int32_t seedBase = 0; // the server's per-draw number, the salt of a rebuilt forecast

@@ -1,5 +1,6 @@
 #include "draws/draw_watcher.h"
 
+#include "draws/lottery_time.h"
 #include "text/utf8.h"
 
 #include <atomic>
@@ -30,14 +31,14 @@ std::string twoDigits(int64_t value) {
 
 } // namespace
 
-DrawWatcher::DrawWatcher(ServerApi& api, int lotteryUtcOffsetMinutes, UnixClock clock)
-    : api_(&api), utcOffsetMinutes_(lotteryUtcOffsetMinutes), clock_(std::move(clock)) {}
+DrawWatcher::DrawWatcher(ServerApi& api, int lotteryUtcOffsetMinutes, const clocks::Clock& clock)
+    : api_(&api), utcOffsetMinutes_(lotteryUtcOffsetMinutes), clock_(&clock) {}
 
 bool DrawWatcher::poll(DrawPair& scratch) {
     if (gPollBusy) {
         return false;
     }
-    const int64_t now = clock_();
+    const int64_t now = clock_->unixSeconds();
     if (now < gLastPollTime + kPollGateSeconds || now < nextDrawTime_) {
         return false;
     }
@@ -57,7 +58,7 @@ bool DrawWatcher::poll(DrawPair& scratch) {
     if (!fetched) {
         return false;
     }
-    gLastPollTime = clock_();
+    gLastPollTime = clock_->unixSeconds();
     if (scratch.latest.sequence == pair_.latest.sequence) {
         return false; // the full answer has not caught up with the latest issue yet
     }
@@ -68,7 +69,7 @@ bool DrawWatcher::poll(DrawPair& scratch) {
 }
 
 std::string DrawWatcher::countdownText() const {
-    return formatRemaining(nextDrawTime_ - clock_());
+    return formatRemaining(nextDrawTime_ - clock_->unixSeconds());
 }
 
 bool DrawWatcher::fetchNewest(DrawPair& scratch) {

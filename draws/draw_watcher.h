@@ -3,12 +3,11 @@
 // down it makes no traffic; once due, at most one poll every 6 seconds, each asking first for the cheap
 // latest-issue text and only when that has moved on for the newest draw.
 
+#include "clock/clock.h"
 #include "draws/draw_record.h"
-#include "draws/lottery_time.h"
 #include "draws/server_api.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace draws {
@@ -17,10 +16,10 @@ inline constexpr int64_t kPollGateSeconds = 6;
 
 class DrawWatcher {
 public:
-    using UnixClock = std::function<int64_t()>; // whole Unix seconds
-
-    // Server times are read with the lottery's UTC offset (deployment setting lotteryUtcOffset).
-    DrawWatcher(ServerApi& api, int lotteryUtcOffsetMinutes, UnixClock clock = unixSecondsNow);
+    // Server times are read with the lottery's UTC offset (deployment setting lotteryUtcOffset); the
+    // clock's Unix seconds are now. The api and the clock outlive the watcher.
+    DrawWatcher(ServerApi& api, int lotteryUtcOffsetMinutes,
+                const clocks::Clock& clock = clocks::systemClock());
 
     // True when a new issue was taken over: it is then in pair() and in `scratch`, and the countdown
     // runs towards its next draw. False when not due, within 6 seconds of the last poll of any watcher,
@@ -47,7 +46,7 @@ public:
 private:
     ServerApi* api_;
     int utcOffsetMinutes_;
-    UnixClock clock_;
+    const clocks::Clock* clock_;
     DrawPair pair_;
     int64_t nextDrawTime_ = 0;
 };

@@ -19,8 +19,8 @@ std::string failureText(std::string_view prefix, const net::ServerAnswer& answer
 
 } // namespace
 
-ServerApi::ServerApi(const net::DeploySettings& deploy, net::RpcClock clock)
-    : deploy_(deploy), clock_(clock), drawClient_(deploy, clock) {}
+ServerApi::ServerApi(const net::DeploySettings& deploy, const clocks::Clock& clock)
+    : deploy_(deploy), clock_(&clock), drawClient_(deploy, clock) {}
 
 void ServerApi::setTimeouts(const net::HttpTimeouts& timeouts) {
     timeouts_ = timeouts;
@@ -28,7 +28,7 @@ void ServerApi::setTimeouts(const net::HttpTimeouts& timeouts) {
 }
 
 bool ServerApi::connect(const std::string& url, int32_t appId) {
-    net::RpcClient initClient(deploy_, clock_);
+    net::RpcClient initClient(deploy_, *clock_);
     initClient.setTimeouts(timeouts_);
     initClient.setup(url, appId);
     if (!initClient.call(initAnswer_, "init", {})) {

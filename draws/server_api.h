@@ -37,8 +37,9 @@ inline constexpr std::string_view kWrongColumnsFailure = "开奖数据格式错�
 
 class ServerApi {
 public:
-    // The access token comes from the deployment settings, as do the envelope's keys.
-    explicit ServerApi(const net::DeploySettings& deploy, net::RpcClock clock = net::RpcClock::system());
+    // The access token comes from the deployment settings, as do the envelope's keys. The clock (see
+    // RpcClient) outlives the gateway.
+    explicit ServerApi(const net::DeploySettings& deploy, const clocks::Clock& clock = clocks::systemClock());
 
     // The "init" call at the given app-init address. On success the init record, the latest-issue address
     // and the draw server's address are taken over; on failure lastError says why.
@@ -85,7 +86,7 @@ private:
                         DrawTable& table);
 
     net::DeploySettings deploy_;
-    net::RpcClock clock_;
+    const clocks::Clock* clock_;
     net::HttpTimeouts timeouts_;
     std::string lastErrorText_;
     size_t lastAnsweredRows_ = 0;

@@ -1,9 +1,7 @@
 #include "net/rpc_client.h"
 
 #include "net/cipher.h"
-#include "text/ticks.h"
 
-#include <chrono>
 #include <cstdlib>
 
 namespace net {
@@ -19,17 +17,8 @@ bool parseAnswerObject(std::string_view text, ServerAnswer& answer) {
 
 } // namespace
 
-RpcClock RpcClock::system() {
-    return {[] {
-                return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                                std::chrono::system_clock::now().time_since_epoch())
-                                                .count());
-            },
-            [] { return text::tickCountMs(); }};
-}
-
-RpcClient::RpcClient(const DeploySettings& deploy, RpcClock clock)
-    : fixedKey_(deploy.fixedKey), answerFactor_(deploy.answerFactor), clock_(std::move(clock)) {}
+RpcClient::RpcClient(const DeploySettings& deploy, const clocks::Clock& clock)
+    : fixedKey_(deploy.fixedKey), answerFactor_(deploy.answerFactor), clock_(&clock) {}
 
 void RpcClient::setup(std::string url, int32_t appId) {
     url_ = std::move(url);
@@ -157,12 +146,12 @@ std::string RpcClient::answerKeyText(int rand) const {
 }
 
 int RpcClient::newRand() const {
-    const int64_t sum = static_cast<int64_t>(clock_.tickCountMs()) + clock_.unixSeconds();
+    const int64_t sum = static_cast<int64_t>(clock_->tickCountMs()) + clock_->unixSeconds();
     return static_cast<int>(std::llabs(sum % kRandModulus));
 }
 
 std::string RpcClient::timestampText() const {
-    return std::to_string(clock_.unixSeconds());
+    return std::to_string(clock_->unixSeconds());
 }
 
 void RpcClient::setFailure(ServerAnswer& answer, std::string_view code, std::string_view message,

@@ -6,6 +6,7 @@
 // the answer key (rand × answer factor). Every failure found here leaves errcode "9999" and one of the
 // messages below in the answer.
 
+#include "clock/clock.h"
 #include "net/deploy.h"
 #include "net/http_transport.h"
 #include "net/json_array.h"
@@ -13,7 +14,6 @@
 #include "net/server_answer.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +25,11 @@ inline constexpr std::string_view kNoAnswerMessage = "服务器访问失败!";
 inline constexpr std::string_view kBadAnswerMessage = "服务器访问错误!";
 inline constexpr std::string_view kBadDataMessage = "服务器访问错误!2";
 
-// Where the client reads the time; tests replace both.
-struct RpcClock {
-    std::function<int64_t()> unixSeconds;
-    std::function<uint32_t()> tickCountMs;
-    static RpcClock system();
-};
-
 class RpcClient {
 public:
-    // The fixed key and the answer factor come from the operator's deployment settings.
-    explicit RpcClient(const DeploySettings& deploy, RpcClock clock = RpcClock::system());
+    // The fixed key and the answer factor come from the operator's deployment settings. The clock gives
+    // the key request's time and the call's random number; it outlives the client.
+    explicit RpcClient(const DeploySettings& deploy, const clocks::Clock& clock = clocks::systemClock());
 
     void setup(std::string url, int32_t appId);
     const std::string& url() const { return url_; }
@@ -81,7 +75,7 @@ public:
 private:
     std::string fixedKey_;
     int64_t answerFactor_ = 0;
-    RpcClock clock_;
+    const clocks::Clock* clock_;
     std::string url_;
     int32_t appId_ = 0;
     HttpTimeouts timeouts_;

@@ -1,15 +1,13 @@
 #include "plans/bet_texts.h"
 
-#include "plans/random_source.h"
-
 namespace plans {
 
-std::string_view forecastOddEven() {
-    return randomBetween(1, 2) == 1 ? kOdd : kEven;
+std::string_view forecastOddEven(RandomSource& random) {
+    return random.between(1, 2) == 1 ? kOdd : kEven;
 }
 
-std::string_view forecastBigSmall() {
-    return randomBetween(1, 2) == 1 ? kSmall : kBig;
+std::string_view forecastBigSmall(RandomSource& random) {
+    return random.between(1, 2) == 1 ? kSmall : kBig;
 }
 
 } // namespace plans

@@ -1,6 +1,8 @@
 #pragma once
 // The forecast texts of the two-way bet types and the lines between their two halves.
 
+#include "plans/random_source.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -17,9 +19,9 @@ inline constexpr int32_t kLargestSmallDigit = 4;
 inline constexpr int32_t kSmallestBigSum = 23;
 
 // Forecast of an odd/even bet: a draw of 1 or 2 picks 单 or 双.
-std::string_view forecastOddEven();
+std::string_view forecastOddEven(RandomSource& random);
 // Forecast of a big/small bet: a draw of 1 or 2 picks 小 or 大.
-std::string_view forecastBigSmall();
+std::string_view forecastBigSmall(RandomSource& random);
 
 inline std::string_view oddEvenOf(int32_t value) {
     return value % 2 == 0 ? kEven : kOdd;

@@ -1,6 +1,5 @@
 #include "plans/digits.h"
 
-#include "plans/random_source.h"
 #include "text/number.h"
 
 #include <algorithm>
@@ -58,12 +57,12 @@ int32_t digitValue(std::string_view digit) {
     return text::textToInt(digit);
 }
 
-std::string distinctDigits(int32_t count) {
+std::string distinctDigits(RandomSource& random, int32_t count) {
     count = std::min(count, kDecimalDigits);
     bool taken[kDecimalDigits] = {};
     int32_t held = 0;
     while (held < count) {
-        const int32_t d = randomBetween(0, kDecimalDigits - 1);
+        const int32_t d = random.between(0, kDecimalDigits - 1);
         if ((held == 0 && d == 0) || taken[d]) {
             continue;
         }

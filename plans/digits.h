@@ -3,6 +3,8 @@
 // Positions count like the draw is read: 1 is the leftmost digit, 5 the last; a negative position or
 // slice start counts from the back (-1 is the last digit).
 
+#include "plans/random_source.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -38,10 +40,10 @@ int32_t digitIndex(int32_t position);
 // A digit text read as an integer; a text that is not a digit reads as 0.
 int32_t digitValue(std::string_view digit);
 
-// `count` different decimal digits from the process-wide generator, ascending, without separators.
+// `count` different decimal digits from the forecast's generator, ascending, without separators.
 // The first digit accepted is never 0 (0 may be accepted later). Counts are capped at 10; a count
 // below 1 gives the empty text.
-std::string distinctDigits(int32_t count);
+std::string distinctDigits(RandomSource& random, int32_t count);
 
 // Plain substring search, except that the empty text is contained nowhere: a digit a forecaster cannot
 // address never hits.

@@ -3,25 +3,13 @@
 #include <cstdio>
 
 namespace plans {
-namespace {
 
-MessageSink& messageSink() {
-    static MessageSink sink;
-    return sink;
-}
-
-void report(const std::string& message) {
-    if (const MessageSink& sink = messageSink()) {
-        sink(message);
+void Forecaster::report(const std::string& message) const {
+    if (reporter_) {
+        reporter_->report(message);
     } else {
         std::fprintf(stderr, "%s\n", message.c_str());
     }
-}
-
-} // namespace
-
-void setForecasterMessageSink(MessageSink sink) {
-    messageSink() = std::move(sink);
 }
 
 std::unique_ptr<Forecaster> Forecaster::clone() const {

@@ -6,7 +6,6 @@
 #include "plans/digits.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,12 +18,13 @@ enum class DisplayMode : int32_t {
     Listing = 2, // one line a row without forecast; the current forecast on its own line at the end
 };
 
-// Receives the error messages of the base forecaster (the shell shows them in a message box).
-using MessageSink = std::function<void(const std::string& message)>;
-
-// Replaces the receiver of the base forecaster's messages; an empty sink restores the default, which
-// writes the message to standard error.
-void setForecasterMessageSink(MessageSink sink);
+// Where the plans report an error the user should see. The shell implements it over its message boxes
+// and gives it to the plan view; without one, the message goes to standard error.
+class PlanReporter {
+public:
+    virtual ~PlanReporter() = default;
+    virtual void report(const std::string& message) = 0;
+};
 
 class Forecaster {
 public:
@@ -43,13 +43,15 @@ public:
     virtual DisplayMode getDisplayMode() const { return displayMode_; }
     void setDisplayMode(DisplayMode mode) { displayMode_ = mode; }
 
-    // The plan name this forecaster goes by.
-    virtual std::string getName() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    // The plan name this forecaster goes by; the base has none.
+    virtual std::string getName() const { return {}; }
 
-    // The forecast text for the seed. Every bet type reseeds the process-wide generator with the seed
-    // first and leaves it where its last draw left it. The base reports that it was called directly
-    // and returns the empty text.
+    // Where the base reports that it was called directly (null: standard error). Clones keep it.
+    void setReporter(PlanReporter* reporter) { reporter_ = reporter; }
+
+    // The forecast text for the seed: every bet type draws it from a generator of its own started from
+    // the seed (random_source.h). The base reports that it was called directly and returns the empty
+    // text.
     virtual std::string 取下期预测(int32_t seed);
 
     // Whether the draw hit the forecast. The base reports that it was called directly and returns false.
@@ -60,7 +62,9 @@ protected:
     Forecaster& operator=(const Forecaster&) = default;
 
 private:
-    std::string name_;
+    void report(const std::string& message) const;
+
+    PlanReporter* reporter_ = nullptr;
     int32_t window_ = kDefaultWindow;
     DisplayMode displayMode_ = DisplayMode::Inline;
 };

@@ -11,8 +11,8 @@ constexpr int32_t kRunLength = 3;
 } // namespace
 
 std::string FrontMiddleBackGroupThreeForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return distinctDigits(kForecastDigits);
+    RandomSource random(seed);
+    return distinctDigits(random, kForecastDigits);
 }
 
 bool FrontMiddleBackGroupThreeForecaster::验证预测(const DrawDigits& digits,

@@ -1,30 +1,17 @@
 #pragma once
 
-#include "plans/forecaster.h"
+#include "plans/forecaster_bases.h"
 
 namespace plans {
 
 // 组三复式 over a run of digits (后三组三复式): eight digits; hit when the run holds a pair whose digit
 // is among them. Its forecasts stay open four issues, whatever window was set on the forecaster.
-class GroupThreeForecaster : public ClonableForecaster<GroupThreeForecaster> {
+class GroupThreeForecaster : public GroupBetForecaster<GroupThreeForecaster> {
 public:
-    static constexpr int32_t kForecastDigits = 8;
     static constexpr int32_t kWindow = 4;
 
-    void configure(int32_t sliceStart, int32_t sliceLength, std::string planName);
-
-    std::string getName() const override { return planName_; }
     int32_t getWindow() const override { return kWindow; }
-    std::string 取下期预测(int32_t seed) override;
     bool 验证预测(const DrawDigits& digits, std::string_view forecast) const override;
-
-    int32_t sliceStart() const { return sliceStart_; }
-    int32_t sliceLength() const { return sliceLength_; }
-
-private:
-    int32_t sliceStart_ = 0;
-    int32_t sliceLength_ = 0;
-    std::string planName_;
 };
 
 } // namespace plans

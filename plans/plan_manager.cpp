@@ -1,5 +1,6 @@
 #include "plans/plan_manager.h"
 
+#include "draws/timetable.h"
 #include "plans/plan_name_grammar.h"
 #include "text/digest.h"
 #include "text/encoding.h"
@@ -27,6 +28,20 @@ uint32_t digestPrefix(std::string_view textUtf8, size_t hexDigits) {
     return value;
 }
 
+// Sets one setting of every plan, or of one plan (none when it is null).
+template <typename Value>
+void setInEvery(std::vector<Plan>& plans, Value Plan::*setting, Value value) {
+    for (Plan& plan : plans) {
+        plan.*setting = value;
+    }
+}
+template <typename Value>
+void setIn(Plan* plan, Value Plan::*setting, Value value) {
+    if (plan) {
+        plan->*setting = value;
+    }
+}
+
 } // namespace
 
 int32_t keySeedOf(std::string_view key) {
@@ -42,12 +57,15 @@ int32_t nameSeedOf(std::string_view name) {
     return static_cast<int32_t>(digestPrefix(name, kNameSeedHexDigits));
 }
 
+PlanManager::PlanManager() : issuesPerDay_(draws::Timetable::standard().issuesPerDay()) {}
+
 void PlanManager::reset() {
     planKey_.clear();
     keySeed_ = 0;
     plans_.clear();
     maxRows_ = 0;
     resetAfterMisses_ = true;
+    issuesPerDay_ = draws::Timetable::standard().issuesPerDay();
 }
 
 void PlanManager::clearRows() {
@@ -56,27 +74,26 @@ void PlanManager::clearRows() {
     }
 }
 
-void PlanManager::setWindow(int32_t window, std::string_view planName, bool byName) {
-    if (byName) {
-        if (Plan* plan = planAt(findPlan(planName))) {
-            plan->window = window;
-        }
-        return;
-    }
-    for (Plan& plan : plans_) {
-        plan.window = window;
-    }
+void PlanManager::setAllWindows(int32_t window) {
+    setInEvery(plans_, &Plan::window, window);
 }
 
-void PlanManager::setDisplayMode(DisplayMode mode, std::string_view planName, bool byName) {
-    if (byName) {
-        if (Plan* plan = planAt(findPlan(planName))) {
-            plan->displayMode = mode;
-        }
-        return;
-    }
+void PlanManager::setPlanWindow(std::string_view planName, int32_t window) {
+    setIn(planAt(findPlan(planName)), &Plan::window, window);
+}
+
+void PlanManager::setAllDisplayModes(DisplayMode mode) {
+    setInEvery(plans_, &Plan::displayMode, mode);
+}
+
+void PlanManager::setPlanDisplayMode(std::string_view planName, DisplayMode mode) {
+    setIn(planAt(findPlan(planName)), &Plan::displayMode, mode);
+}
+
+void PlanManager::setReporter(PlanReporter* reporter) {
+    reporter_ = reporter;
     for (Plan& plan : plans_) {
-        plan.displayMode = mode;
+        plan.forecaster->setReporter(reporter);
     }
 }
 
@@ -88,6 +105,7 @@ void PlanManager::setPlanKey(std::string key) {
 void PlanManager::addPlan(const Forecaster& forecaster) {
     Plan& plan = plans_.emplace_back();
     plan.forecaster = forecaster.clone();
+    plan.forecaster->setReporter(reporter_);
     initPlan(plan);
 }
 
@@ -108,7 +126,7 @@ bool PlanManager::addPlanByName(std::string_view typeText, std::string_view plan
         return false;
     }
     if (window != 0) {
-        setWindow(window, planName, true);
+        setPlanWindow(planName, window);
     }
     return true;
 }

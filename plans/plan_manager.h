@@ -7,7 +7,8 @@
 // seed = keySeed + sequence + salt (+ the plan's nameSeed). Forecasts never see a later draw.
 //
 // Plans are numbered from 1 in the order they were added; 0 means "no plan". Sequences are the last
-// three characters of an issue number (20170204053 → 053), 001..120 a day.
+// three characters of an issue number (20170204053 → 053), 001..N a day, N the issue count of the
+// lottery's timetable (setIssuesPerDay; the standard timetable's 120 unless told).
 
 #include "plans/digits.h"
 #include "plans/plan.h"
@@ -21,15 +22,14 @@ namespace plans {
 
 class PlanManager {
 public:
-    static constexpr int32_t kIssuesPerDay = 120;
-
-    PlanManager() = default;
+    PlanManager();
     // Copies are deep: every plan with its rows and a clone of its forecaster.
     PlanManager(const PlanManager&) = default;
     PlanManager& operator=(const PlanManager&) = default;
 
     // --- settings
-    // Back to a new manager's state: no plans, no key, maxRows 0, resetAfterMisses on.
+    // Back to a new manager's state: no plans, no key, maxRows 0, resetAfterMisses on, the standard
+    // timetable's issue count. The reporter stays.
     void reset();
     // Every plan loses its rows; the plans stay.
     void clearRows();
@@ -39,9 +39,17 @@ public:
     // Rows kept per plan (the oldest goes when a row is opened at the limit); 0 keeps every row.
     void setMaxRows(int32_t rows) { maxRows_ = rows; }
     int32_t maxRows() const { return maxRows_; }
-    // The window of the plan named `planName` when byName (nothing when there is none), else of all.
-    void setWindow(int32_t window, std::string_view planName = {}, bool byName = false);
-    void setDisplayMode(DisplayMode mode, std::string_view planName = {}, bool byName = false);
+    // The window of every plan, or of the first plan named `planName` (nothing when there is none).
+    void setAllWindows(int32_t window);
+    void setPlanWindow(std::string_view planName, int32_t window);
+    // The display mode of every plan, or of the first plan named `planName` (nothing when there is none).
+    void setAllDisplayModes(DisplayMode mode);
+    void setPlanDisplayMode(std::string_view planName, DisplayMode mode);
+    // N: the issues a day, after which the sequence starts at 001 again.
+    void setIssuesPerDay(int32_t issues) { issuesPerDay_ = issues; }
+    int32_t issuesPerDay() const { return issuesPerDay_; }
+    // Where the plans' forecasters report errors (null: standard error); it outlives the manager.
+    void setReporter(PlanReporter* reporter);
     // The key that starts every plan line of the plan text and, through its MD5, moves every seed.
     void setPlanKey(std::string key);
     const std::string& planKey() const { return planKey_; }
@@ -87,9 +95,9 @@ public:
     // --- progression
     // The five characters of a draw text; false (digits untouched) when it is not five characters.
     static bool splitDraw(std::string_view draw, DrawDigits& digits);
-    // The sequence `offset` issues after the issue's, three digits: anything past 120 becomes 001
-    // (119 + 3 gives 001, not 002).
-    static std::string issueSeq(std::string_view issue, int32_t offset);
+    // The sequence `offset` issues after the issue's, three digits: anything past N becomes 001
+    // (with N = 120, 119 + 3 gives 001, not 002).
+    std::string issueSeq(std::string_view issue, int32_t offset) const;
     // Settles every plan against the draw of an issue; false (nothing changes) when the draw is not
     // five characters. A salt of 0 leaves every plan unchanged.
     bool processDraw(std::string_view issue, std::string_view draw, int32_t salt);
@@ -109,6 +117,8 @@ private:
     std::vector<Plan> plans_;
     int32_t maxRows_ = 0;
     bool resetAfterMisses_ = true;
+    int32_t issuesPerDay_;
+    PlanReporter* reporter_ = nullptr;
 };
 
 // Seeds from texts, through the MD5 of the text's GBK bytes: the first 8 hex digits as a 32-bit

@@ -42,10 +42,10 @@ std::string_view lastSequence(std::string_view issue, std::string& storage) {
 }
 
 // The sequence number `offset` issues on: past the last issue of the day it is always 1.
-int64_t sequenceAfter(std::string_view issue, int32_t offset) {
+int64_t sequenceAfter(std::string_view issue, int32_t offset, int32_t issuesPerDay) {
     std::string storage;
     const int64_t value = int64_t{sequenceValue(lastSequence(issue, storage))} + offset;
-    return value > PlanManager::kIssuesPerDay ? 1 : value;
+    return value > issuesPerDay ? 1 : value;
 }
 
 // Three digits with leading zeros; other values in plain decimal.
@@ -81,8 +81,8 @@ bool PlanManager::splitDraw(std::string_view draw, DrawDigits& digits) {
     return true;
 }
 
-std::string PlanManager::issueSeq(std::string_view issue, int32_t offset) {
-    return sequenceText(sequenceAfter(issue, offset));
+std::string PlanManager::issueSeq(std::string_view issue, int32_t offset) const {
+    return sequenceText(sequenceAfter(issue, offset, issuesPerDay_));
 }
 
 bool PlanManager::processDraw(std::string_view issue, std::string_view draw, int32_t salt) {
@@ -99,7 +99,7 @@ void PlanManager::settleDraw(std::string_view issue, std::string_view draw, cons
     if (salt == 0) {
         return;
     }
-    const int64_t sequence = sequenceAfter(issue, 0);
+    const int64_t sequence = sequenceAfter(issue, 0, issuesPerDay_);
     const std::string settledSeq = sequenceText(sequence);
     const int32_t seed = wrapTo32(int64_t{keySeed_} + sequence + salt);
     for (Plan& plan : plans_) {

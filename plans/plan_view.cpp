@@ -1,10 +1,11 @@
 #include "plans/plan_view.h"
 
+#include "plans/plan_name_grammar.h"
 #include "plans/plan_statistics.h"
 #include "text/split.h"
-#include "text/ticks.h"
 
 #include <algorithm>
+#include <span>
 
 namespace plans {
 
@@ -13,20 +14,21 @@ std::vector<std::string> planNamesOf(std::string_view names) {
 }
 
 PlanView::PlanView(PlanManager& manager, const std::vector<draws::DrawRecord>& recentDraws,
-                   const PlanViewSettings& settings)
-    : manager_(manager), recentDraws_(recentDraws), settings_(settings), ticks_(text::tickCountMs) {}
+                   const PlanViewSettings& settings, const clocks::Clock& clock)
+    : manager_(manager), recentDraws_(recentDraws), settings_(settings), clock_(&clock) {}
+
+void PlanView::setPlans(PlanSettings plans) {
+    plans_ = std::move(plans);
+    setUpPlans(manager_, plans_);
+}
 
 void PlanView::setTarget(PlanTextTarget* target, std::string planName) {
     target_ = target;
     planName_ = std::move(planName);
 }
 
-void PlanView::setTickSource(TickSource ticks) {
-    ticks_ = ticks ? std::move(ticks) : TickSource(text::tickCountMs);
-}
-
 void PlanView::onNewDraw(const draws::DrawRecord& record) {
-    const auto salt = static_cast<int32_t>(ticks_());
+    const auto salt = static_cast<int32_t>(clock_->tickCountMs());
     manager_.processDraw(record.issueNumber(), record.result, salt);
     refresh();
 }
@@ -46,28 +48,32 @@ std::string PlanView::planText() const {
 
 bool PlanView::setBetCount(int32_t betCount) {
     const std::string betPlanName = settings_.betBaseName + std::to_string(betCount) + "注";
-    const int32_t plansBefore = manager_.planCount();
-    addPlansFromNames(manager_, betPlanName, {}, false);
-    if (manager_.planCount() == plansBefore) {
+    const std::vector<std::string> added = planNamesOf(betPlanName);
+    const bool accepted = std::any_of(added.begin(), added.end(), [](const std::string& name) {
+        return readPlanName(name, name).forecaster != nullptr;
+    });
+    if (!accepted) {
         return false;
     }
-    // The new plan went to the end, so the first plan of the old name is the old one even when the
+    // The new plan goes to the end, so the first plan of the old name is the old one even when the
     // count did not change.
-    manager_.removePlan(planName_);
+    std::vector<std::string>& names = plans_.planNames;
+    names.insert(names.end(), added.begin(), added.end());
+    if (const auto old = std::find(names.begin(), names.end(), planName_); old != names.end()) {
+        names.erase(old);
+    }
     planName_ = betPlanName;
-    manager_.setWindow(1);
     regenerate(settings_.formulaPeriods);
     return true;
 }
 
 void PlanView::regenerate(int32_t window) {
-    manager_.clearRows();
-    manager_.setWindow(window);
+    plans_.window = window;
     const size_t replayed = std::min(recentDraws_.size(), kRebuildDraws);
-    for (size_t i = replayed; i >= 2; --i) {
-        const draws::DrawRecord& draw = recentDraws_[i - 1];
-        manager_.processDraw(draw.issueNumber(), draw.result, draw.seedBase);
-    }
+    const std::span<const draws::DrawRecord> beforeNewest =
+        replayed < 2 ? std::span<const draws::DrawRecord>()
+                     : std::span(recentDraws_).subspan(1, replayed - 1);
+    replayPlans(manager_, plans_, beforeNewest);
     if (recentDraws_.empty()) {
         refresh();
     } else {
@@ -75,7 +81,7 @@ void PlanView::regenerate(int32_t window) {
     }
 }
 
-bool addPlansFromNames(PlanManager& manager, std::string_view names, std::string_view displayNames,
+void addPlansFromNames(PlanManager& manager, std::string_view names, std::string_view displayNames,
                        bool useDisplayNames) {
     const std::vector<std::string> typeTexts = planNamesOf(names);
     const std::vector<std::string> planNames = useDisplayNames ? planNamesOf(displayNames) : typeTexts;
@@ -84,7 +90,6 @@ bool addPlansFromNames(PlanManager& manager, std::string_view names, std::string
             i < planNames.size() ? std::string_view(planNames[i]) : std::string_view();
         manager.addPlanByName(typeTexts[i], planName, 0);
     }
-    return true;
 }
 
 } // namespace plans

@@ -7,19 +7,22 @@
 //   PlanManager                          the plans
 //   std::vector<draws::DrawRecord>       recentDraws, newest first (element 0 is the newest draw)
 //   PlanViewSettings                     betBaseName and formulaPeriods
+//   clocks::Clock                        its tick count salts a newly arrived draw (the system's unless
+//                                        given)
 //   PlanTextTarget*                      the plan text box (setTarget)
-// The millisecond tick count that salts a newly arrived draw is a replaceable source (setTickSource),
-// text::tickCountMs by default.
+//   PlanReporter*                        the message boxes for the plans' errors (setReporter)
 //
-// At start the shell adds the plans of its plan-name setting with addPlansFromNames(manager, planNames,
-// {}, false) and shows the same setting: setTarget(&planTextBox, planNames).
+// At start the shell sets the plans up from its plan-name setting, every row kept and no reset after
+// misses: setPlans({.planNames = planNamesOf(planNames)}), and shows the same setting:
+// setTarget(&planTextBox, planNames). Every rebuild sets the plans up afresh from these settings.
 
+#include "clock/clock.h"
 #include "draws/draw_record.h"
 #include "plans/plan_manager.h"
+#include "plans/plan_replay.h"
 #include "plans/plan_text_target.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,19 +36,22 @@ struct PlanViewSettings {
 
 class PlanView {
 public:
-    using TickSource = std::function<uint32_t()>;
-
     // Draws replayed by regenerate: the newest 50 at most.
     static constexpr size_t kRebuildDraws = 50;
 
     PlanView(PlanManager& manager, const std::vector<draws::DrawRecord>& recentDraws,
-             const PlanViewSettings& settings);
+             const PlanViewSettings& settings, const clocks::Clock& clock = clocks::systemClock());
     PlanView(const PlanView&) = delete;
     PlanView& operator=(const PlanView&) = delete;
 
+    // The plans the view keeps and rebuilds: the manager is set up from them at once, without rows.
+    void setPlans(PlanSettings plans);
     // The text box refresh writes into (null: nowhere) and the name of the plan shown.
     void setTarget(PlanTextTarget* target, std::string planName);
-    void setTickSource(TickSource ticks);
+    // Where the plans report errors (null: standard error).
+    void setReporter(PlanReporter* reporter) { manager_.setReporter(reporter); }
+    // The clock whose tick count salts a newly arrived draw; it outlives the view.
+    void setClock(const clocks::Clock& clock) { clock_ = &clock; }
     const std::string& planName() const { return planName_; }
 
     // A newly arrived draw: settled with the tick count as salt, then refresh.
@@ -62,7 +68,7 @@ public:
     // formulaPeriods. A count its name refuses changes nothing and gives false.
     bool setBetCount(int32_t betCount);
 
-    // Drops every plan's rows, gives every plan the window, replays recentDraws oldest first as they
+    // Sets the plans up afresh with the window for every plan, replays recentDraws oldest first as they
     // happened (each with its seedBase as salt) and ends with onNewDraw of the newest.
     void regenerate(int32_t window);
 
@@ -70,15 +76,16 @@ private:
     PlanManager& manager_;
     const std::vector<draws::DrawRecord>& recentDraws_;
     const PlanViewSettings& settings_;
+    const clocks::Clock* clock_;
+    PlanSettings plans_;
     PlanTextTarget* target_ = nullptr;
     std::string planName_;
-    TickSource ticks_;
 };
 
 // Adds the plans of a names text (names separated by spaces or CR LF) with addPlanByName, each under
 // its display name when useDisplayNames (the display-names text split the same way), else under its
-// own name; no window is applied. Returns true.
-bool addPlansFromNames(PlanManager& manager, std::string_view names, std::string_view displayNames,
+// own name; no window is applied.
+void addPlansFromNames(PlanManager& manager, std::string_view names, std::string_view displayNames,
                        bool useDisplayNames);
 
 // The names of a names text as addPlansFromNames reads them: CR LF counts as a space, the text is split

@@ -1,23 +1,14 @@
 #pragma once
 
-#include "plans/forecaster.h"
+#include "plans/forecaster_bases.h"
 
 namespace plans {
 
 // 大小 of one digit position (后一大小, 前二大小): big (大, above 4) or small (小).
-class PositionBigSmallForecaster : public ClonableForecaster<PositionBigSmallForecaster> {
+class PositionBigSmallForecaster : public PositionBetForecaster<PositionBigSmallForecaster> {
 public:
-    void configure(int32_t position, std::string planName);
-
-    std::string getName() const override { return planName_; }
     std::string 取下期预测(int32_t seed) override;
     bool 验证预测(const DrawDigits& digits, std::string_view forecast) const override;
-
-    int32_t position() const { return position_; }
-
-private:
-    int32_t position_ = 0;
-    std::string planName_;
 };
 
 } // namespace plans

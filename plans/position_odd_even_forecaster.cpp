@@ -1,22 +1,16 @@
 #include "plans/position_odd_even_forecaster.h"
 
 #include "plans/bet_texts.h"
-#include "plans/random_source.h"
 
 namespace plans {
 
-void PositionOddEvenForecaster::configure(int32_t position, std::string planName) {
-    position_ = position;
-    planName_ = std::move(planName);
-}
-
 std::string PositionOddEvenForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return std::string(forecastOddEven());
+    RandomSource random(seed);
+    return std::string(forecastOddEven(random));
 }
 
 bool PositionOddEvenForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {
-    const int32_t index = digitIndex(position_);
+    const int32_t index = digitIndex(position());
     return index >= 0 && oddEvenOf(digitValue(digits[index])) == forecast;
 }
 

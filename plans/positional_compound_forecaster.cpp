@@ -26,13 +26,13 @@ DisplayMode PositionalCompoundForecaster::getDisplayMode() const {
 }
 
 std::string PositionalCompoundForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
+    RandomSource random(seed);
     std::string forecast;
     for (size_t i = 0; i < digitCounts_.size(); ++i) {
         if (i > 0) {
             forecast.push_back(kGroupSeparator);
         }
-        forecast += distinctDigits(digitCounts_[i]);
+        forecast += distinctDigits(random, digitCounts_[i]);
     }
     return forecast;
 }

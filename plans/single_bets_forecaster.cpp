@@ -34,11 +34,11 @@ void SingleBetsForecaster::configure(int32_t sliceStart, int32_t digitsPerNumber
 }
 
 std::string SingleBetsForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
+    RandomSource random(seed);
     const int32_t largest = powerOfTen(digitsPerNumber_) - 1;
     numbers_.clear();
     while (static_cast<int32_t>(numbers_.size()) < numberCount_) {
-        const int32_t value = randomBetween(0, largest);
+        const int32_t value = random.between(0, largest);
         if (!drawn_[static_cast<size_t>(value)]) {
             drawn_[static_cast<size_t>(value)] = 1;
             numbers_.push_back(value);

@@ -13,7 +13,7 @@ class SingleBetsForecaster : public ClonableForecaster<SingleBetsForecaster> {
 public:
     static constexpr int32_t kMaxDigitsPerNumber = 5;
 
-    // The most different numbers of k digits the process-wide generator can produce: 10^k, but no more
+    // The most different numbers of k digits the generator can produce: 10^k, but no more
     // than its 32768 raw values.
     static int32_t maxNumberCount(int32_t digitsPerNumber);
 

@@ -7,8 +7,8 @@
 namespace plans {
 
 std::string SumBigSmallForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return std::string(forecastBigSmall());
+    RandomSource random(seed);
+    return std::string(forecastBigSmall(random));
 }
 
 bool SumBigSmallForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {

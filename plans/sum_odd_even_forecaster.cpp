@@ -14,8 +14,8 @@ int32_t digitSum(const DrawDigits& digits) {
 }
 
 std::string SumOddEvenForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return std::string(forecastOddEven());
+    RandomSource random(seed);
+    return std::string(forecastOddEven(random));
 }
 
 bool SumOddEvenForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {

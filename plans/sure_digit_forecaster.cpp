@@ -7,8 +7,8 @@
 namespace plans {
 
 std::string SureDigitForecaster::取下期预测(int32_t seed) {
-    seedRandom(seed);
-    return std::string(1, static_cast<char>('0' + randomBetween(0, 9)));
+    RandomSource random(seed);
+    return std::string(1, static_cast<char>('0' + random.between(0, 9)));
 }
 
 bool SureDigitForecaster::验证预测(const DrawDigits& digits, std::string_view forecast) const {

@@ -1,6 +1,6 @@
 #include "server/forecast_maker.h"
 
-#include "plans/plan_manager.h"
+#include "plans/plan_replay.h"
 
 namespace server {
 
@@ -13,32 +13,47 @@ std::string ForecastMaker::forecastFor(const std::string& planName) {
     if (!lottery_.recentDraws(kReplayedDraws, newestFirst, error) || newestFirst.empty()) {
         return "";
     }
-    std::lock_guard lock(mutex_);
     const std::string newestIssue = newestFirst.front().issueNumber();
+    if (auto forecast = cached(newestIssue, planName)) {
+        return *forecast;
+    }
+    std::string forecast = makeForecast(planName, newestFirst);
+    keep(newestIssue, planName, forecast);
+    return forecast;
+}
+
+std::optional<std::string> ForecastMaker::cached(const std::string& newestIssue,
+                                                 const std::string& planName) {
+    std::lock_guard lock(mutex_);
+    const auto found = cache_.find(planName);
+    if (newestIssue != cachedIssue_ || found == cache_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void ForecastMaker::keep(const std::string& newestIssue, const std::string& planName,
+                         const std::string& forecast) {
+    std::lock_guard lock(mutex_);
+    // Issue numbers of one length sort as they are drawn: a forecast over draws that another thread has
+    // already seen superseded is not kept.
+    if (newestIssue < cachedIssue_) {
+        return;
+    }
     if (newestIssue != cachedIssue_ || cache_.size() >= kCachedForecasts) {
         cache_.clear();
         cachedIssue_ = newestIssue;
     }
-    const auto cached = cache_.find(planName);
-    if (cached != cache_.end()) {
-        return cached->second;
-    }
-    std::string forecast = makeForecast(planName, newestFirst);
     cache_.emplace(planName, forecast);
-    return forecast;
 }
 
 std::string ForecastMaker::makeForecast(const std::string& planName,
                                         const std::vector<draws::DrawRecord>& newestFirst) const {
+    plans::PlanSettings settings;
+    settings.planNames = {planName};
+    settings.issuesPerDay = lottery_.calendar().issuesPerDay();
     plans::PlanManager manager;
-    manager.setResetAfterMisses(false);
-    manager.addPlanByName(planName, planName, 0);
-    if (manager.findPlan(planName) == 0) {
-        return "";
-    }
-    for (auto draw = newestFirst.rbegin(); draw != newestFirst.rend(); ++draw) {
-        manager.processDraw(draw->issueNumber(), draw->result, draw->seedBase);
-    }
+    plans::replayPlans(manager, settings, newestFirst);
     return manager.currentForecastNamed(planName);
 }
 

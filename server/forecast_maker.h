@@ -1,13 +1,15 @@
 #pragma once
 // The forecasts behind "getforecast": for a plan name, the forecast the plans library issues after the
-// server's newest draws, as a client would see it: a fresh plan manager with that plan, the latest
-// draws fed oldest first with their seedBase as salt, then the plan's current forecast.
+// server's newest draws, as a client would see it: the plan replayed over the latest draws (each with
+// its seedBase as salt, plans/plan_replay.h), then the plan's current forecast. Forecasts are made
+// outside any lock (each has a generator of its own); the lock guards only the cache.
 
 #include "server/lottery.h"
 
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -25,12 +27,13 @@ public:
 private:
     std::string makeForecast(const std::string& planName,
                              const std::vector<draws::DrawRecord>& newestFirst) const;
+    std::optional<std::string> cached(const std::string& newestIssue, const std::string& planName);
+    void keep(const std::string& newestIssue, const std::string& planName, const std::string& forecast);
 
     static constexpr size_t kCachedForecasts = 256;
 
     Lottery& lottery_;
-    // The plans library's generator is one process-wide state, so every use of it goes through this
-    // lock; it also guards the cache, which holds the forecasts made since the newest draw.
+    // Guards the cache, which holds the forecasts made since the newest draw.
     std::mutex mutex_;
     std::string cachedIssue_;
     std::map<std::string, std::string> cache_;

@@ -1,6 +1,5 @@
 #include "server/lottery.h"
 
-#include "server/lottery_time.h"
 #include "server/secure_random.h"
 #include "server/whole_number.h"
 
@@ -22,59 +21,59 @@ std::optional<int64_t> readWhole(const std::optional<std::string>& text) {
     return text ? readWholeNumber(*text, INT64_MIN, INT64_MAX) : std::nullopt;
 }
 
-std::optional<Issue> readIssue(const std::optional<std::string>& number) {
-    if (!number || number->size() != 11) {
-        return std::nullopt;
-    }
-    return issueFromTexts(std::string_view(*number).substr(0, 8), std::string_view(*number).substr(8));
+std::optional<draws::Issue> readIssue(const draws::LotteryCalendar& calendar,
+                                      const std::optional<std::string>& number) {
+    return number ? calendar.issueFromNumber(*number) : std::nullopt;
 }
 
 // The schedule the store was drawing on when it asks for the same pace, otherwise a new one that
 // continues after the newest stored issue.
 DrawSchedule chooseSchedule(DrawStore& store, const LotterySettings& settings,
-                            const std::optional<Issue>& newest, int64_t nowUnix) {
+                            const draws::LotteryCalendar& calendar, const std::optional<draws::Issue>& newest,
+                            int64_t nowUnix) {
     if (settings.intervalSeconds <= 0) {
-        return DrawSchedule::daily(settings.utcOffsetMinutes);
+        return DrawSchedule::daily(calendar);
     }
     const auto storedInterval = readWhole(store.setting(kIntervalKey));
-    const auto anchor = readIssue(store.setting(kAnchorIssueKey));
+    const auto anchor = readIssue(calendar, store.setting(kAnchorIssueKey));
     const auto anchorUnix = readWhole(store.setting(kAnchorUnixKey));
     if (storedInterval == settings.intervalSeconds && anchor && anchorUnix) {
-        return DrawSchedule::paced(settings.intervalSeconds, *anchor, *anchorUnix, settings.utcOffsetMinutes);
+        return DrawSchedule::paced(settings.intervalSeconds, *anchor, *anchorUnix, calendar);
     }
     if (newest) {
-        return DrawSchedule::paced(settings.intervalSeconds, newest->next(),
-                                   nowUnix + settings.intervalSeconds, settings.utcOffsetMinutes);
+        return DrawSchedule::paced(settings.intervalSeconds, calendar.next(*newest),
+                                   nowUnix + settings.intervalSeconds, calendar);
     }
     // First start: the history is already due, its newest draw now and today's issue 060.
     constexpr int kTodaysDraws = 60;
-    const Issue first{
-        localDay(nowUnix, settings.utcOffsetMinutes) - std::chrono::days{settings.pacedHistoryDays}, 1};
-    const int64_t historyDraws = int64_t{settings.pacedHistoryDays} * kDrawsPerDay + kTodaysDraws;
+    const draws::Issue first{draws::localDay(nowUnix, settings.utcOffsetMinutes) -
+                                 std::chrono::days{settings.pacedHistoryDays},
+                             1};
+    const int64_t historyDraws = int64_t{settings.pacedHistoryDays} * calendar.issuesPerDay() + kTodaysDraws;
     return DrawSchedule::paced(settings.intervalSeconds, first,
-                               nowUnix - (historyDraws - 1) * settings.intervalSeconds,
-                               settings.utcOffsetMinutes);
+                               nowUnix - (historyDraws - 1) * settings.intervalSeconds, calendar);
 }
 
 } // namespace
 
-Lottery::Lottery(std::unique_ptr<DrawStore> store, DrawSchedule schedule, LotterySettings settings,
-                 UnixClock clock)
-    : store_(std::move(store)), schedule_(schedule), settings_(settings), clock_(std::move(clock)) {}
+Lottery::Lottery(std::unique_ptr<DrawStore> store, LotterySettings settings, const clocks::Clock& clock)
+    : store_(std::move(store)), settings_(std::move(settings)),
+      calendar_(settings_.timetable, settings_.utcOffsetMinutes), schedule_(DrawSchedule::daily(calendar_)),
+      clock_(&clock) {}
 
 std::unique_ptr<Lottery> Lottery::open(const std::string& databasePath, const LotterySettings& settings,
-                                       UnixClock clock, std::string& error) {
+                                       const clocks::Clock& clock, std::string& error) {
     auto store = DrawStore::open(databasePath, error);
     if (!store) {
         return nullptr;
     }
-    const int64_t nowUnix = clock();
-    std::unique_ptr<Lottery> lottery(new Lottery(
-        std::move(store), DrawSchedule::daily(settings.utcOffsetMinutes), settings, std::move(clock)));
+    const int64_t nowUnix = clock.unixSeconds();
+    std::unique_ptr<Lottery> lottery(new Lottery(std::move(store), settings, clock));
     if (!lottery->restoreNewest(error)) {
         return nullptr;
     }
-    lottery->schedule_ = chooseSchedule(*lottery->store_, settings, lottery->newestIssue_, nowUnix);
+    lottery->schedule_ =
+        chooseSchedule(*lottery->store_, settings, lottery->calendar_, lottery->newestIssue_, nowUnix);
     if (!lottery->fitsSchedule(nowUnix, databasePath, error)) {
         return nullptr;
     }
@@ -107,7 +106,7 @@ bool Lottery::restoreNewest(std::string& error) {
     if (latest.empty()) {
         return true;
     }
-    newestIssue_ = issueFromTexts(latest[0].date, latest[0].sequence);
+    newestIssue_ = calendar_.issueFromTexts(latest[0].date, latest[0].sequence);
     if (!newestIssue_) {
         error = "开奖数据库中最新一期的期号无法识别：" + latest[0].issueNumber();
         return false;
@@ -130,20 +129,21 @@ bool Lottery::saveSchedule(std::string& error) {
            store_->setSetting(kAnchorUnixKey, std::to_string(schedule_.anchorUnix()), error);
 }
 
-Issue Lottery::firstIssue(int64_t nowUnix) const {
+draws::Issue Lottery::firstIssue(int64_t nowUnix) const {
     if (schedule_.isPaced()) {
         return schedule_.anchor();
     }
-    return Issue{
-        localDay(nowUnix, settings_.utcOffsetMinutes) - std::chrono::days{settings_.dailyHistoryDays}, 1};
+    return draws::Issue{draws::localDay(nowUnix, settings_.utcOffsetMinutes) -
+                            std::chrono::days{settings_.dailyHistoryDays},
+                        1};
 }
 
-std::optional<draws::DrawRecord> Lottery::makeDraw(const Issue& issue, int64_t drawnUnix,
+std::optional<draws::DrawRecord> Lottery::makeDraw(const draws::Issue& issue, int64_t drawnUnix,
                                                    std::string& error) const {
     draws::DrawRecord record;
     record.date = issue.dateText();
     record.sequence = issue.sequenceText();
-    record.time = localTimeText(drawnUnix, settings_.utcOffsetMinutes);
+    record.time = draws::localTimeText(drawnUnix, settings_.utcOffsetMinutes);
     const auto result = randomText(kResultDigits, "0123456789");
     const auto seedBase = randomSeedBase();
     if (!result || !seedBase) {
@@ -164,12 +164,12 @@ bool Lottery::keep(const std::vector<draws::DrawRecord>& made, std::string& erro
     }
     previous_ = made.size() > 1 ? made[made.size() - 2] : newest_;
     newest_ = made.back();
-    newestIssue_ = issueFromTexts(newest_.date, newest_.sequence);
+    newestIssue_ = calendar_.issueFromTexts(newest_.date, newest_.sequence);
     return true;
 }
 
 bool Lottery::catchUp(int64_t nowUnix, std::string& error) {
-    Issue issue = newestIssue_ ? newestIssue_->next() : firstIssue(nowUnix);
+    draws::Issue issue = newestIssue_ ? calendar_.next(*newestIssue_) : firstIssue(nowUnix);
     std::vector<draws::DrawRecord> made;
     while (schedule_.dueUnix(issue) <= nowUnix) {
         auto record = makeDraw(issue, schedule_.dueUnix(issue), error);
@@ -185,30 +185,30 @@ bool Lottery::catchUp(int64_t nowUnix, std::string& error) {
             }
             made.clear();
         }
-        issue = issue.next();
+        issue = calendar_.next(issue);
     }
     return keep(made, error);
 }
 
 void Lottery::publish() {
     auto snapshot = std::make_shared<LotterySnapshot>();
-    const Issue next = newestIssue_ ? newestIssue_->next() : firstIssue(clock_());
+    const draws::Issue next = newestIssue_ ? calendar_.next(*newestIssue_) : firstIssue(now());
     snapshot->pair.latest = newest_;
     snapshot->previous = previous_;
     snapshot->nextDueUnix = schedule_.dueUnix(next);
     snapshot->pair.next.date = next.dateText();
     snapshot->pair.next.sequence = next.sequenceText();
-    snapshot->pair.next.time = localTimeText(snapshot->nextDueUnix, settings_.utcOffsetMinutes);
+    snapshot->pair.next.time = draws::localTimeText(snapshot->nextDueUnix, settings_.utcOffsetMinutes);
     snapshot_.store(std::move(snapshot));
 }
 
 std::shared_ptr<const LotterySnapshot> Lottery::current() {
     auto snapshot = snapshot_.load();
-    if (clock_() < snapshot->nextDueUnix) {
+    if (now() < snapshot->nextDueUnix) {
         return snapshot;
     }
     std::lock_guard lock(drawMutex_);
-    const int64_t nowUnix = clock_();
+    const int64_t nowUnix = now();
     if (nowUnix < snapshot_.load()->nextDueUnix) {
         return snapshot_.load(); // another thread made the draws while this one waited
     }
@@ -223,10 +223,10 @@ std::shared_ptr<const LotterySnapshot> Lottery::current() {
 
 bool Lottery::drawNow(std::string& error) {
     std::lock_guard lock(drawMutex_);
-    const int64_t nowUnix = clock_();
+    const int64_t nowUnix = now();
     bool ok = catchUp(nowUnix, error);
     if (ok) {
-        const Issue issue = newestIssue_ ? newestIssue_->next() : firstIssue(nowUnix);
+        const draws::Issue issue = newestIssue_ ? calendar_.next(*newestIssue_) : firstIssue(nowUnix);
         auto record = makeDraw(issue, nowUnix, error);
         ok = record && keep({*record}, error);
         if (ok) {

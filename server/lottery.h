@@ -4,14 +4,14 @@
 // newest state in memory so that the frequent questions ("what is the latest issue?") never touch
 // the database.
 
+#include "clock/clock.h"
 #include "draws/draw_record.h"
+#include "draws/lottery_calendar.h"
 #include "server/draw_schedule.h"
 #include "server/draw_store.h"
-#include "server/issue.h"
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,9 +19,6 @@
 #include <vector>
 
 namespace server {
-
-// Seconds since 1970 UTC; tests pass their own.
-using UnixClock = std::function<int64_t()>;
 
 struct LotterySnapshot {
     draws::DrawPair pair;       // the newest draw and the next issue with its scheduled time
@@ -32,7 +29,9 @@ struct LotterySnapshot {
 struct LotterySettings {
     int intervalSeconds = 0;    // 0: the daily schedule; otherwise the demonstration pace
     int utcOffsetMinutes = 480; // the lottery's local time
-    int dailyHistoryDays = 7;   // history made at first start on the daily schedule
+    // The day's draw times, and the issue count after which the sequence starts again.
+    draws::Timetable timetable = draws::Timetable::standard();
+    int dailyHistoryDays = 7; // history made at first start on the daily schedule
     // History made at first start at the demonstration pace: these whole days, then today's first 60.
     int pacedHistoryDays = 3;
 };
@@ -40,9 +39,10 @@ struct LotterySettings {
 class Lottery {
 public:
     // Opens the store, restores the schedule it was drawing on, and makes every draw that fell due
-    // while the server was down (at first start: the history). Nothing, and `error`, on failure.
+    // while the server was down (at first start: the history). Nothing, and `error`, on failure. The
+    // clock's Unix seconds are now; it outlives the lottery.
     static std::unique_ptr<Lottery> open(const std::string& databasePath, const LotterySettings& settings,
-                                         UnixClock clock, std::string& error);
+                                         const clocks::Clock& clock, std::string& error);
 
     // The state as of now; draws that have fallen due are made first.
     std::shared_ptr<const LotterySnapshot> current();
@@ -52,31 +52,31 @@ public:
     bool recentDraws(int count, std::vector<draws::DrawRecord>& out, std::string& error);
     bool drawsOfDate(const std::string& compactDate, std::vector<draws::DrawRecord>& out, std::string& error);
 
-    int64_t now() const { return clock_(); }
-    int utcOffsetMinutes() const { return settings_.utcOffsetMinutes; }
+    int64_t now() const { return clock_->unixSeconds(); }
+    const draws::LotteryCalendar& calendar() const { return calendar_; }
 
 private:
-    Lottery(std::unique_ptr<DrawStore> store, DrawSchedule schedule, LotterySettings settings,
-            UnixClock clock);
+    Lottery(std::unique_ptr<DrawStore> store, LotterySettings settings, const clocks::Clock& clock);
 
     bool restoreNewest(std::string& error);
     bool fitsSchedule(int64_t nowUnix, const std::string& databasePath, std::string& error) const;
     bool saveSchedule(std::string& error);
     // Makes every draw due at `nowUnix`. The caller holds drawMutex_.
     bool catchUp(int64_t nowUnix, std::string& error);
-    std::optional<draws::DrawRecord> makeDraw(const Issue& issue, int64_t drawnUnix,
+    std::optional<draws::DrawRecord> makeDraw(const draws::Issue& issue, int64_t drawnUnix,
                                               std::string& error) const;
     bool keep(const std::vector<draws::DrawRecord>& made, std::string& error);
-    Issue firstIssue(int64_t nowUnix) const;
+    draws::Issue firstIssue(int64_t nowUnix) const;
     void publish();
 
     std::unique_ptr<DrawStore> store_;
-    DrawSchedule schedule_;
     LotterySettings settings_;
-    UnixClock clock_;
+    draws::LotteryCalendar calendar_;
+    DrawSchedule schedule_;
+    const clocks::Clock* clock_;
 
     std::mutex drawMutex_; // one maker of draws at a time; guards the members below
-    std::optional<Issue> newestIssue_;
+    std::optional<draws::Issue> newestIssue_;
     draws::DrawRecord newest_;
     draws::DrawRecord previous_;
 

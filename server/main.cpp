@@ -1,11 +1,11 @@
 // lottery-server: the reference lottery server. Wires the command line, the deployment settings, the
 // draw store, the release file and the HTTP server together; SIGTERM and SIGINT stop it cleanly.
 
+#include "clock/clock.h"
 #include "net/deploy.h"
 #include "server/launch_options.h"
 #include "server/lottery.h"
 #include "server/lottery_server.h"
-#include "server/lottery_time.h"
 #include "server/release_file.h"
 
 #include <cstdio>
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     server::LotterySettings settings;
     settings.intervalSeconds = options.intervalSeconds;
     settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
-    auto lottery = server::Lottery::open(options.databasePath, settings, server::systemUnixSeconds, error);
+    auto lottery = server::Lottery::open(options.databasePath, settings, clocks::systemClock(), error);
     if (!lottery) {
         return fail(error);
     }

@@ -1,8 +1,8 @@
 #include "server/protocol_service.h"
 
+#include "draws/lottery_time.h"
 #include "net/cipher.h"
 #include "server/answer.h"
-#include "server/lottery_time.h"
 #include "server/routes.h"
 #include "server/whole_number.h"
 #include "text/digest.h"
@@ -232,14 +232,14 @@ std::string ProtocolService::recentDraws(const Envelope& envelope) {
 }
 
 std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
-    const auto day = envelope.params.size() > 1 ? parseDashedDate(envelope.params[1]) : std::nullopt;
+    const auto day = envelope.params.size() > 1 ? draws::parseDashedDate(envelope.params[1]) : std::nullopt;
     if (!day) {
         return errorAnswer(ErrorCode::BadParameter);
     }
     std::vector<draws::DrawRecord> records;
     std::string error;
     lottery_.current();
-    if (!lottery_.drawsOfDate(compactDateText(*day), records, error)) {
+    if (!lottery_.drawsOfDate(draws::compactDateText(*day), records, error)) {
         return errorAnswer(ErrorCode::Internal);
     }
     return drawTableAnswer(records);

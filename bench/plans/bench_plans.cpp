@@ -1,6 +1,7 @@
 // Plans at scale: the back-test over 1,000 days of draws (checking, settling and rendering as
 // plan-backtest does, without the process and its I/O), and the rebuild over the 50 latest draws the
 // client runs on every period switch, for each of the eleven bet types.
+#include "draws/timetable.h"
 #include "plans/plan_view.h"
 #include "tools/plan-backtest/backtest.h"
 
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr size_t kIssuesPerDay = 120;
-constexpr size_t kThousandDays = 1000 * kIssuesPerDay;
+const size_t kIssuesPerDay = static_cast<size_t>(draws::Timetable::standard().issuesPerDay());
+const size_t kThousandDays = 1000 * kIssuesPerDay;
 
 // One draw of a made-up history, oldest first: sequence 001..120 a day, random results and seedBases.
 draws::DrawRecord madeUpDraw(size_t index, std::mt19937& random) {
@@ -74,10 +75,9 @@ void regenerate(benchmark::State& state, const char* planName) {
         recentDraws.insert(recentDraws.begin(), madeUpDraw(i, random));
     }
     plans::PlanManager manager;
-    plans::addPlansFromNames(manager, planName, {}, false);
-    manager.setResetAfterMisses(false);
     const plans::PlanViewSettings settings;
     plans::PlanView view(manager, recentDraws, settings);
+    view.setPlans({.planNames = {planName}});
     // The plan text is composed as the client's refresh composes it.
     struct Sink : plans::PlanTextTarget {
         void showPlanText(const std::string& text) override { bytes = text.size(); }

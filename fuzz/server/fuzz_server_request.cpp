@@ -3,6 +3,7 @@
 // The first byte chooses: even the body as sent, odd the escaped envelope text inside a call. Plan
 // names in "getforecast" go on into the plans library.
 
+#include "clock/clock.h"
 #include "net/cipher.h"
 #include "net/deploy.h"
 #include "server/faults.h"
@@ -28,12 +29,12 @@ struct Server {
         deploy.answerFactor = 7919;
         deploy.accessToken = "token";
         std::string error;
-        lottery = server::Lottery::open(
-            ":memory:", {}, [] { return kNow; }, error);
+        lottery = server::Lottery::open(":memory:", {}, clock, error);
         protocol = std::make_unique<server::ProtocolService>(deploy, *lottery, keys, faults, nullptr);
         forecasts = std::make_unique<server::ForecastMaker>(*lottery);
         protocol->setForecastSource([this](const std::string& name) { return forecasts->forecastFor(name); });
     }
+    const clocks::ManualClock clock{kNow};
     net::DeploySettings deploy;
     server::Faults faults;
     server::RequestKeys keys;

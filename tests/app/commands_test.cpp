@@ -49,9 +49,8 @@ protected:
 
     // Counts the plan view's rebuilds: every rebuild ends with the newest draw, salted by one tick.
     int rebuilds = 0;
-    void countRebuilds(ShellHarness& client) {
-        client->planView().setTickSource([this] { return static_cast<uint32_t>(++rebuilds); });
-    }
+    apptest::ReadCountingClock rebuildClock{rebuilds};
+    void countRebuilds(ShellHarness& client) { client->planView().setClock(rebuildClock); }
 };
 ServerProcess* CommandsTest::server = nullptr;
 

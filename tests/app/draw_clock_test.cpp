@@ -20,21 +20,22 @@ QString qs(const std::string& text) {
 class DrawClockTest : public ::testing::Test {
 protected:
     DrawClockTest() : server(apptest::quietServer()), client(server) {}
+    int newDrawTicks = 0;
+    apptest::ReadCountingClock newDrawClock{newDrawTicks}; // outlives the client, which may read it
     ServerProcess server;
     ShellHarness client;
-    int newDrawTicks = 0;
 };
 
 TEST_F(DrawClockTest, CountsDownWithoutAskingTheServer) {
     ASSERT_TRUE(client.start());
     const int before = apptest::drawRequests(server);
     const int64_t due = client->drawWatcher()->nextDrawTime();
-    ASSERT_GT(due, client.now);
+    ASSERT_GT(due, client.clock.unixSeconds());
 
-    client.now = due - 30;
+    client.clock.setUnixSeconds(due - 30);
     client.clockStep();
     EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("00：30"));
-    client.now = due - 29;
+    client.clock.setUnixSeconds(due - 29);
     client.shell->drawClock()->onClockTick(); // the divider: nothing on the first two ticks
     client.shell->drawClock()->onClockTick();
     EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("00：30"));
@@ -48,19 +49,19 @@ TEST_F(DrawClockTest, CountsDownWithoutAskingTheServer) {
 
 TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
     ASSERT_TRUE(client.start());
-    client->planView().setTickSource([this] { return static_cast<uint32_t>(++newDrawTicks); });
+    client->planView().setClock(newDrawClock);
     const draws::DrawRecord before = client->recentDraws().front();
     const int64_t due = client->drawWatcher()->nextDrawTime();
     const draws::DrawRecord nextBefore = client->drawWatcher()->pair().next;
 
     // Due, but the server has not drawn yet: the label says so and nothing else changes.
-    client.now = due + 1;
+    client.clock.setUnixSeconds(due + 1);
     client.clockStep();
     EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("正在开奖……"));
     EXPECT_EQ(client->recentDraws().size(), 50u);
 
     ASSERT_TRUE(apptest::drawNow(server));
-    client.now = due + 1 + draws::kPollGateSeconds;
+    client.clock.setUnixSeconds(due + 1 + draws::kPollGateSeconds);
     client.clockStep();
 
     const auto& recent = client->recentDraws();
@@ -86,7 +87,7 @@ TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
     EXPECT_NE(client->drawWatcher()->pair().next.sequence, nextBefore.sequence);
     const int64_t next = client->drawWatcher()->nextDrawTime();
     EXPECT_GE(next, due - 60);
-    client.now = next - 90;
+    client.clock.setUnixSeconds(next - 90);
     const int requests = apptest::drawRequests(server);
     for (int step = 0; step < 5; ++step) {
         client.clockStep();
@@ -102,16 +103,16 @@ TEST_F(DrawClockTest, AFailedStartupPollDoesNotListTheNewestDrawTwice) {
     // nothing and the current-issue label is empty.
     draws::ServerApi api(server.deploy());
     ASSERT_TRUE(api.connect(server.baseUrl() + "/", 1011));
-    draws::DrawWatcher other(api, 480, [this] { return client.now; });
+    draws::DrawWatcher other(api, 480, client.clock);
     draws::DrawWatcher::resetPollGate();
     draws::DrawPair scratch;
     ASSERT_TRUE(other.poll(scratch));
     ASSERT_TRUE(client.start(/*resetPollGate=*/false));
     EXPECT_EQ(client.label("透明标签_当前期号"), QStringLiteral("-"));
-    client->planView().setTickSource([this] { return static_cast<uint32_t>(++newDrawTicks); });
+    client->planView().setClock(newDrawClock);
 
     // The first poll afterwards brings the draw that heads the history already.
-    client.now += draws::kPollGateSeconds;
+    client.clock.advanceSeconds(draws::kPollGateSeconds);
     client.clockStep();
     const draws::DrawRecord& newest = client->recentDraws().front();
     EXPECT_EQ(client.label("透明标签_当前期号"), qs(newest.displayIssue()));

@@ -3,7 +3,6 @@
 #include "app/draw_clock.h"
 #include "app/main_window_adapter.h"
 #include "draws/draw_watcher.h"
-#include "draws/lottery_time.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -32,7 +31,7 @@ std::string deadUrl() {
 }
 
 ShellHarness::ShellHarness(const testsupport::ServerProcess& server, std::string planNames)
-    : now(draws::unixSecondsNow()) {
+    : clock(clocks::systemClock().unixSeconds(), clocks::systemClock().monotonicMs()) {
     options.constants.planNames = std::move(planNames);
     options.runDirectory = runDirectory.path().string();
     options.deployPath = server.deployPath();
@@ -41,7 +40,7 @@ ShellHarness::ShellHarness(const testsupport::ServerProcess& server, std::string
     options.fallbackInitUrl = server.baseUrl() + "/";
     options.dialogs = &dialogs;
     options.onConnectingCloseRequest = [] { ADD_FAILURE() << "the connecting window was asked to close"; };
-    options.clock = [this] { return now; };
+    options.clock = &clock;
 }
 
 bool ShellHarness::start(bool resetPollGate) {

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/shell.h"
+#include "clock/clock.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
@@ -28,6 +29,17 @@ int drawRequests(const testsupport::ServerProcess& server);
 // An address on the loopback where nobody listens.
 std::string deadUrl();
 
+// A tick count that counts its reads into `reads`: the plan view reads it once for each new draw.
+class ReadCountingClock final : public clocks::Clock {
+public:
+    explicit ReadCountingClock(int& reads) : reads_(reads) {}
+    int64_t unixSeconds() const override { return 0; }
+    int64_t monotonicMs() const override { return ++reads_; }
+
+private:
+    int& reads_;
+};
+
 class ShellHarness {
 public:
     explicit ShellHarness(const testsupport::ServerProcess& server, std::string planNames = "后一大小");
@@ -37,7 +49,7 @@ public:
     ui::ScriptedDialogs dialogs;
     testsupport::TempDir workingDirectory;
     testsupport::TempDir runDirectory;
-    int64_t now; // the draw watcher's clock, in Unix seconds
+    clocks::ManualClock clock; // the shell's clock, at the machine's time when the harness is made
 
     // Starts a fresh shell (the previous one is gone first), normally with the draw watchers' poll gate
     // open as at the program's start. The draw clock's timer is stopped when it started, so the test

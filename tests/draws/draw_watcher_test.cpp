@@ -1,5 +1,6 @@
 // DrawWatcher against the reference server, with the watcher's clock in the test's hand.
 #include "draws/draw_watcher.h"
+#include "draws/lottery_time.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 
@@ -17,15 +18,14 @@ class DrawWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override { DrawWatcher::resetPollGate(); }
 
-    // A watcher of a connected ServerApi whose clock reads `now_`.
+    // A watcher of a connected ServerApi on the test's clock.
     void connect(ServerProcess& server) {
         api_ = std::make_unique<ServerApi>(server.deploy());
         ASSERT_TRUE(api_->connect(server.baseUrl() + "/", 1011)) << api_->lastError();
-        watcher_ = std::make_unique<DrawWatcher>(*api_, server.deploy().lotteryUtcOffsetMinutes,
-                                                 [this] { return now_; });
+        watcher_ = std::make_unique<DrawWatcher>(*api_, server.deploy().lotteryUtcOffsetMinutes, clock_);
     }
 
-    int64_t now_ = draws::unixSecondsNow();
+    clocks::ManualClock clock_{clocks::systemClock().unixSeconds()};
     std::unique_ptr<ServerApi> api_;
     std::unique_ptr<DrawWatcher> watcher_;
 };
@@ -53,24 +53,24 @@ TEST_F(DrawWatcherTest, CountsDownThenPollsAtMostEverySixSeconds) {
     EXPECT_EQ(next, draws::lotteryTimeToUnix(taken.next.time, 480));
 
     // Counting down: no traffic at all.
-    now_ = next - 125;
+    clock_.setUnixSeconds(next - 125);
     EXPECT_EQ(watcher_->countdownText(), "02：05");
     EXPECT_FALSE(watcher_->poll(scratch));
-    now_ = next;
+    clock_.setUnixSeconds(next);
     EXPECT_EQ(watcher_->countdownText(), "00：00");
-    now_ = next + 1;
+    clock_.setUnixSeconds(next + 1);
     EXPECT_EQ(watcher_->countdownText(), "");
     EXPECT_EQ(latestIssueRequests(server), 1);
 
     // Due (the server has drawn nothing new): one cheap request, and no other for 6 seconds.
-    now_ += draws::kPollGateSeconds;
+    clock_.advanceSeconds(draws::kPollGateSeconds);
     EXPECT_FALSE(watcher_->poll(scratch));
     EXPECT_EQ(latestIssueRequests(server), 2);
     EXPECT_EQ(newestDrawCalls(server), 1);
-    now_ += 3;
+    clock_.advanceSeconds(3);
     EXPECT_FALSE(watcher_->poll(scratch));
     EXPECT_EQ(latestIssueRequests(server), 2);
-    now_ += 3;
+    clock_.advanceSeconds(3);
     EXPECT_FALSE(watcher_->poll(scratch));
     EXPECT_EQ(latestIssueRequests(server), 3);
     EXPECT_EQ(newestDrawCalls(server), 1);
@@ -85,7 +85,7 @@ TEST_F(DrawWatcherTest, TakesOverANewIssueOnlyWhenTheNewestDrawReportsIt) {
     const DrawPair first = watcher_->pair();
 
     ASSERT_TRUE(testsupport::drawNow(server));
-    now_ = std::max(watcher_->nextDrawTime(), now_ + draws::kPollGateSeconds);
+    clock_.setUnixSeconds(std::max(watcher_->nextDrawTime(), clock_.unixSeconds() + draws::kPollGateSeconds));
     ASSERT_TRUE(watcher_->poll(scratch));
     EXPECT_EQ(newestDrawCalls(server), 2);
     EXPECT_EQ(watcher_->pair().latest.issueNumber(), api_->fetchLatestIssue());
@@ -103,7 +103,7 @@ TEST_F(DrawWatcherTest, ANewestDrawThatLagsBehindTheLatestIssueIsNotTakenOver) {
     ASSERT_NE(api_->fetchLatestIssue(), lagging.latest.issueNumber());
 
     // The latest issue has moved on, the newest draw still reports the held one: false, pair kept.
-    now_ = std::max(watcher_->nextDrawTime(), now_ + draws::kPollGateSeconds);
+    clock_.setUnixSeconds(std::max(watcher_->nextDrawTime(), clock_.unixSeconds() + draws::kPollGateSeconds));
     EXPECT_FALSE(watcher_->poll(scratch));
     EXPECT_EQ(newestDrawCalls(server), 2);
     EXPECT_EQ(watcher_->pair(), lagging);
@@ -137,7 +137,7 @@ TEST_F(DrawWatcherTest, AFailedLatestIssueRequestGoesOnToTheNewestDrawEvenWithNo
     EXPECT_EQ(newestDrawCalls(server), 1);
 
     // Due again with the same issue: the empty answer cannot tell, so the full request is made.
-    now_ = std::max(watcher_->nextDrawTime(), now_ + draws::kPollGateSeconds);
+    clock_.setUnixSeconds(std::max(watcher_->nextDrawTime(), clock_.unixSeconds() + draws::kPollGateSeconds));
     EXPECT_FALSE(watcher_->poll(scratch));
     EXPECT_EQ(newestDrawCalls(server), 2);
 }
@@ -148,7 +148,8 @@ TEST_F(DrawWatcherTest, APollWhileAnotherIsUnderWayReturnsAtOnce) {
     ServerApi otherApi(server.deploy());
     ASSERT_TRUE(otherApi.connect(server.baseUrl() + "/", 1011));
     // Another watcher, with a clock well past any gate: only the busy flag can hold it back.
-    DrawWatcher other(otherApi, 480, [this] { return now_ + 3600; });
+    clocks::ManualClock later(clock_.unixSeconds() + 3600);
+    DrawWatcher other(otherApi, 480, later);
     const int before = latestIssueRequests(server);
 
     DrawPair first;

@@ -49,7 +49,7 @@ TEST(ServerApi, ClientAndServerAgreeOnEveryFunction) {
     const auto nextTime = draws::lotteryTimeToUnix(pair.next.time, server.deploy().lotteryUtcOffsetMinutes);
     ASSERT_TRUE(latestTime && nextTime) << pair.latest.time << " " << pair.next.time;
     EXPECT_GT(*nextTime, *latestTime);
-    EXPECT_LE(*latestTime, draws::unixSecondsNow());
+    EXPECT_LE(*latestTime, clocks::systemClock().unixSeconds());
 
     EXPECT_EQ(api.fetchLatestIssue(), pair.latest.issueNumber());
 

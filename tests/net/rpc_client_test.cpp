@@ -23,8 +23,8 @@ constexpr uint32_t kTickMs = 2007;          // sum ends in 0007
 constexpr int kRand = 7;
 const std::string kRequestKey = "k3y-of-one-call";
 
-net::RpcClock fixedClock(uint32_t tickMs = kTickMs) {
-    return {[] { return kNowSeconds; }, [tickMs] { return tickMs; }};
+clocks::ManualClock fixedClock(uint32_t tickMs = kTickMs) {
+    return clocks::ManualClock(kNowSeconds, tickMs);
 }
 
 std::string json(int status, const std::string& body) {
@@ -51,7 +51,8 @@ std::string escapedEnvelopeOf(const std::string& request) {
 }
 
 RpcClient clientFor(const RawHttpServer& server) {
-    RpcClient client(testDeploy(), fixedClock());
+    static const clocks::ManualClock clock = fixedClock();
+    RpcClient client(testDeploy(), clock);
     client.setup(server.url("/draw"), 1011);
     return client;
 }

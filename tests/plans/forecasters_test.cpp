@@ -6,7 +6,6 @@
 #include "plans/position_digits_forecaster.h"
 #include "plans/position_odd_even_forecaster.h"
 #include "plans/positional_compound_forecaster.h"
-#include "plans/random_source.h"
 #include "plans/single_bets_forecaster.h"
 #include "plans/sum_big_small_forecaster.h"
 #include "plans/sum_odd_even_forecaster.h"
@@ -121,8 +120,7 @@ TEST(Forecasters, ForecastsArePureFunctionsOfTheSeed) {
     all.push_back(configured<PositionalCompoundForecaster>(1, "5*5*5", "前三复式5*5*5注"));
     for (const auto& forecaster : all) {
         const std::string first = forecaster->取下期预测(123456);
-        seedRandom(777); // whatever state the generator is in
-        nextRandomValue();
+        forecaster->取下期预测(777); // whatever forecasts came in between
         EXPECT_EQ(forecaster->取下期预测(123456), first) << forecaster->getName();
         EXPECT_FALSE(first.empty()) << forecaster->getName();
     }
@@ -195,16 +193,38 @@ TEST(Forecasters, ClonesShareNothing) {
     EXPECT_EQ(cloned.getWindow(), 3);
 }
 
-TEST(Forecasters, TheBaseReportsThatItWasCalledDirectly) {
+// The message boxes of the tests: keep what the plans reported.
+class RecordingReporter : public PlanReporter {
+public:
+    void report(const std::string& message) override { messages.push_back(message); }
     std::vector<std::string> messages;
-    setForecasterMessageSink([&](const std::string& message) { messages.push_back(message); });
+};
+
+TEST(Forecasters, TheBaseReportsThatItWasCalledDirectly) {
+    RecordingReporter reporter;
     Forecaster base;
+    base.setReporter(&reporter);
     EXPECT_EQ(base.取下期预测(1), "");
     EXPECT_FALSE(base.验证预测(digitsOf("06738"), "7"));
-    setForecasterMessageSink({});
-    EXPECT_EQ(messages, (std::vector<std::string>{"错误！接口类函数 取下期预测（） 被直接调用",
-                                                  "错误！接口类函数 验证预测 被直接调用"}));
+    EXPECT_EQ(reporter.messages, (std::vector<std::string>{"错误！接口类函数 取下期预测（） 被直接调用",
+                                                           "错误！接口类函数 验证预测 被直接调用"}));
     EXPECT_EQ(base.clone()->getWindow(), 3);
+}
+
+TEST(Forecasters, APlanManagerHandsItsReporterToEveryPlan) {
+    RecordingReporter reporter;
+    PlanManager manager;
+    manager.addPlan(Forecaster()); // added before the reporter is given
+    manager.setReporter(&reporter);
+    manager.addPlan(Forecaster());
+    manager.processDraw("20170204053", "06738", 1000);
+    // Each plan: the forecast of its first row, then the judgement of the draw.
+    EXPECT_EQ(reporter.messages.size(), 4u);
+
+    manager.reset(); // as every rebuild does: the reporter stays
+    manager.addPlan(Forecaster());
+    manager.processDraw("20170204053", "06738", 1000);
+    EXPECT_EQ(reporter.messages.size(), 6u);
 }
 
 } // namespace

@@ -206,18 +206,18 @@ TEST(PlanList, FindRemoveAndSetByName) {
     EXPECT_EQ(manager.renderPlanAt(4), "");
     EXPECT_EQ(manager.currentForecastNamed("nothing"), "");
 
-    manager.setWindow(1, "unknown", true);
+    manager.setPlanWindow("unknown", 1);
     for (const Plan& plan : manager.plans()) {
         EXPECT_EQ(plan.window, 3);
     }
-    manager.setWindow(2, "前二大小", true);
+    manager.setPlanWindow("前二大小", 2);
     EXPECT_EQ(manager.planAt(3)->window, 2);
     EXPECT_EQ(manager.planAt(1)->window, 3);
-    manager.setWindow(1);
+    manager.setAllWindows(1);
     for (const Plan& plan : manager.plans()) {
         EXPECT_EQ(plan.window, 1);
     }
-    manager.setDisplayMode(DisplayMode::Listing, "前二大小", true);
+    manager.setPlanDisplayMode("前二大小", DisplayMode::Listing);
     EXPECT_EQ(manager.planAt(3)->displayMode, DisplayMode::Listing);
     EXPECT_EQ(manager.planAt(1)->displayMode, DisplayMode::Inline);
 

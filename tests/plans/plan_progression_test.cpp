@@ -23,8 +23,18 @@ TEST(IssueSequence, CountsOnAndWrapsAfter120) {
         {"20170204000", 0, "000"}, {"2017020405３", 0, "053"}, // characters, not bytes
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PlanManager::issueSeq(c.issue, c.offset), c.expected) << c.issue << " + " << c.offset;
+        EXPECT_EQ(PlanManager().issueSeq(c.issue, c.offset), c.expected) << c.issue << " + " << c.offset;
     }
+}
+
+TEST(IssueSequence, WrapsAfterTheManagersIssueCount) {
+    PlanManager manager;
+    manager.setIssuesPerDay(59);
+    EXPECT_EQ(manager.issueSeq("20190709058", 1), "059");
+    EXPECT_EQ(manager.issueSeq("20190709059", 1), "001");
+    EXPECT_EQ(manager.issueSeq("20190709058", 3), "001");
+    manager.reset();
+    EXPECT_EQ(manager.issueSeq("20190709059", 1), "060");
 }
 
 TEST(PlanSplitDraw, TakesExactlyFiveCharacters) {

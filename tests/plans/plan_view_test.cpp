@@ -120,22 +120,21 @@ std::vector<draws::DrawRecord> drawsNewestFirst(size_t count, const char* newest
 
 class PlanViewTest : public ::testing::Test {
 protected:
-    PlanViewTest() : view(manager, recentDraws, settings) {
-        manager.setMaxRows(0);
-        manager.setResetAfterMisses(false);
-        view.setTickSource([] { return kTicks; });
-        view.setTarget(&target, "后一大小");
-    }
+    PlanViewTest() : view(manager, recentDraws, settings, ticks) { view.setTarget(&target, "后一大小"); }
+
+    // Plans as the client keeps them: every row, no reset after misses.
+    void setPlans(const char* names) { view.setPlans({.planNames = planNamesOf(names)}); }
 
     PlanManager manager;
     std::vector<draws::DrawRecord> recentDraws;
     PlanViewSettings settings;
+    clocks::ManualClock ticks{0, kTicks};
     PlanView view;
     RecordingTarget target;
 };
 
 TEST_F(PlanViewTest, RefreshWritesThePlanAndItsStatistics) {
-    addPlansFromNames(manager, "后一大小", "", false);
+    setPlans("后一大小");
     view.refresh();
     ASSERT_EQ(target.texts.size(), 1u);
     EXPECT_EQ(target.texts[0], "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + kRisk);
@@ -152,7 +151,7 @@ TEST_F(PlanViewTest, RefreshWritesThePlanAndItsStatistics) {
 }
 
 TEST_F(PlanViewTest, ANewDrawIsSaltedWithTheTickCount) {
-    addPlansFromNames(manager, "后一大小", "", false);
+    setPlans("后一大小");
     PlanManager expected = manager;
     draws::DrawRecord record;
     record.date = "20170204";
@@ -164,20 +163,21 @@ TEST_F(PlanViewTest, ANewDrawIsSaltedWithTheTickCount) {
     EXPECT_EQ(manager.planAt(1)->rows, expected.planAt(1)->rows);
     EXPECT_EQ(target.texts.size(), 1u);
 
-    view.setTickSource([] { return 0u; }); // a tick count of 0 settles nothing
+    const clocks::ManualClock zeroTicks;
+    view.setClock(zeroTicks); // a tick count of 0 settles nothing
     record.sequence = "054";
     view.onNewDraw(record);
     EXPECT_EQ(manager.planAt(1)->rows, expected.planAt(1)->rows);
 }
 
 TEST_F(PlanViewTest, RegenerateReplaysTheLatest50DrawsAsTheyHappened) {
-    addPlansFromNames(manager, "后一大小 后二单式50注 五星独胆", "", false);
+    setPlans("后一大小 后二单式50注 五星独胆");
     recentDraws = drawsNewestFirst(60);
     manager.processDraw("20170203001", "12345", 5); // rows from before are dropped
 
     PlanManager expected = manager;
     expected.clearRows();
-    expected.setWindow(2);
+    expected.setAllWindows(2);
     for (size_t i = 50; i >= 2; --i) {
         const draws::DrawRecord& d = recentDraws[i - 1];
         expected.processDraw(d.issueNumber(), d.result, d.seedBase);
@@ -197,7 +197,7 @@ TEST_F(PlanViewTest, RegenerateReplaysTheLatest50DrawsAsTheyHappened) {
 }
 
 TEST_F(PlanViewTest, RegenerateWithFewDrawsOrWindowOne) {
-    addPlansFromNames(manager, "后一大小", "", false);
+    setPlans("后一大小");
     view.regenerate(1);
     EXPECT_EQ(target.texts.back(), "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + kRisk);
 
@@ -213,7 +213,7 @@ TEST_F(PlanViewTest, SetBetCountReplacesOnlyTheSingleBetPlan) {
     settings.betBaseName = "后二单式";
     settings.formulaPeriods = 2;
     recentDraws = drawsNewestFirst(10);
-    addPlansFromNames(manager, "后一大小 后二单式25注 五星独胆", "", false);
+    setPlans("后一大小 后二单式25注 五星独胆");
     view.setTarget(&target, "后二单式25注");
 
     EXPECT_TRUE(view.setBetCount(50));
@@ -238,7 +238,7 @@ TEST_F(PlanViewTest, SetBetCountReplacesOnlyTheSingleBetPlan) {
 
 TEST(AddPlansFromNames, SplitsAtSpacesAndLineBreaks) {
     PlanManager manager;
-    EXPECT_TRUE(addPlansFromNames(manager, "后一大小  五星独胆\r\n后二单式50注 中三组六", "", false));
+    addPlansFromNames(manager, "后一大小  五星独胆\r\n后二单式50注 中三组六", "", false);
     ASSERT_EQ(manager.planCount(), 3);
     EXPECT_EQ(manager.planNameAt(1), "后一大小");
     EXPECT_EQ(manager.planNameAt(2), "五星独胆");
@@ -248,6 +248,38 @@ TEST(AddPlansFromNames, SplitsAtSpacesAndLineBreaks) {
     addPlansFromNames(shown, "后一大小 后一单双", "大小计划\r\n单双计划", true);
     EXPECT_EQ(shown.planNameAt(1), "大小计划");
     EXPECT_EQ(shown.planNameAt(2), "单双计划");
+}
+
+TEST(PlanReplay, SetsThePlansUpAfreshThenSettlesTheDrawsOldestFirst) {
+    PlanManager manager;
+    addPlansFromNames(manager, "五星独胆", "", false);
+    manager.processDraw("20170204001", "12345", 5);
+
+    const PlanSettings settings{.planNames = {"后一大小", "中三组六复式", "后二单式50注"},
+                                .window = 2,
+                                .key = "计划",
+                                .maxRows = 4,
+                                .resetAfterMisses = true,
+                                .issuesPerDay = 59};
+    setUpPlans(manager, settings);
+    ASSERT_EQ(manager.planCount(), 2); // the refused name adds nothing, the old plan is gone
+    EXPECT_EQ(manager.planNameAt(1), "后一大小");
+    EXPECT_EQ(manager.planAt(2)->window, 2);
+    EXPECT_TRUE(manager.planAt(1)->rows.empty());
+    EXPECT_EQ(manager.planKey(), "计划");
+    EXPECT_EQ(manager.maxRows(), 4);
+    EXPECT_TRUE(manager.resetAfterMisses());
+    EXPECT_EQ(manager.issuesPerDay(), 59);
+
+    const std::vector<draws::DrawRecord> recent = drawsNewestFirst(60);
+    PlanManager expected = manager;
+    for (size_t i = recent.size(); i >= 1; --i) {
+        expected.processDraw(recent[i - 1].issueNumber(), recent[i - 1].result, recent[i - 1].seedBase);
+    }
+    replayPlans(manager, settings, recent);
+    for (int32_t i = 1; i <= 2; ++i) {
+        EXPECT_EQ(manager.planAt(i)->rows, expected.planAt(i)->rows) << manager.planNameAt(i);
+    }
 }
 
 // However the newest draw turned out, every forecast issued before it stays what it was: no forecast
@@ -260,7 +292,7 @@ TEST(NoLookAhead, TheNewestResultChangesNoEarlierForecast) {
         PlanManager before;
         addPlansFromNames(before, name, "", false);
         before.setResetAfterMisses(false);
-        before.setWindow(3);
+        before.setAllWindows(3);
         const std::vector<draws::DrawRecord> reference = drawsNewestFirst(50);
         for (size_t i = 50; i >= 2; --i) {
             before.processDraw(reference[i - 1].issueNumber(), reference[i - 1].result,
@@ -271,12 +303,11 @@ TEST(NoLookAhead, TheNewestResultChangesNoEarlierForecast) {
 
         for (const char* newest : {"00000", "11223", "98765", "55555", "01234"}) {
             PlanManager manager;
-            addPlansFromNames(manager, name, "", false);
-            manager.setResetAfterMisses(false);
             const std::vector<draws::DrawRecord> recent = drawsNewestFirst(50, newest);
             PlanViewSettings settings;
-            PlanView view(manager, recent, settings);
-            view.setTickSource([] { return kTicks; });
+            const clocks::ManualClock ticks(0, kTicks);
+            PlanView view(manager, recent, settings, ticks);
+            view.setPlans({.planNames = {name}});
             view.regenerate(3);
             const std::deque<PlanRow>& rows = manager.planAt(1)->rows;
             ASSERT_GE(rows.size(), earlier.size()) << name;

@@ -15,18 +15,18 @@ DrawDigits digitsOf(std::string_view draw) {
 }
 
 TEST(RandomSource, FollowsTheLinearCongruentialSequence) {
-    seedRandom(1);
-    EXPECT_EQ(randomBetween(0, 9), 1); // first raw value 41
-    EXPECT_EQ(nextRandomValue(), 18467);
-    EXPECT_EQ(nextRandomValue(), 6334);
+    RandomSource one(1);
+    EXPECT_EQ(one.between(0, 9), 1); // first raw value 41
+    EXPECT_EQ(one.nextValue(), 18467);
+    EXPECT_EQ(one.nextValue(), 6334);
 
-    seedRandom(-1);                   // the state is the seed's two's-complement value
-    EXPECT_EQ(nextRandomValue(), 35); // state 0xFFFFFFFF, not a clamped 0
+    RandomSource minusOne(-1);           // the state is the seed's two's-complement value
+    EXPECT_EQ(minusOne.nextValue(), 35); // state 0xFFFFFFFF, not a clamped 0
 }
 
 TEST(RandomSource, BoundsAreNormalised) {
     struct Case {
-        int32_t lo, hi, expected; // right after seedRandom(1), raw value 41
+        int32_t lo, hi, expected; // from a generator seeded with 1: raw value 41
     };
     const Case cases[] = {
         {0, 9, 1},   // 41 mod 10
@@ -37,26 +37,26 @@ TEST(RandomSource, BoundsAreNormalised) {
         {10, 19, 11}, {0, 99999, 41},
     };
     for (const Case& c : cases) {
-        seedRandom(1);
-        EXPECT_EQ(randomBetween(c.lo, c.hi), c.expected) << c.lo << ".." << c.hi;
+        EXPECT_EQ(RandomSource(1).between(c.lo, c.hi), c.expected) << c.lo << ".." << c.hi;
     }
-    seedRandom(1);
-    randomBetween(7, 7); // does not advance the generator
-    EXPECT_EQ(nextRandomValue(), 41);
+    RandomSource random(1);
+    random.between(7, 7); // does not advance the generator
+    EXPECT_EQ(random.nextValue(), 41);
 }
 
 TEST(DistinctDigits, DrawsDifferentDigitsSortedWithoutALeadingZeroDraw) {
-    seedRandom(4008); // draws 7, 0, 7, 4: the repeated 7 is discarded, 0 is taken once a digit is held
-    EXPECT_EQ(distinctDigits(3), "047");
+    // Seed 4008 draws 7, 0, 7, 4: the repeated 7 is discarded, 0 is taken once a digit is held.
+    RandomSource random(4008);
+    EXPECT_EQ(distinctDigits(random, 3), "047");
 
-    seedRandom(99);
-    EXPECT_EQ(distinctDigits(10), "0123456789");
-    EXPECT_EQ(distinctDigits(0), "");
-    EXPECT_EQ(distinctDigits(12), "0123456789"); // capped, never endless
+    random = RandomSource(99);
+    EXPECT_EQ(distinctDigits(random, 10), "0123456789");
+    EXPECT_EQ(distinctDigits(random, 0), "");
+    EXPECT_EQ(distinctDigits(random, 12), "0123456789"); // capped, never endless
 
     for (int32_t seed = 0; seed < 2000; ++seed) {
-        seedRandom(seed);
-        ASSERT_NE(distinctDigits(1), "0") << "seed " << seed;
+        RandomSource seeded(seed);
+        ASSERT_NE(distinctDigits(seeded, 1), "0") << "seed " << seed;
     }
 }
 

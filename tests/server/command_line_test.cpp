@@ -1,8 +1,8 @@
 // The program's command line: its options, its refusals (exit status 2) and a clean stop on SIGTERM.
 
+#include "clock/clock.h"
 #include "server/launch_options.h"
 #include "server/lottery_server.h"
-#include "server/lottery_time.h"
 #include "tests/server/protocol_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/deploy_file.h"
@@ -136,7 +136,7 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
     options.intervalSeconds = 5;
     std::string error;
     auto lottery =
-        server::Lottery::open(options.databasePath, {.intervalSeconds = 5}, server::systemUnixSeconds, error);
+        server::Lottery::open(options.databasePath, {.intervalSeconds = 5}, clocks::systemClock(), error);
     ASSERT_TRUE(lottery) << error;
     server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, *lottery,
                                      nullptr);

@@ -1,11 +1,13 @@
 // The draw maker and its store, on a clock the test turns.
 
+#include "clock/clock.h"
+#include "server/forecast_maker.h"
 #include "server/lottery.h"
-#include "server/lottery_time.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -19,8 +21,7 @@ class LotteryTest : public testing::Test {
 protected:
     std::unique_ptr<Lottery> open(const LotterySettings& settings = {}) {
         std::string error;
-        auto lottery = Lottery::open(
-            database, settings, [this] { return now; }, error);
+        auto lottery = Lottery::open(database, settings, clock, error);
         EXPECT_TRUE(lottery) << error;
         return lottery;
     }
@@ -33,7 +34,7 @@ protected:
 
     testsupport::TempDir directory;
     std::string database = directory.file("lottery.db");
-    int64_t now = kMorning;
+    clocks::ManualClock clock{kMorning};
 };
 
 TEST_F(LotteryTest, FirstStartMakesAWeekOfWellFormedHistory) {
@@ -61,9 +62,9 @@ TEST_F(LotteryTest, FirstStartMakesAWeekOfWellFormedHistory) {
 TEST_F(LotteryTest, MakesEachDrawWhenItFallsDue) {
     auto lottery = open();
     const int64_t due = lottery->current()->nextDueUnix;
-    now = due - 1;
+    clock.setUnixSeconds(due - 1);
     EXPECT_EQ(lottery->current()->pair.latest.sequence, "024");
-    now = due;
+    clock.setUnixSeconds(due);
     EXPECT_EQ(lottery->current()->pair.latest.sequence, "025");
     EXPECT_EQ(lottery->current()->pair.latest.time, "2026-03-10 10:10:00");
 }
@@ -74,7 +75,7 @@ TEST_F(LotteryTest, RestartKeepsEveryDrawAndFillsInTheOnesThatFellDue) {
         auto lottery = open();
         before = all(*lottery);
     }
-    now += 3 * 3600; // down until 13:03: 025 to 042 fell due
+    clock.advanceSeconds(3 * 3600); // down until 13:03: 025 to 042 fell due
     auto lottery = open();
     const auto after = all(*lottery);
     ASSERT_EQ(after.size(), before.size() + 18);
@@ -93,7 +94,7 @@ TEST_F(LotteryTest, DrawNowMakesTheNextIssueAtOnceAndTheDailyTimesStay) {
     EXPECT_EQ(snapshot->pair.next.time, "2026-03-10 10:20:00");
     EXPECT_EQ(snapshot->previous.sequence, "024");
     // At 10:10, 025's old time, nothing more is due.
-    now = kMorning + 7 * 60;
+    clock.setUnixSeconds(kMorning + 7 * 60);
     EXPECT_EQ(lottery->current()->pair.latest.sequence, "025");
 }
 
@@ -111,20 +112,20 @@ TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas
         EXPECT_EQ(draws[1].time, "2026-03-10 10:02:57");
         EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-10 10:03:03");
     }
-    now += 200 * 3; // down for 200 intervals: the count runs past 120 into the next date
+    clock.advanceSeconds(200 * 3); // down for 200 intervals: the count runs past 120 into the next date
     {
         auto lottery = open(paced);
         EXPECT_EQ(all(*lottery).size(), 3u * 120u + 260u);
         EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312020");
         std::string error;
         ASSERT_TRUE(lottery->drawNow(error)) << error;
-        EXPECT_EQ(lottery->current()->nextDueUnix, now + 3);
+        EXPECT_EQ(lottery->current()->nextDueUnix, clock.unixSeconds() + 3);
     }
     // Another pace continues after the newest issue.
     paced.intervalSeconds = 10;
     auto lottery = open(paced);
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312021");
-    EXPECT_EQ(lottery->current()->nextDueUnix, now + 10);
+    EXPECT_EQ(lottery->current()->nextDueUnix, clock.unixSeconds() + 10);
     EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260312022");
 }
 
@@ -133,8 +134,7 @@ TEST_F(LotteryTest, AStoreAheadOfTheCalendarIsRefusedOnTheDailySchedule) {
     paced.intervalSeconds = 3;
     ASSERT_TRUE(open(paced)); // its newest issue, 060, is due at 15:00 on the daily schedule; now is 10:03
     std::string error;
-    EXPECT_FALSE(Lottery::open(
-        database, {}, [this] { return now; }, error));
+    EXPECT_FALSE(Lottery::open(database, {}, clock, error));
     EXPECT_NE(error.find(database), std::string::npos) << error;
     EXPECT_NE(error.find("--interval"), std::string::npos) << error;
 }
@@ -154,9 +154,32 @@ TEST_F(LotteryTest, DrawsOfOneDateNewestFirst) {
 TEST_F(LotteryTest, AFileThatIsNotADatabaseIsAClearError) {
     testsupport::writeFile(database, std::string(4096, 'x'));
     std::string error;
-    EXPECT_FALSE(Lottery::open(
-        database, {}, [this] { return now; }, error));
+    EXPECT_FALSE(Lottery::open(database, {}, clock, error));
     EXPECT_NE(error.find(database), std::string::npos) << error;
+}
+
+// Each forecast draws from a generator of its own, so the server makes them on its threads at once.
+TEST_F(LotteryTest, ForecastsMadeOnSeveralThreadsAtOnceAreTheOnesMadeOneAtATime) {
+    auto lottery = open();
+    const std::vector<std::string> names = {"后一大小", "后二单式50注",   "前三复式5*5*5注", "五星独胆",
+                                            "后一五码", "前中后组三复式", "后三组六复式",    "五星和值单双"};
+    std::vector<std::string> alone;
+    for (const std::string& name : names) {
+        alone.push_back(server::ForecastMaker(*lottery).forecastFor(name));
+    }
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        server::ForecastMaker maker(*lottery); // a fresh cache: every name is made anew
+        std::vector<std::string> together(names.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < names.size(); ++i) {
+            threads.emplace_back([&, i] { together[i] = maker.forecastFor(names[i]); });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        ASSERT_EQ(together, alone) << "round " << round;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/draw-query/draw_query.h"
 
 #include "draws/init_endpoints.h"
+#include "draws/lottery_time.h"
 #include "draws/server_api.h"
 #include "net/deploy.h"
 #include "text/number.h"
@@ -50,19 +51,14 @@ bool readCount(const std::string& text, int& count) {
     return count >= 1 && count <= kMaxDrawCount;
 }
 
+// Exactly YYYY-MM-DD, a day that exists.
 bool readDay(const std::string& text, std::chrono::year_month_day& day) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
-        return false;
+    constexpr size_t kDayTextLength = 10;
+    const auto read = text.size() == kDayTextLength ? draws::parseDashedDate(text) : std::nullopt;
+    if (read) {
+        day = std::chrono::year_month_day{*read};
     }
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (text[i] < '0' || text[i] > '9') {
-            return false;
-        }
-    }
-    day = std::chrono::year_month_day{std::chrono::year(std::stoi(text.substr(0, 4))),
-                                      std::chrono::month(static_cast<unsigned>(std::stoi(text.substr(5, 2)))),
-                                      std::chrono::day(static_cast<unsigned>(std::stoi(text.substr(8, 2))))};
-    return day.ok();
+    return read.has_value();
 }
 
 // Nothing when the arguments do not form a command; `help` is set for --help.

@@ -1,6 +1,8 @@
 #include "tools/plan-backtest/backtest.h"
 
 #include "draws/draw_record.h"
+#include "draws/timetable.h"
+#include "plans/plan_replay.h"
 #include "plans/plan_view.h"
 #include "text/number.h"
 
@@ -34,7 +36,7 @@ size_t splitFields(std::string_view line, std::string_view separator, std::strin
 
 bool readWindow(std::string_view value, int32_t& window) {
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), window);
-    return ec == std::errc() && end == value.data() + value.size() && window >= 1 && window <= kMaxWindow;
+    return ec == std::errc() && end == value.data() + value.size() && window >= 1 && window <= maxWindow();
 }
 
 using LineFields = std::string_view[kFieldCount];
@@ -47,7 +49,39 @@ size_t splitLine(std::string_view line, LineFields& fields) {
     return splitFields(line, draws::kDrawTableSeparator, fields, kFieldCount);
 }
 
+// The draws of a checked history, oldest first: its lines from the end of the text backwards.
+class HistoryFromTheEnd {
+public:
+    explicit HistoryFromTheEnd(std::string_view history) : rest_(history) {
+        if (!rest_.empty() && rest_.back() == '\n') {
+            rest_.remove_suffix(1);
+        }
+    }
+
+    bool next(plans::PastDraw& draw) {
+        if (rest_.empty()) {
+            return false;
+        }
+        const size_t newline = rest_.rfind('\n');
+        const std::string_view line = newline == std::string_view::npos ? rest_ : rest_.substr(newline + 1);
+        rest_.remove_suffix(rest_.size() - (newline == std::string_view::npos ? 0 : newline));
+        LineFields fields;
+        splitLine(line, fields);
+        issue_.assign(fields[kDate]).append(fields[kSequence]);
+        draw = plans::PastDraw{issue_, fields[kResult], text::textToInt(fields[kSeedBase])};
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+    std::string issue_;
+};
+
 } // namespace
+
+int32_t maxWindow() {
+    return draws::Timetable::standard().issuesPerDay();
+}
 
 std::string usageText() {
     return "Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n"
@@ -56,7 +90,9 @@ std::string usageText() {
            "with its hit statistics, exactly as the client shows it (UTF-8, CR LF line ends).\n"
            "\n"
            "  --plan NAME    one plan name, for example 后一大小, 后三组六复式 or 后二单式50注\n"
-           "  --window N     issues one forecast stays open, 1 to 120 (default 3)\n"
+           "  --window N     issues one forecast stays open, 1 to " +
+           std::to_string(maxWindow()) +
+           " (default 3)\n"
            "  --key TEXT     plan key: starts every plan line and moves every seed\n"
            "  FILE           draw table, newest draw first, one draw a line:\n"
            "                 date|+|sequence|+|time|+|result|+|seedBase (CR LF or LF);\n"
@@ -106,7 +142,7 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
                 planGiven = true;
             } else if (name == "--window") {
                 if (!readWindow(value, options.window)) {
-                    error = "--window needs a whole number from 1 to " + std::to_string(kMaxWindow) +
+                    error = "--window needs a whole number from 1 to " + std::to_string(maxWindow()) +
                             ", not '" + std::string(value) + "'";
                     return false;
                 }
@@ -149,9 +185,13 @@ bool checkHistory(std::string_view history, std::string& error) {
 
 bool runBacktest(const Options& options, std::string_view history, std::string& planText,
                  std::string& error) {
+    plans::PlanSettings settings;
+    settings.planNames = plans::planNamesOf(options.planName);
+    settings.window = options.window;
+    settings.key = options.key.value_or("");
     plans::PlanManager manager;
-    plans::addPlansFromNames(manager, options.planName, {}, false);
-    for (const std::string& name : plans::planNamesOf(options.planName)) {
+    plans::setUpPlans(manager, settings);
+    for (const std::string& name : settings.planNames) {
         if (!name.empty() && manager.findPlan(name) == 0) {
             error = "unknown or refused plan name: " + name;
             return false;
@@ -164,32 +204,13 @@ bool runBacktest(const Options& options, std::string_view history, std::string& 
     if (!checkHistory(history, error)) {
         return false;
     }
-    manager.setMaxRows(0);
-    manager.setResetAfterMisses(false);
-    if (options.key) {
-        manager.setPlanKey(*options.key);
-    }
-    manager.setWindow(options.window);
-
-    // Oldest first: the lines from the end of the text backwards.
-    if (!history.empty() && history.back() == '\n') {
-        history.remove_suffix(1);
-    }
-    std::string issue;
-    while (!history.empty()) {
-        const size_t newline = history.rfind('\n');
-        const std::string_view line =
-            newline == std::string_view::npos ? history : history.substr(newline + 1);
-        history.remove_suffix(history.size() - (newline == std::string_view::npos ? 0 : newline));
-        LineFields fields;
-        splitLine(line, fields);
-        issue.assign(fields[kDate]).append(fields[kSequence]);
-        manager.processDraw(issue, fields[kResult], text::textToInt(fields[kSeedBase]));
-    }
+    HistoryFromTheEnd oldestFirst(history);
+    plans::replayPlans(manager, settings,
+                       [&oldestFirst](plans::PastDraw& draw) { return oldestFirst.next(draw); });
 
     const std::vector<draws::DrawRecord> noDraws;
-    const plans::PlanViewSettings settings;
-    plans::PlanView view(manager, noDraws, settings);
+    const plans::PlanViewSettings viewSettings;
+    plans::PlanView view(manager, noDraws, viewSettings);
     view.setTarget(nullptr, options.planName);
     planText = view.planText();
     return true;

@@ -11,7 +11,9 @@
 namespace backtest {
 
 inline constexpr int32_t kDefaultWindow = 3;
-inline constexpr int32_t kMaxWindow = 120;
+
+// The longest window: a day's issues.
+int32_t maxWindow();
 
 struct Options {
     std::string planName;            // --plan: the plans to add, and the plan shown
@@ -31,10 +33,10 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
 // hold five fields.
 bool checkHistory(std::string_view history, std::string& error);
 
-// Adds the plans, replays the draws of the history oldest first (each with its seedBase as salt) and
-// gives the plan text of the plan shown. False with a message when a name adds no plan, the plan shown
-// is not one of the plans added, or the history has a bad line. Only the plans' rows are kept: the
-// draws are read in place, newest last.
+// Replays the draws of the history through the plans (plans/plan_replay.h: oldest first, each with its
+// seedBase as salt) and gives the plan text of the plan shown. False with a message when a name adds no
+// plan, the plan shown is not one of the plans added, or the history has a bad line. Only the plans'
+// rows are kept: the draws are read in place, newest last.
 bool runBacktest(const Options& options, std::string_view history, std::string& planText, std::string& error);
 
 } // namespace backtest
