@@ -26,27 +26,35 @@ void DrawClock::onClockTick() {
     }
     parts_.adapter.showCountdown(kDrawingText);
     QCoreApplication::processEvents();
-    if (parts_.watcher.poll(parts_.latestPair)) {
+    if (!takingDraws_ && parts_.watcher.poll(parts_.latestPair)) {
+        takingDraws_ = true;
         takeNewDraw();
+        takingDraws_ = false;
     }
 }
 
 void DrawClock::takeNewDraw() {
     // Copied first: window events run below, and a nested tick must not change the draw under us.
-    const draws::DrawRecord draw = parts_.latestPair.latest;
-    const std::string issue = draw.displayIssue();
-    parts_.adapter.showCurrentDraw(issue, draw.result);
+    const draws::DrawRecord arrived = parts_.latestPair.latest;
+    parts_.adapter.showCurrentDraw(arrived.displayIssue(), arrived.result);
     QCoreApplication::processEvents();
 
     // A draw that already heads the history (the start-up poll failed, so the first poll brings it
     // again) is shown but neither settled nor listed a second time.
     const std::vector<draws::DrawRecord>& recent = parts_.recentDraws;
-    if (!recent.empty() && recent.front().date == draw.date && recent.front().sequence == draw.sequence) {
+    const draws::DrawRecord newestHeld = recent.empty() ? draws::DrawRecord{} : recent.front();
+    if (!recent.empty() && newestHeld.date == arrived.date && newestHeld.sequence == arrived.sequence) {
         return;
     }
+    for (const draws::DrawRecord& draw : parts_.watcher.drawsToTake(newestHeld, arrived)) {
+        takeDraw(draw);
+    }
+}
+
+void DrawClock::takeDraw(const draws::DrawRecord& draw) {
     parts_.planView.onNewDraw(draw);
     parts_.recentDraws.insert(parts_.recentDraws.begin(), draw);
-    parts_.adapter.addHistoryRow(issue, draw.result);
+    parts_.adapter.addHistoryRow(draw.displayIssue(), draw.result);
 }
 
 bool DrawClock::queryRecentDraws(int count, std::vector<draws::DrawRecord>& out) {

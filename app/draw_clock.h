@@ -1,8 +1,9 @@
 #pragma once
 // The draw clock: every third tick of the 100 ms timer it shows the countdown to the next draw; once the
 // announced time has passed it shows "正在开奖……" and lets the draw watcher poll, and a new draw is shown,
-// handed to the plan view, put in front of the recent draws and on top of the history list. At start-up
-// the same parts load the 50 latest draws.
+// handed to the plan view, put in front of the recent draws and on top of the history list. Draws that
+// came while the client was not looking (a gap before the new one) are taken first, oldest first, each
+// as if it had arrived on time. At start-up the same parts load the 50 latest draws.
 
 #include "draws/draw_record.h"
 #include "draws/server_api.h"
@@ -66,11 +67,16 @@ public:
     bool queryRecentDraws(int count, std::vector<draws::DrawRecord>& out);
 
 private:
-    // The new draw of latestPair: labels, plan view, recent draws and history.
+    // The new draw of latestPair: labels, then it and any draws missed before it to the plan view, the
+    // recent draws and the history.
     void takeNewDraw();
+    void takeDraw(const draws::DrawRecord& draw);
 
     Parts parts_;
     int tickDivider_ = 0;
+    // Set while draws are taken: a tick nested in the window events they run polls nothing, so no
+    // newer draw slips in between them.
+    bool takingDraws_ = false;
 };
 
 } // namespace app

@@ -79,8 +79,10 @@ bool Shell::start() {
     }
     deploy_ = deploy.settings;
     api_ = std::make_unique<draws::ServerApi>(deploy_);
-    watcher_ =
-        std::make_unique<draws::DrawWatcher>(*api_, deploy_.lotteryUtcOffsetMinutes, clockOf(options_));
+    // The one lottery calendar of the client: the draw watcher counts issues with it.
+    calendar_ = std::make_unique<draws::LotteryCalendar>(draws::Timetable::standard(),
+                                                         deploy_.lotteryUtcOffsetMinutes);
+    watcher_ = std::make_unique<draws::DrawWatcher>(*api_, *calendar_, clockOf(options_));
 
     createMainWindow();
     if (!runStartupSequence()) {

@@ -9,6 +9,7 @@
 #include "clock/clock.h"
 #include "draws/draw_record.h"
 #include "draws/draw_watcher.h"
+#include "draws/lottery_calendar.h"
 #include "draws/server_api.h"
 #include "net/deploy.h"
 #include "plans/plan_manager.h"
@@ -106,6 +107,7 @@ private:
     net::DeploySettings deploy_;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<draws::ServerApi> api_;
+    std::unique_ptr<draws::LotteryCalendar> calendar_; // from the deployment settings, made by start()
     std::unique_ptr<draws::DrawWatcher> watcher_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<MainWindowAdapter> adapter_;

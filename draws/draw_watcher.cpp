@@ -4,6 +4,7 @@
 #include "text/utf8.h"
 
 #include <atomic>
+#include <map>
 
 namespace draws {
 namespace {
@@ -31,8 +32,8 @@ std::string twoDigits(int64_t value) {
 
 } // namespace
 
-DrawWatcher::DrawWatcher(ServerApi& api, int lotteryUtcOffsetMinutes, const clocks::Clock& clock)
-    : api_(&api), utcOffsetMinutes_(lotteryUtcOffsetMinutes), clock_(&clock) {}
+DrawWatcher::DrawWatcher(ServerApi& api, LotteryCalendar calendar, const clocks::Clock& clock)
+    : api_(&api), calendar_(std::move(calendar)), clock_(&clock) {}
 
 bool DrawWatcher::poll(DrawPair& scratch) {
     if (gPollBusy) {
@@ -64,7 +65,7 @@ bool DrawWatcher::poll(DrawPair& scratch) {
     }
     pair_ = scratch;
     // A time that cannot be read leaves the watcher due, polling every 6 seconds.
-    nextDrawTime_ = lotteryTimeToUnix(pair_.next.time, utcOffsetMinutes_).value_or(0);
+    nextDrawTime_ = lotteryTimeToUnix(pair_.next.time, calendar_.utcOffsetMinutes()).value_or(0);
     return true;
 }
 
@@ -75,6 +76,39 @@ std::string DrawWatcher::countdownText() const {
 bool DrawWatcher::fetchNewest(DrawPair& scratch) {
     std::vector<std::string> fields;
     return api_->fetchNewestDraw(fields) && fillPairFromFields(fields, scratch);
+}
+
+std::vector<DrawRecord> DrawWatcher::drawsToTake(const DrawRecord& newestHeld, const DrawRecord& arrived) {
+    const auto held = calendar_.issueFromTexts(newestHeld.date, newestHeld.sequence);
+    const auto last = calendar_.issueFromTexts(arrived.date, arrived.sequence);
+    std::vector<DrawRecord> draws;
+    if (held && last && calendar_.issuesUntil(*held, *last) > 1) {
+        draws = recentDrawsBetween(*held, *last);
+    }
+    draws.push_back(arrived);
+    return draws;
+}
+
+std::vector<DrawRecord> DrawWatcher::recentDrawsBetween(const Issue& held, const Issue& arrived) {
+    // Always the full count: the server may have drawn again since the newest draw came, and the rows
+    // after `arrived` would otherwise push the oldest missing ones out of the answer.
+    DrawTable table;
+    if (!api_->fetchRecentDraws(kCatchUpDraws, table)) {
+        return {};
+    }
+    std::map<Issue, DrawRecord> between; // ordered by issue, one record each
+    for (const auto& row : table) {
+        DrawRecord record = recordFromRow(row);
+        const auto issue = calendar_.issueFromTexts(record.date, record.sequence);
+        if (issue && held < *issue && *issue < arrived) {
+            between.emplace(*issue, std::move(record));
+        }
+    }
+    std::vector<DrawRecord> draws;
+    for (auto& entry : between) {
+        draws.push_back(std::move(entry.second));
+    }
+    return draws;
 }
 
 std::string DrawWatcher::formatRemaining(int64_t seconds) {

@@ -123,7 +123,7 @@ std::string usageText() {
            "  --release-version V       \"init\" 公布的新版本号（与 --release-file 一起给出）\n"
            "  --release-file PATH       新版本的可执行文件\n"
            "  --public-url URL          公布的地址的前缀（默认 http://ADDR:PORT）\n"
-           "  --test-control            启用测试控制接口 /control/requests 和 /control/draw\n"
+           "  --test-control            启用测试控制接口 /control/requests、/control/draw 和 /control/cut\n"
            "  --fault NAME[=VALUE]      模拟故障，可重复：\n" +
            faultHelp() + "  --help                    显示本说明\n";
 }

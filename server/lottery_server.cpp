@@ -203,7 +203,7 @@ void LotteryServer::addRoutes() {
         if (faults.delayMs > 0) {
             stopping_.waitFor(std::chrono::milliseconds(faults.delayMs));
         }
-        if (faults.cut) {
+        if (faults.cut || cutOnDemand_) {
             cutConnection(request.local_addr, request.local_port, request.remote_addr, request.remote_port);
             response.status = 200;
             return httplib::Server::HandlerResponse::Handled;
@@ -270,6 +270,19 @@ void LotteryServer::addRoutes() {
         drawn["time"] = latest.time;
         response.set_content(jsonText(drawn), kJsonType);
     });
+    // Body "on" cuts every request's connection from now on, "off" answers them again.
+    http_->Post(pathPattern(kControlCutPath),
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    if (request.body != "on" && request.body != "off") {
+                        response.status = 400;
+                        response.set_content(errorAnswer(ErrorCode::BadRequest), kJsonType);
+                        return;
+                    }
+                    cutOnDemand_ = request.body == "on";
+                    nlohmann::ordered_json state;
+                    state["cut"] = cutOnDemand_.load();
+                    response.set_content(jsonText(state), kJsonType);
+                });
 }
 
 void LotteryServer::serveProtocol(const httplib::Request& request, const std::string& body,

@@ -13,6 +13,7 @@
 #include "server/request_keys.h"
 #include "server/stop_signal.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,9 @@ private:
     ForecastMaker forecasts_;
     ProtocolService protocol_;
     RequestCounter counter_;
+    // The cut fault switched on and off through the test-control route, as a network that goes down
+    // and comes back.
+    std::atomic<bool> cutOnDemand_{false};
     StopSignal stopping_;
     std::unique_ptr<HttpServer> http_;
     int port_ = 0;

@@ -14,5 +14,6 @@ inline constexpr std::string_view kPanelPath = "/panel";
 inline constexpr std::string_view kReleasePrefix = "/release/";
 inline constexpr std::string_view kControlRequestsPath = "/control/requests";
 inline constexpr std::string_view kControlDrawPath = "/control/draw";
+inline constexpr std::string_view kControlCutPath = "/control/cut";
 
 } // namespace server

@@ -103,7 +103,7 @@ TEST_F(DrawClockTest, AFailedStartupPollDoesNotListTheNewestDrawTwice) {
     // nothing and the current-issue label is empty.
     draws::ServerApi api(server.deploy());
     ASSERT_TRUE(api.connect(server.baseUrl() + "/", 1011));
-    draws::DrawWatcher other(api, 480, client.clock);
+    draws::DrawWatcher other(api, draws::LotteryCalendar(draws::Timetable::standard(), 480), client.clock);
     draws::DrawWatcher::resetPollGate();
     draws::DrawPair scratch;
     ASSERT_TRUE(other.poll(scratch));

@@ -1,18 +1,25 @@
 // DrawWatcher against the reference server, with the watcher's clock in the test's hand.
 #include "draws/draw_watcher.h"
+#include "draws/lottery_calendar.h"
 #include "draws/lottery_time.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace {
 
 using draws::DrawPair;
+using draws::DrawRecord;
 using draws::DrawWatcher;
 using draws::ServerApi;
 using testsupport::ServerProcess;
+
+draws::LotteryCalendar calendarOf(const ServerProcess& server) {
+    return draws::LotteryCalendar(draws::Timetable::standard(), server.deploy().lotteryUtcOffsetMinutes);
+}
 
 class DrawWatcherTest : public ::testing::Test {
 protected:
@@ -22,7 +29,7 @@ protected:
     void connect(ServerProcess& server) {
         api_ = std::make_unique<ServerApi>(server.deploy());
         ASSERT_TRUE(api_->connect(server.baseUrl() + "/", 1011)) << api_->lastError();
-        watcher_ = std::make_unique<DrawWatcher>(*api_, server.deploy().lotteryUtcOffsetMinutes, clock_);
+        watcher_ = std::make_unique<DrawWatcher>(*api_, calendarOf(server), clock_);
     }
 
     clocks::ManualClock clock_{clocks::systemClock().unixSeconds()};
@@ -35,6 +42,9 @@ int latestIssueRequests(const ServerProcess& server) {
 }
 int newestDrawCalls(const ServerProcess& server) {
     return testsupport::requestCount(server, "fn:newestdraw");
+}
+int recentDrawCalls(const ServerProcess& server) {
+    return testsupport::requestCount(server, "fn:select_draw");
 }
 
 TEST_F(DrawWatcherTest, CountsDownThenPollsAtMostEverySixSeconds) {
@@ -149,7 +159,7 @@ TEST_F(DrawWatcherTest, APollWhileAnotherIsUnderWayReturnsAtOnce) {
     ASSERT_TRUE(otherApi.connect(server.baseUrl() + "/", 1011));
     // Another watcher, with a clock well past any gate: only the busy flag can hold it back.
     clocks::ManualClock later(clock_.unixSeconds() + 3600);
-    DrawWatcher other(otherApi, 480, later);
+    DrawWatcher other(otherApi, calendarOf(server), later);
     const int before = latestIssueRequests(server);
 
     DrawPair first;
@@ -165,6 +175,55 @@ TEST_F(DrawWatcherTest, APollWhileAnotherIsUnderWayReturnsAtOnce) {
     EXPECT_EQ(second, DrawPair{});
     EXPECT_EQ(latestIssueRequests(server), before + 1);
     EXPECT_FALSE(DrawWatcher::pollBusy());
+}
+
+TEST_F(DrawWatcherTest, DrawsMissedBeforeANewOneComeFirstOldestFirst) {
+    ServerProcess server(testsupport::quietServer());
+    connect(server);
+    for (int draw = 0; draw < 4; ++draw) {
+        ASSERT_TRUE(testsupport::drawNow(server));
+    }
+    // Newest first: 0 is the fourth new draw, 4 the newest draw before them.
+    const std::vector<DrawRecord> drawn = testsupport::newestDraws(server, 60);
+    ASSERT_EQ(drawn.size(), 60u);
+    const auto oldestFirst = [&](size_t newest, size_t oldest) {
+        std::vector<DrawRecord> records(drawn.begin() + static_cast<ptrdiff_t>(newest),
+                                        drawn.begin() + static_cast<ptrdiff_t>(oldest) + 1);
+        std::reverse(records.begin(), records.end());
+        return records;
+    };
+    // An issue 60 before the newest: more missing than the recent draws reach back to.
+    const draws::LotteryCalendar calendar = calendarOf(server);
+    const auto newest = calendar.issueFromNumber(drawn[0].issueNumber());
+    ASSERT_TRUE(newest);
+    DrawRecord longAgo;
+    longAgo.date = calendar.advancedBy(*newest, -60).dateText();
+    longAgo.sequence = calendar.advancedBy(*newest, -60).sequenceText();
+
+    struct Case {
+        const char* what;
+        DrawRecord held;
+        DrawRecord arrived;
+        std::vector<DrawRecord> taken;
+        int requests;
+    };
+    const Case cases[] = {
+        {"no gap", drawn[1], drawn[0], {drawn[0]}, 0},
+        {"nothing held", DrawRecord{}, drawn[0], {drawn[0]}, 0},
+        {"three missed", drawn[4], drawn[0], oldestFirst(0, 3), 1},
+        {"drawn again since", drawn[4], drawn[2], oldestFirst(2, 3), 1},
+        {"more than the recent draws", longAgo, drawn[0], oldestFirst(0, draws::kCatchUpDraws - 1), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = recentDrawCalls(server);
+        EXPECT_EQ(watcher_->drawsToTake(c.held, c.arrived), c.taken);
+        EXPECT_EQ(recentDrawCalls(server) - before, c.requests);
+    }
+
+    // The recent draws cannot be had: the new draw alone, nothing lost.
+    ASSERT_TRUE(testsupport::setNetworkCut(server, true));
+    EXPECT_EQ(watcher_->drawsToTake(drawn[4], drawn[0]), std::vector<DrawRecord>{drawn[0]});
 }
 
 } // namespace

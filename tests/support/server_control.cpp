@@ -1,5 +1,6 @@
 #include "tests/support/server_control.h"
 
+#include "draws/server_api.h"
 #include "net/http_transport.h"
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,25 @@ bool drawNow(const ServerProcess& server) {
     const auto answer =
         nlohmann::json::parse(net::postForm(server.baseUrl() + "/control/draw", ""), nullptr, false);
     return answer.is_object() && !answer.contains("errcode");
+}
+
+bool setNetworkCut(const ServerProcess& server, bool cut) {
+    const auto answer = nlohmann::json::parse(
+        net::postForm(server.baseUrl() + "/control/cut", cut ? "on" : "off"), nullptr, false);
+    return answer.is_object() && answer.value("cut", !cut) == cut;
+}
+
+std::vector<draws::DrawRecord> newestDraws(const ServerProcess& server, int count) {
+    constexpr int32_t kAppId = 1011;
+    draws::ServerApi api(server.deploy());
+    draws::DrawTable table;
+    std::vector<draws::DrawRecord> records;
+    if (api.connect(server.baseUrl() + "/", kAppId) && api.fetchRecentDraws(count, table)) {
+        for (const auto& row : table) {
+            records.push_back(draws::recordFromRow(row));
+        }
+    }
+    return records;
 }
 
 } // namespace testsupport

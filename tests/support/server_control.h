@@ -1,7 +1,8 @@
 #pragma once
-// The test-control side of lottery-server (started with --test-control): request counts and draws on
-// demand.
+// The test-control side of lottery-server (started with --test-control): request counts, draws on
+// demand and a network that goes down and comes back; and the draws it holds, as a client reads them.
 
+#include "draws/draw_record.h"
 #include "tests/support/server_process.h"
 
 #include <string>
@@ -18,5 +19,13 @@ int requestCount(const ServerProcess& server, const std::string& name);
 
 // Makes the next draw now; true when the server drew.
 bool drawNow(const ServerProcess& server);
+
+// From now on every request's connection is closed without an answer (cut) or answered again; true
+// when the server took it.
+bool setNetworkCut(const ServerProcess& server, bool cut);
+
+// The server's newest `count` draws, newest first, through the client's recent-draws call; none when
+// the call fails.
+std::vector<draws::DrawRecord> newestDraws(const ServerProcess& server, int count);
 
 } // namespace testsupport

@@ -1,0 +1,154 @@
+// The draw clock after a gap: draws the client missed reach the history and the plans, oldest first,
+// against a real lottery-server whose network the test cuts and mends.
+#include "app/draw_clock.h"
+#include "app/plan_text_box.h"
+#include "draws/draw_watcher.h"
+#include "tests/app/shell_harness.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using apptest::ShellHarness;
+using draws::DrawRecord;
+using testsupport::ServerProcess;
+
+// A tick count for the plan view whose first read (the first draw the plan view settles) leaves
+// `nested` to run from the window events the plan text box processes right after.
+class NestingClock final : public clocks::Clock {
+public:
+    void setNested(std::function<void()> nested) { nested_ = std::move(nested); }
+    int64_t unixSeconds() const override { return 0; }
+    int64_t monotonicMs() const override {
+        if (reads_++ == 0) {
+            QTimer::singleShot(0, nested_);
+        }
+        return reads_;
+    }
+
+private:
+    std::function<void()> nested_;
+    mutable int64_t reads_ = 0;
+};
+
+class DrawCatchUpTest : public ::testing::Test {
+protected:
+    DrawCatchUpTest() : server(apptest::quietServer()), client(server) {}
+
+    // Past the announced time and the poll gate: the next step polls.
+    void makeDue() {
+        client.clock.setUnixSeconds(std::max(client->drawWatcher()->nextDrawTime(),
+                                             client.clock.unixSeconds() + draws::kPollGateSeconds) +
+                                    1);
+    }
+
+    // The client took the server's `count` newest draws, all made after `heldBefore`, the newest draw it
+    // held: they head its recent draws and history list, newest first, and the labels show the newest.
+    void expectTookNewest(size_t count, const DrawRecord& heldBefore) {
+        const std::vector<DrawRecord> newest = testsupport::newestDraws(server, static_cast<int>(count) + 1);
+        ASSERT_EQ(newest.size(), count + 1);
+        ASSERT_EQ(newest.back(), heldBefore);
+        const auto& recent = client->recentDraws();
+        ASSERT_EQ(recent.size(), app::DrawClock::kInitialDrawCount + count);
+        EXPECT_TRUE(std::equal(newest.begin(), newest.end(), recent.begin()));
+        const QTreeWidget* history = client.controls().history;
+        ASSERT_EQ(history->topLevelItemCount(), static_cast<int>(recent.size()));
+        for (size_t i = 0; i < newest.size(); ++i) {
+            const auto row = history->topLevelItem(static_cast<int>(i));
+            EXPECT_EQ(row->text(0).toStdString(), newest[i].displayIssue()) << i;
+            EXPECT_EQ(row->text(1).toStdString(), newest[i].result) << i;
+        }
+        EXPECT_EQ(client.label("透明标签_当前期号").toStdString(), newest.front().displayIssue());
+    }
+
+    // The plan view's tick counts outlive the client that reads them.
+    int newDrawTicks = 0;
+    apptest::ReadCountingClock newDrawClock{newDrawTicks};
+    NestingClock nestingClock;
+    ServerProcess server;
+    ShellHarness client;
+};
+
+TEST_F(DrawCatchUpTest, DrawsMadeWhileTheNetworkIsCutAllReachTheHistoryAndThePlan) {
+    ASSERT_TRUE(client.start());
+    client->planView().setClock(newDrawClock);
+    const plans::PlanManager plansBefore = client->planManager();
+    const DrawRecord heldBefore = client->recentDraws().front();
+
+    ASSERT_TRUE(testsupport::setNetworkCut(server, true));
+    for (int draw = 0; draw < 3; ++draw) {
+        ASSERT_TRUE(apptest::drawNow(server));
+    }
+    makeDue();
+    client.clockStep();
+    EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("正在开奖……"));
+    EXPECT_EQ(client->recentDraws().size(), 50u);
+
+    ASSERT_TRUE(testsupport::setNetworkCut(server, false));
+    makeDue();
+    client.clockStep();
+
+    expectTookNewest(3, heldBefore);
+    EXPECT_TRUE(client.dialogs.messages().empty());
+
+    // The plans settled each draw once, oldest first, as if each had come on time.
+    EXPECT_EQ(newDrawTicks, 3);
+    plans::PlanManager expected = plansBefore;
+    int expectedTicks = 0;
+    apptest::ReadCountingClock expectedClock(expectedTicks);
+    const std::vector<DrawRecord> drawn = testsupport::newestDraws(server, 3);
+    ASSERT_EQ(drawn.size(), 3u);
+    const std::vector<DrawRecord> noDraws;
+    plans::PlanView onTime(expected, noDraws, client->state().planSettings, expectedClock);
+    for (int i = 2; i >= 0; --i) {
+        onTime.onNewDraw(drawn[static_cast<size_t>(i)]);
+    }
+    const auto& live = client->planManager().plans();
+    ASSERT_EQ(live.size(), expected.plans().size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        EXPECT_EQ(plans::PlanManager::renderPlan(live[i], ""),
+                  plans::PlanManager::renderPlan(expected.plans()[i], ""));
+    }
+    EXPECT_EQ(client.controls().planText->planText(), client->planView().planText());
+}
+
+TEST_F(DrawCatchUpTest, TheNextIssueCostsNoRecentDrawsRequest) {
+    ASSERT_TRUE(client.start());
+    const DrawRecord heldBefore = client->recentDraws().front();
+    const int recentRequests = apptest::requestCount(server, "fn:select_draw");
+    ASSERT_TRUE(apptest::drawNow(server));
+    makeDue();
+    client.clockStep();
+    EXPECT_EQ(apptest::requestCount(server, "fn:select_draw"), recentRequests);
+
+    expectTookNewest(1, heldBefore);
+}
+
+TEST_F(DrawCatchUpTest, ATickNestedWhileMissedDrawsAreTakenBringsNoDrawBetweenThem) {
+    ASSERT_TRUE(client.start());
+    const DrawRecord heldBefore = client->recentDraws().front();
+    ASSERT_TRUE(apptest::drawNow(server));
+    ASSERT_TRUE(apptest::drawNow(server));
+    // While the first missed draw is settled, another draw is made and a due tick runs nested.
+    nestingClock.setNested([this] {
+        ASSERT_TRUE(apptest::drawNow(server));
+        makeDue();
+        client.clockStep();
+    });
+    client->planView().setClock(nestingClock);
+    makeDue();
+    client.clockStep();
+    EXPECT_EQ(client->recentDraws().size(), 52u);
+
+    // The draw made meanwhile comes with the next poll, after the others.
+    makeDue();
+    client.clockStep();
+    expectTookNewest(3, heldBefore);
+}
+
+} // namespace
