@@ -96,7 +96,8 @@ TEST(PlanBacktest, ReadsSeedBasesByTheTextToIntegerRule) {
 TEST(PlanBacktest, AnEmptyHistoryGivesAnEmptyPlan) {
     const ToolRun run = runTool({"--plan", "后一大小", "-"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0%\r\n彩票有风险，投注需谨慎！");
+    EXPECT_EQ(run.out, "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0%\r\n"
+                       "随机开奖的理论中奖率为87.5%\r\n彩票有风险，投注需谨慎！");
 }
 
 TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
