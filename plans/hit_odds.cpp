@@ -1,6 +1,7 @@
 #include "plans/hit_odds.h"
 
 #include "plans/plan_statistics.h"
+#include "text/number.h"
 
 #include <cmath>
 #include <vector>
@@ -61,6 +62,14 @@ int32_t countHitsByTrying(const Forecaster& forecaster, std::string_view forecas
 int32_t countHits(const Forecaster& forecaster, std::string_view forecast) {
     const ForecastShape shape = shapeOf(forecaster, forecast);
     return shape.rule == BetRule::Unknown ? countHitsByTrying(forecaster, forecast) : countHits(shape);
+}
+
+int32_t rowIssues(std::string_view firstSeq, std::string_view lastSeq, int32_t issuesPerDay) {
+    const int64_t span = int64_t{text::textToInt(lastSeq)} - text::textToInt(firstSeq);
+    if (issuesPerDay <= 0) {
+        return static_cast<int32_t>(span + 1);
+    }
+    return static_cast<int32_t>((span % issuesPerDay + issuesPerDay) % issuesPerDay + 1);
 }
 
 double rowHitChance(int32_t hits, int32_t issues) {

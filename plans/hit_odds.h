@@ -7,6 +7,7 @@
 //   HitOdds             those counts kept per bet and forecast shape, so a plan's odds cost a lookup
 //                       once known; the plan's forecast is its open row's, or for a plan without rows the
 //                       forecast its forecaster makes with seed 0
+//   rowIssues           the issues a row covers, n, from its first and last sequence
 //   rowHitChance        the chance that a row of n issues hits: 1 - (1 - p)^n with p = hits / 100,000
 //   rowHitChanceText    100 x that chance, exact, rounded to two decimals, halves up: 87.5, 40.95
 
@@ -23,6 +24,10 @@ namespace plans {
 int32_t countHitsByTrying(const Forecaster& forecaster, std::string_view forecast);
 
 int32_t countHits(const Forecaster& forecaster, std::string_view forecast);
+
+// firstSeq through lastSeq, going round from the day's last issue N to 001: with N = 120, 053→055
+// covers 3 issues and 120→001 covers 2.
+int32_t rowIssues(std::string_view firstSeq, std::string_view lastSeq, int32_t issuesPerDay);
 
 double rowHitChance(int32_t hits, int32_t issues);
 
