@@ -99,15 +99,22 @@ std::string rowHitChanceText(int32_t hits, int32_t issues) {
 }
 
 int32_t HitOdds::hits(const Forecaster& forecaster, std::string_view forecast) {
-    const ForecastShape shape = shapeOf(forecaster, forecast);
-    if (shape.rule == BetRule::Unknown) {
+    // A bet read from no forecast keeps what decides how a forecast is read (the digits a single bet
+    // has, the positions of a compound bet): equal bets read equal forecasts alike.
+    const ForecastShape bet = shapeOf(forecaster, {});
+    if (bet.rule == BetRule::Unknown) {
         return countHitsByTrying(forecaster, forecast); // the shape tells nothing to keep it by
     }
-    const auto known = counts_.find(shape);
-    if (known != counts_.end()) {
-        return known->second;
+    if (last_ && last_->bet == bet && last_->forecast == forecast) {
+        return last_->hits;
     }
-    return counts_.emplace(shape, countHits(shape)).first->second;
+    const ForecastShape shape = shapeOf(forecaster, forecast);
+    auto known = counts_.find(shape);
+    if (known == counts_.end()) {
+        known = counts_.emplace(shape, countHits(shape)).first;
+    }
+    last_ = LastForecast{bet, std::string(forecast), known->second};
+    return known->second;
 }
 
 int32_t HitOdds::planHits(const Plan& plan) {

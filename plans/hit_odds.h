@@ -5,8 +5,9 @@
 //   countHits           the same count by the bet type's closed form (forecast_shape.h); by trying for a
 //                       forecaster of a kind the closed forms do not know
 //   HitOdds             those counts kept per bet and forecast shape, so a plan's odds cost a lookup
-//                       once known; the plan's forecast is its open row's, or for a plan without rows the
-//                       forecast its forecaster makes with seed 0
+//                       once known (and a comparison while the open row's forecast stays); the plan's
+//                       forecast is its open row's, or for a plan without rows the forecast its
+//                       forecaster makes with seed 0
 //   rowIssues           the issues a row covers, n, from its first and last sequence
 //   rowHitChance        the chance that a row of n issues hits: 1 - (1 - p)^n with p = hits / 100,000
 //   rowHitChanceText    100 x that chance, exact, rounded to two decimals, halves up: 87.5, 40.95
@@ -15,6 +16,7 @@
 #include "plans/plan.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,7 +48,16 @@ public:
     std::string planRateText(const Plan& plan);
 
 private:
+    // The last forecast counted, with its bet: the open row's forecast is asked for again on every draw
+    // of its window, and a long forecast (thousands of single bets) costs more to read than to compare.
+    struct LastForecast {
+        ForecastShape bet; // shapeOf the bet with no forecast: its type and what reading one depends on
+        std::string forecast;
+        int32_t hits = 0;
+    };
+
     std::unordered_map<ForecastShape, int32_t, ForecastShapeHash> counts_;
+    std::optional<LastForecast> last_;
 };
 
 } // namespace plans
