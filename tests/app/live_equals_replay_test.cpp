@@ -72,6 +72,7 @@ TEST(LiveEqualsReplay, ARestartAndTheBackTestShowWhatTheClientShowedLive) {
     }
     const std::string live = client.controls().planText->planText();
     ASSERT_NE(live.find("当前计划统计"), std::string::npos);
+    EXPECT_NE(live.find("%\r\n随机开奖的理论中奖率为"), std::string::npos); // the odds beside the rate
     const int32_t window = client->state().formulaPeriods();
 
     client.stop();

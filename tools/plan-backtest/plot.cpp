@@ -1,5 +1,7 @@
 #include "tools/plan-backtest/plot.h"
 
+#include "text/markup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -74,29 +76,6 @@ std::string number(double value) {
     return buffer;
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // A text element around markup already escaped.
 std::string textMarkup(double x, double y, double size, std::string_view anchor, std::string_view markup,
                        std::string_view extra = "") {
@@ -107,7 +86,7 @@ std::string textMarkup(double x, double y, double size, std::string_view anchor,
 
 std::string textAt(double x, double y, double size, std::string_view anchor, std::string_view content,
                    std::string_view extra = "") {
-    return textMarkup(x, y, size, anchor, escaped(content), extra);
+    return textMarkup(x, y, size, anchor, text::escapeMarkup(content), extra);
 }
 
 std::string line(double x1, double y1, double x2, double y2, std::string_view style) {
