@@ -41,11 +41,11 @@ struct ForecastShape {
     // How many of the five digits the judgement reads; the others may be anything.
     int32_t digitsRead = 0;
     // What the judgement reads of the forecast, by rule:
-    //   two-way bets (单双, 大小)                [0]: 1 or 2 for the first or second of its texts, 0 for
-    //   neither SureDigit                             [0]: 1 when the forecast is one digit digit sets (码,
-    //   组六, 组三, 前中后组三)   [0]: the number of different digits in the forecast SingleBets [0]: the
-    //   number of different k-digit numbers in the forecast PositionalCompound                    [i]: the
-    //   number of different digits in group i
+    //   two-way bets (单双, 大小)   [0] 1 or 2 for the first or second of its texts, 0 for neither
+    //   SureDigit                 [0] 1 when the forecast is one digit
+    //   digit sets (码, 组六, 组三)  [0] the number of different digits in the forecast
+    //   SingleBets                [0] the number of different k-digit numbers in the forecast
+    //   PositionalCompound        [i] the number of different digits in group i
     std::array<int32_t, kDrawDigitCount> counts{};
 
     bool operator==(const ForecastShape&) const = default;
