@@ -1,6 +1,5 @@
 // What a client showed live is what it shows after a restart, and what plan-backtest writes over the
 // server's draws: a newly arrived draw salts its forecast as a rebuild does.
-#include "app/draw_clock.h"
 #include "app/plan_text_box.h"
 #include "draws/draw_watcher.h"
 #include "tests/app/shell_harness.h"
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "clock/clock.h"
+#include "plans/plan_text_target.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
