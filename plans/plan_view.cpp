@@ -28,7 +28,7 @@ void PlanView::setTarget(PlanTextTarget* target, std::string planName) {
 }
 
 void PlanView::onNewDraw(const draws::DrawRecord& record) {
-    const auto salt = static_cast<int32_t>(clock_->tickCountMs());
+    const int32_t salt = record.seedBase != 0 ? record.seedBase : static_cast<int32_t>(clock_->tickCountMs());
     manager_.processDraw(record.issueNumber(), record.result, salt);
     refresh();
 }
@@ -43,7 +43,8 @@ std::string PlanView::planText() const {
     const int32_t index = manager_.findPlan(planName_);
     const Plan* plan = manager_.planAt(index);
     const PlanStatistics statistics = plan ? countRows(*plan) : PlanStatistics{};
-    return manager_.renderPlanAt(index) + "\r\n\r\n" + statisticsText(statistics);
+    const std::string theoreticalRate = plan ? odds_.planRateText(*plan) : percentText(0);
+    return manager_.renderPlanAt(index) + "\r\n\r\n" + statisticsText(statistics, theoreticalRate);
 }
 
 bool PlanView::setBetCount(int32_t betCount) {

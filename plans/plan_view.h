@@ -7,8 +7,8 @@
 //   PlanManager                          the plans
 //   std::vector<draws::DrawRecord>       recentDraws, newest first (element 0 is the newest draw)
 //   PlanViewSettings                     betBaseName and formulaPeriods
-//   clocks::Clock                        its tick count salts a newly arrived draw (the system's unless
-//                                        given)
+//   clocks::Clock                        its tick count salts a newly arrived draw that carries no
+//                                        seedBase (the system's unless given)
 //   PlanTextTarget*                      the plan text box (setTarget)
 //   PlanReporter*                        the message boxes for the plans' errors (setReporter)
 //
@@ -18,6 +18,7 @@
 
 #include "clock/clock.h"
 #include "draws/draw_record.h"
+#include "plans/hit_odds.h"
 #include "plans/plan_manager.h"
 #include "plans/plan_replay.h"
 #include "plans/plan_text_target.h"
@@ -50,18 +51,20 @@ public:
     void setTarget(PlanTextTarget* target, std::string planName);
     // Where the plans report errors (null: standard error).
     void setReporter(PlanReporter* reporter) { manager_.setReporter(reporter); }
-    // The clock whose tick count salts a newly arrived draw; it outlives the view.
+    // The clock whose tick count salts a newly arrived draw without seedBase; it outlives the view.
     void setClock(const clocks::Clock& clock) { clock_ = &clock; }
     const std::string& planName() const { return planName_; }
 
-    // A newly arrived draw: settled with the tick count as salt, then refresh.
+    // A newly arrived draw: settled with its seedBase as salt, as a rebuild settles it, so that a restart
+    // shows the forecasts seen live; with the tick count only when the draw carries none. Then refresh.
     void onNewDraw(const draws::DrawRecord& record);
 
     // Writes planText into the target.
     void refresh();
 
-    // The plan shown, rendered, then a blank line and the statistics line. A name that matches no plan
-    // gives an empty plan that counts 0 rows.
+    // The plan shown, rendered, then a blank line, the statistics line and the plan's theoretical rate
+    // (hit_odds.h). A name that matches no plan gives an empty plan that counts 0 rows and has the
+    // theoretical rate 0.
     std::string planText() const;
 
     // Replaces the plan shown by the single-bet plan with `betCount` bets and rebuilds the history with
@@ -80,6 +83,7 @@ private:
     PlanSettings plans_;
     PlanTextTarget* target_ = nullptr;
     std::string planName_;
+    mutable HitOdds odds_; // counts by forecast shape, kept across refreshes
 };
 
 // Adds the plans of a names text (names separated by spaces or CR LF) with addPlanByName, each under

@@ -1,5 +1,7 @@
 #include "server/panel_page.h"
 
+#include "text/markup.h"
+
 #include <algorithm>
 #include <array>
 
@@ -32,29 +34,6 @@ footer{padding:6px 12px 12px;font-size:12px}
 a{color:#b3141c}
 )css";
 
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 int digitAt(const draws::DrawRecord& record, size_t position) {
     if (position >= record.result.size() || record.result[position] < '0' || record.result[position] > '9') {
         return -1;
@@ -65,7 +44,7 @@ int digitAt(const draws::DrawRecord& record, size_t position) {
 std::string balls(const std::string& result) {
     std::string html;
     for (char c : result) {
-        html += "<span class=\"ball\">" + escapeHtml(std::string(1, c)) + "</span>";
+        html += "<span class=\"ball\">" + text::escapeMarkup(std::string(1, c)) + "</span>";
     }
     return html;
 }
@@ -84,7 +63,7 @@ std::string trendTable(const std::vector<draws::DrawRecord>& draws) {
     for (size_t row = 0; row < rows; ++row) {
         const auto& draw = draws[row];
         const int drawn = digitAt(draw, kLastPosition);
-        html += "<tr><td>" + escapeHtml(draw.sequence) + "</td>";
+        html += "<tr><td>" + text::escapeMarkup(draw.sequence) + "</td>";
         for (int digit = 0; digit < 10; ++digit) {
             html += digit == drawn ? "<td class=\"hit\">" + std::to_string(digit) + "</td>" : "<td></td>";
         }
@@ -113,8 +92,9 @@ std::string timeOfDay(const std::string& time) {
 std::string drawList(const std::vector<draws::DrawRecord>& draws) {
     std::string html = "<table><tr><th>期号</th><th>时间</th><th>开奖号码</th></tr>";
     for (const auto& draw : draws) {
-        html += "<tr><td>" + escapeHtml(draw.displayIssue()) + "</td><td>" +
-                escapeHtml(timeOfDay(draw.time)) + "</td><td>" + escapeHtml(draw.result) + "</td></tr>";
+        html += "<tr><td>" + text::escapeMarkup(draw.displayIssue()) + "</td><td>" +
+                text::escapeMarkup(timeOfDay(draw.time)) + "</td><td>" + text::escapeMarkup(draw.result) +
+                "</td></tr>";
     }
     return html + "</table>";
 }
@@ -125,10 +105,11 @@ std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::Draw
     std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
                        "<title>重庆时时彩 开奖公告</title><style>";
     html += kStyle;
-    html += "</style></head><body><header><h1>重庆时时彩 · 第" + escapeHtml(pair.latest.displayIssue()) +
-            "期</h1><div class=\"latest\">" + balls(pair.latest.result) +
-            "</div><div class=\"next\">下一期 " + escapeHtml(pair.next.displayIssue()) + " 预计 " +
-            escapeHtml(pair.next.time) + " 开奖</div></header>";
+    html += "</style></head><body><header><h1>重庆时时彩 · 第" +
+            text::escapeMarkup(pair.latest.displayIssue()) + "期</h1><div class=\"latest\">" +
+            balls(pair.latest.result) + "</div><div class=\"next\">下一期 " +
+            text::escapeMarkup(pair.next.displayIssue()) + " 预计 " + text::escapeMarkup(pair.next.time) +
+            " 开奖</div></header>";
     html += "<section><h2>个位走势（最近" + std::to_string(std::min(todayNewestFirst.size(), kTrendRows)) +
             "期）</h2>" + trendTable(todayNewestFirst) + "</section>";
     html += "<section><h2>今日开奖（共" + std::to_string(todayNewestFirst.size()) + "期）</h2>" +

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# plan-backtest over made-up histories: speed over 1,000 days (120,000 draws) with hyperfine, and peak
-# memory at two history lengths, to show that memory grows with the rows kept and with nothing else.
+# plan-backtest over made-up histories: speed over 1,000 days (120,000 draws) with hyperfine, the
+# summary of every standard bet type over the same draws, and peak memory at two history lengths, to
+# show that memory grows with the rows kept and with nothing else.
 # Usage: bench/plans/backtest.sh [path/to/plan-backtest]   (default: the release build, built first)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -41,6 +42,14 @@ for plan in "${plans[@]}"; do
             printf " %.0f by CPU time (user + system %.1f ms)\n\n", draws / cpu, cpu * 1000
         }'
 done
+
+echo "== summary of the standard set: $draws draws"
+hyperfine --warmup 1 --runs 5 -N --export-json "$work/summary.json" "$tool --summary --all $work/1000days.txt"
+awk -v mean="$(grep -o '"mean": *[0-9.e+-]*' "$work/summary.json" | head -1 | grep -o '[0-9.e+-]*$')" \
+    'BEGIN { printf "--summary --all: %.2f s by mean wall time\n\n", mean }'
+/usr/bin/time -f '%M' -o "$work/rss" "$tool" --summary --all "$work/1000days.txt" > /dev/null
+echo "--summary --all: peak RSS $(cat "$work/rss") KiB (settled rows are tallied and dropped as the replay goes)"
+echo
 
 echo "== peak memory against rows kept"
 for plan in "${plans[@]}"; do

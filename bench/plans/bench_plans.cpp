@@ -1,7 +1,10 @@
 // Plans at scale: the back-test over 1,000 days of draws (checking, settling and rendering as
-// plan-backtest does, without the process and its I/O), and the rebuild over the 50 latest draws the
-// client runs on every period switch, for each of the eleven bet types.
+// plan-backtest does, without the process and its I/O), its summary of every standard bet type over
+// the same draws, the rebuild over the 50 latest draws the client runs on every period switch for each
+// of the eleven bet types, and a plan's odds the first time and once known.
 #include "draws/timetable.h"
+#include "plans/hit_odds.h"
+#include "plans/plan_name_grammar.h"
 #include "plans/plan_view.h"
 #include "tools/plan-backtest/backtest.h"
 
@@ -67,6 +70,72 @@ void backtest(benchmark::State& state, const char* planName) {
 }
 BENCHMARK_CAPTURE(backtest, 后一大小, "后一大小")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(backtest, 后二单式50注, "后二单式50注")->Unit(benchmark::kMillisecond);
+
+void summaryOfAll(benchmark::State& state) {
+    const std::string text = historyText(kThousandDays);
+    backtest::Options options;
+    options.report.summary = true;
+    options.report.all = true;
+    for (auto _ : state) {
+        backtest::Summary summary;
+        std::string error;
+        if (!backtest::runSummary(options, text, summary, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(summary.plans.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kThousandDays));
+}
+BENCHMARK(summaryOfAll)->Unit(benchmark::kMillisecond);
+
+// A plan of the name with one open row, forecast with an arbitrary seed.
+plans::Plan planWithOpenRow(const char* planName) {
+    plans::Plan plan;
+    plan.name = planName;
+    plan.forecaster = plans::readPlanName(planName, planName).forecaster;
+    plan.window = 3;
+    plans::PlanRow row;
+    row.forecast = plan.forecaster->取下期预测(20170204);
+    plan.rows.push_back(row);
+    return plan;
+}
+
+// The first time: nothing known yet, the count is made.
+void oddsFirstTime(benchmark::State& state, const char* planName) {
+    const plans::Plan plan = planWithOpenRow(planName);
+    for (auto _ : state) {
+        plans::HitOdds odds;
+        benchmark::DoNotOptimize(odds.planRateText(plan));
+    }
+}
+
+// Once known, as on every later draw: the forecast's shape is looked up.
+void oddsKnown(benchmark::State& state, const char* planName) {
+    const plans::Plan plan = planWithOpenRow(planName);
+    plans::HitOdds odds;
+    odds.planHits(plan);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(odds.planRateText(plan));
+    }
+}
+
+#define ODDS_BENCHMARKS(label, name)                                                                         \
+    BENCHMARK_CAPTURE(oddsFirstTime, label, name)->Unit(benchmark::kMicrosecond);                            \
+    BENCHMARK_CAPTURE(oddsKnown, label, name)->Unit(benchmark::kMicrosecond)
+ODDS_BENCHMARKS(五星独胆, "五星独胆");
+ODDS_BENCHMARKS(前中后组三复式, "前中后组三复式");
+ODDS_BENCHMARKS(五星和值单双, "五星和值单双");
+ODDS_BENCHMARKS(五星和值大小, "五星和值大小");
+ODDS_BENCHMARKS(后一单双, "后一单双");
+ODDS_BENCHMARKS(后一大小, "后一大小");
+ODDS_BENCHMARKS(后一五码, "后一五码");
+ODDS_BENCHMARKS(后三组六复式, "后三组六复式");
+ODDS_BENCHMARKS(后三组三复式, "后三组三复式");
+ODDS_BENCHMARKS(后二单式50注, "后二单式50注");
+ODDS_BENCHMARKS(前三复式5x5x5注, "前三复式5*5*5注");
+// The largest forecast a plan name allows: 30,000 five-digit numbers.
+ODDS_BENCHMARKS(后五单式30000注, "后五单式30000注");
 
 void regenerate(benchmark::State& state, const char* planName) {
     std::mt19937 random(4711);

@@ -47,10 +47,10 @@ protected:
     }
     static ServerProcess* server;
 
-    // Counts the plan view's rebuilds: every rebuild ends with the newest draw, salted by one tick.
+    // Counts the plan view's rebuilds: every rebuild writes the plan text once.
     int rebuilds = 0;
-    apptest::ReadCountingClock rebuildClock{rebuilds};
-    void countRebuilds(ShellHarness& client) { client->planView().setClock(rebuildClock); }
+    apptest::CountingPlanTarget rebuildCounter{rebuilds};
+    void countRebuilds(ShellHarness& client) { rebuildCounter.attach(*client); }
 };
 ServerProcess* CommandsTest::server = nullptr;
 

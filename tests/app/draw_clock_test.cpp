@@ -20,8 +20,8 @@ QString qs(const std::string& text) {
 class DrawClockTest : public ::testing::Test {
 protected:
     DrawClockTest() : server(apptest::quietServer()), client(server) {}
-    int newDrawTicks = 0;
-    apptest::ReadCountingClock newDrawClock{newDrawTicks}; // outlives the client, which may read it
+    int newDrawWrites = 0;
+    apptest::CountingPlanTarget newDrawCounter{newDrawWrites}; // outlives the client, which writes to it
     ServerProcess server;
     ShellHarness client;
 };
@@ -49,7 +49,7 @@ TEST_F(DrawClockTest, CountsDownWithoutAskingTheServer) {
 
 TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
     ASSERT_TRUE(client.start());
-    client->planView().setClock(newDrawClock);
+    newDrawCounter.attach(*client);
     const draws::DrawRecord before = client->recentDraws().front();
     const int64_t due = client->drawWatcher()->nextDrawTime();
     const draws::DrawRecord nextBefore = client->drawWatcher()->pair().next;
@@ -79,7 +79,7 @@ TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
     ASSERT_EQ(history->topLevelItemCount(), 51);
     EXPECT_EQ(history->topLevelItem(0)->text(0), qs(drawn.displayIssue()));
     EXPECT_EQ(history->topLevelItem(0)->text(1), qs(drawn.result));
-    EXPECT_EQ(newDrawTicks, 1);
+    EXPECT_EQ(newDrawWrites, 1);
     EXPECT_EQ(client.controls().planText->planText(), client->planView().planText());
 
     // The countdown starts again towards the next issue's time, and the draw is not taken twice.
@@ -93,7 +93,7 @@ TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
         client.clockStep();
     }
     EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("01：30"));
-    EXPECT_EQ(newDrawTicks, 1);
+    EXPECT_EQ(newDrawWrites, 1);
     EXPECT_EQ(client->recentDraws().size(), 51u);
     EXPECT_EQ(apptest::drawRequests(server), requests);
 }
@@ -109,7 +109,7 @@ TEST_F(DrawClockTest, AFailedStartupPollDoesNotListTheNewestDrawTwice) {
     ASSERT_TRUE(other.poll(scratch));
     ASSERT_TRUE(client.start(/*resetPollGate=*/false));
     EXPECT_EQ(client.label("透明标签_当前期号"), QStringLiteral("-"));
-    client->planView().setClock(newDrawClock);
+    newDrawCounter.attach(*client);
 
     // The first poll afterwards brings the draw that heads the history already.
     client.clock.advanceSeconds(draws::kPollGateSeconds);
@@ -118,7 +118,7 @@ TEST_F(DrawClockTest, AFailedStartupPollDoesNotListTheNewestDrawTwice) {
     EXPECT_EQ(client.label("透明标签_当前期号"), qs(newest.displayIssue()));
     EXPECT_EQ(client->recentDraws().size(), 50u);
     EXPECT_EQ(client.controls().history->topLevelItemCount(), 50);
-    EXPECT_EQ(newDrawTicks, 0);
+    EXPECT_EQ(newDrawWrites, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/draw_clock.h"
 #include "app/main_window_adapter.h"
+#include "app/plan_text_box.h"
 #include "draws/draw_watcher.h"
 
 #include <arpa/inet.h>
@@ -28,6 +29,16 @@ std::string deadUrl() {
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(probe);
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/appinit.php";
+}
+
+void CountingPlanTarget::attach(app::Shell& shell) {
+    box_ = shell.mainWindow()->controls().planText;
+    shell.planView().setTarget(this, shell.planView().planName());
+}
+
+void CountingPlanTarget::showPlanText(const std::string& text) {
+    ++writes_;
+    box_->showPlanText(text);
 }
 
 ShellHarness::ShellHarness(const testsupport::ServerProcess& server, std::string planNames)

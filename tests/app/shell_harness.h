@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/shell.h"
 #include "clock/clock.h"
+#include "plans/plan_text_target.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
@@ -29,15 +30,18 @@ int drawRequests(const testsupport::ServerProcess& server);
 // An address on the loopback where nobody listens.
 std::string deadUrl();
 
-// A tick count that counts its reads into `reads`: the plan view reads it once for each new draw.
-class ReadCountingClock final : public clocks::Clock {
+// Counts the plan view's writes into the plan text box and passes each on to the box: a newly arrived
+// draw and a rebuild write once each.
+class CountingPlanTarget final : public plans::PlanTextTarget {
 public:
-    explicit ReadCountingClock(int& reads) : reads_(reads) {}
-    int64_t unixSeconds() const override { return 0; }
-    int64_t monotonicMs() const override { return ++reads_; }
+    explicit CountingPlanTarget(int& writes) : writes_(writes) {}
+    // Puts itself between the shell's plan view and its plan text box.
+    void attach(app::Shell& shell);
+    void showPlanText(const std::string& text) override;
 
 private:
-    int& reads_;
+    int& writes_;
+    plans::PlanTextTarget* box_ = nullptr;
 };
 
 class ShellHarness {

@@ -1,8 +1,11 @@
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
+#include "text/split.h"
 
+#include <cmath>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -96,7 +99,82 @@ TEST(PlanBacktest, ReadsSeedBasesByTheTextToIntegerRule) {
 TEST(PlanBacktest, AnEmptyHistoryGivesAnEmptyPlan) {
     const ToolRun run = runTool({"--plan", "后一大小", "-"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0%\r\n彩票有风险，投注需谨慎！");
+    EXPECT_EQ(run.out, "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0%\r\n"
+                       "随机开奖的理论中奖率为87.5%\r\n彩票有风险，投注需谨慎！");
+}
+
+TEST(PlanBacktest, SummaryOfASmallHistoryWorkedOutByHand) {
+    // 后一大小 hits one result in two, so a row of n issues hits by chance with 1 - 1/2^n. The settled
+    // rows of the fixture: 118→120 hit, 120→001 hit (two issues: the day ends at 120), 002→004 hit and
+    // 005→007 miss; 008→010 is open. Σp = 7/8 + 3/4 + 7/8 + 7/8 = 3.375, over 4 rows 84.375 %;
+    // Σp(1 - p) = 33/64; z = (3 - 3.375) / √(33/64) = -3/√33 = -0.5222; p-value erfc(0.5222/√2) = 0.6015.
+    const ToolRun csv =
+        runTool({"--summary", "--plan", "后一大小", "--format", "csv", fixture("backtest-small.txt")});
+    EXPECT_EQ(csv.exitStatus, 0) << csv.err;
+    EXPECT_EQ(csv.out, "plan,window,rows,hits,hit_rate,expected_rate,z,p_value,verdict\n"
+                       "后一大小,3,4,3,0.750000,0.843750,-0.5222,0.601508,与随机一致\n");
+
+    const ToolRun text = runTool({"--summary", "--plan=后一大小", fixture("backtest-small.txt")});
+    EXPECT_EQ(text.exitStatus, 0) << text.err;
+    EXPECT_NE(text.out.find(
+                  "\n后一大小       3       4       3    75.00%    84.38%   -0.52   0.6015  与随机一致\n"),
+              std::string::npos)
+        << text.out;
+
+    const ToolRun json =
+        runTool({"--summary", "--plan", "后一大小", "--format", "json", fixture("backtest-small.txt")});
+    const auto document = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << json.out;
+    EXPECT_EQ(document["draws"], 10);
+    const auto& plan = document["plans"][0];
+    EXPECT_EQ(plan["plan"], "后一大小");
+    EXPECT_EQ(plan["rows"], 4);
+    EXPECT_EQ(plan["hits"], 3);
+    EXPECT_DOUBLE_EQ(plan["expectedRate"].get<double>(), 0.84375);
+    EXPECT_NEAR(plan["z"].get<double>(), -3 / std::sqrt(33.0), 1e-12);
+    EXPECT_NEAR(plan["pValue"].get<double>(), 0.6015081344405899, 1e-12);
+    EXPECT_EQ(plan["verdict"], "与随机一致");
+}
+
+TEST(PlanBacktest, SummaryOfTheStandardSetAndOfSeveralPlans) {
+    const char* const standard[] = {"五星独胆",     "前中后组三复式", "五星和值单双",   "五星和值大小",
+                                    "后一单双",     "后一大小",       "后一五码",       "后三组六复式",
+                                    "后三组三复式", "后二单式50注",   "前三复式5*5*5注"};
+    const ToolRun all =
+        runTool({"--summary", "--all", "--format", "csv", sourcePath("data/sample-draws.txt")});
+    EXPECT_EQ(all.exitStatus, 0) << all.err;
+    std::vector<std::string> lines = text::splitText(all.out, "\n");
+    ASSERT_EQ(lines.size(), 12u) << all.out;
+    for (size_t i = 0; i < std::size(standard); ++i) {
+        EXPECT_EQ(lines[i + 1].rfind(std::string(standard[i]) + ",3,", 0), 0u) << lines[i + 1];
+    }
+    const ToolRun help = runTool({"--help"});
+    for (const char* name : standard) {
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+    }
+
+    // Names split at spaces, each plan once; with a window of one every row covers one issue, so the
+    // expected rate is the chance of one issue: 1/2 and 1 - 0.9^5.
+    const ToolRun some = runTool({"--summary", "--plan", "后一大小 五星独胆", "--plan", "后一大小",
+                                  "--window", "1", "--format", "csv", sourcePath("data/sample-draws.txt")});
+    EXPECT_EQ(some.exitStatus, 0) << some.err;
+    lines = text::splitText(some.out, "\n");
+    ASSERT_EQ(lines.size(), 3u) << some.out;
+    EXPECT_EQ(text::splitText(lines[1], ",")[5], "0.500000") << lines[1];
+    EXPECT_EQ(text::splitText(lines[2], ",")[5], "0.409510") << lines[2];
+}
+
+TEST(PlanBacktest, PlotIsWrittenBesideThePlanTextOrTheSummary) {
+    TempDir directory;
+    const std::string plot = directory.file("plot.svg");
+    const ToolRun run = runTool({"--plan", "后一大小", "--plot", plot, fixture("backtest-small.txt")});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, readFile(fixture("backtest-small.expected")));
+    EXPECT_EQ(readFile(plot).rfind("<?xml", 0), 0u);
+
+    const ToolRun summary = runTool({"--summary", "--all", "--plot=" + plot, fixture("backtest-small.txt")});
+    EXPECT_EQ(summary.exitStatus, 0) << summary.err;
+    EXPECT_NE(readFile(plot).find("前三复式5*5*5注"), std::string::npos);
 }
 
 TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
@@ -128,6 +206,13 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
         {{"--plan"}, "needs a value"},
         {{good}, "--plan NAME is required"},
         {{"--plan", "后一大小", good, good}, "more than one FILE"},
+        {{"--summary", good}, "--plan NAME is required"},
+        {{"--plan", "后一大小", "--all", good}, "--all goes with --summary"},
+        {{"--plan", "后一大小", "--format", "csv", good}, "--format goes with --summary"},
+        {{"--summary", "--all", "--format", "xml", good}, "--format needs text, csv or json"},
+        {{"--summary", "--plan", "后一大小", "--plan", "中三组六复式", good}, "unknown or refused plan name"},
+        {{"--summary", "--all", "--plot", "", good}, "--plot needs a file name"},
+        {{"--summary", "--all", "--plot", directory.file("no/such/dir.svg"), good}, "cannot write"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool(c.arguments);

@@ -13,6 +13,11 @@ namespace {
 constexpr uint32_t kTicks = 4242;
 const std::string kRisk = "%\r\n彩票有风险，投注需谨慎！";
 
+// The line of the theoretical rate, between the rate's "%" and the warning's.
+std::string oddsLine(const std::string& rate) {
+    return "%\r\n随机开奖的理论中奖率为" + rate;
+}
+
 PlanRow settledRow(const char* first, const char* last, RowState state, const char* forecast, const char* seq,
                    const char* draw) {
     return PlanRow{first, last, state, forecast, seq, draw};
@@ -76,7 +81,7 @@ TEST(PlanStatistics, CountRowsAndWriteTheRate) {
         for (const RowState s : c.states) {
             plan.rows.push_back(PlanRow{.state = s});
         }
-        EXPECT_EQ(statisticsText(countRows(plan)), c.line + kRisk);
+        EXPECT_EQ(statisticsText(countRows(plan), "31.85"), c.line + oddsLine("31.85") + kRisk);
     }
     struct Rate {
         int32_t hits, total;
@@ -137,35 +142,57 @@ TEST_F(PlanViewTest, RefreshWritesThePlanAndItsStatistics) {
     setPlans("后一大小");
     view.refresh();
     ASSERT_EQ(target.texts.size(), 1u);
-    EXPECT_EQ(target.texts[0], "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + kRisk);
+    // Without rows the odds are those of the forecast of seed 0: one digit big or small, three issues.
+    EXPECT_EQ(target.texts[0],
+              "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + oddsLine("87.5") + kRisk);
 
     manager.processDraw("20170204053", "06738", 1000);
     view.refresh();
     EXPECT_EQ(target.texts.back(), manager.renderPlanNamed("后一大小") + "\r\n\r\n" +
-                                       statisticsText(countRows(*manager.planAt(1))));
+                                       statisticsText(countRows(*manager.planAt(1)), "87.5"));
     EXPECT_EQ(view.planText(), target.texts.back());
 
     view.setTarget(&target, "no such plan");
     view.refresh();
-    EXPECT_EQ(target.texts.back(), "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + kRisk);
+    EXPECT_EQ(target.texts.back(),
+              "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + oddsLine("0") + kRisk);
 }
 
-TEST_F(PlanViewTest, ANewDrawIsSaltedWithTheTickCount) {
+TEST_F(PlanViewTest, TheOddsFollowTheWindowAndTheOpenRowsForecast) {
+    setPlans("五星独胆 后一五码");
+    view.setTarget(&target, "五星独胆");
+    manager.setAllWindows(1);
+    manager.processDraw("20170204053", "06738", 1000);
+    EXPECT_TRUE(view.planText().ends_with(oddsLine("40.95") + kRisk)) << view.planText();
+
+    view.setTarget(&target, "后一五码");
+    manager.setAllWindows(2);
+    manager.planAt(2)->rows.back().forecast = "12"; // two digits: 1 - 0.8^2
+    EXPECT_TRUE(view.planText().ends_with(oddsLine("36") + kRisk)) << view.planText();
+}
+
+TEST_F(PlanViewTest, ANewDrawIsSaltedWithItsSeedBaseOrElseTheTickCount) {
     setPlans("后一大小");
     PlanManager expected = manager;
     draws::DrawRecord record;
     record.date = "20170204";
     record.sequence = "053";
     record.result = "06738";
-    record.seedBase = 77; // not used for a new draw
+    record.seedBase = 77; // as a rebuild salts it
     view.onNewDraw(record);
-    expected.processDraw("20170204053", "06738", static_cast<int32_t>(kTicks));
+    expected.processDraw("20170204053", "06738", 77);
     EXPECT_EQ(manager.planAt(1)->rows, expected.planAt(1)->rows);
     EXPECT_EQ(target.texts.size(), 1u);
 
+    record.sequence = "054";
+    record.seedBase = 0; // a draw without seedBase: the tick count
+    view.onNewDraw(record);
+    expected.processDraw("20170204054", "06738", static_cast<int32_t>(kTicks));
+    EXPECT_EQ(manager.planAt(1)->rows, expected.planAt(1)->rows);
+
     const clocks::ManualClock zeroTicks;
     view.setClock(zeroTicks); // a tick count of 0 settles nothing
-    record.sequence = "054";
+    record.sequence = "055";
     view.onNewDraw(record);
     EXPECT_EQ(manager.planAt(1)->rows, expected.planAt(1)->rows);
 }
@@ -182,7 +209,7 @@ TEST_F(PlanViewTest, RegenerateReplaysTheLatest50DrawsAsTheyHappened) {
         const draws::DrawRecord& d = recentDraws[i - 1];
         expected.processDraw(d.issueNumber(), d.result, d.seedBase);
     }
-    expected.processDraw(recentDraws[0].issueNumber(), recentDraws[0].result, static_cast<int32_t>(kTicks));
+    expected.processDraw(recentDraws[0].issueNumber(), recentDraws[0].result, recentDraws[0].seedBase);
 
     view.regenerate(2);
     for (int32_t i = 1; i <= 3; ++i) {
@@ -193,13 +220,14 @@ TEST_F(PlanViewTest, RegenerateReplaysTheLatest50DrawsAsTheyHappened) {
     EXPECT_EQ(manager.planAt(1)->rows.front().firstSeq, "011");
     ASSERT_EQ(target.texts.size(), 1u);
     EXPECT_EQ(target.texts[0], expected.renderPlanNamed("后一大小") + "\r\n\r\n" +
-                                   statisticsText(countRows(*expected.planAt(1))));
+                                   statisticsText(countRows(*expected.planAt(1)), "75"));
 }
 
 TEST_F(PlanViewTest, RegenerateWithFewDrawsOrWindowOne) {
     setPlans("后一大小");
     view.regenerate(1);
-    EXPECT_EQ(target.texts.back(), "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + kRisk);
+    EXPECT_EQ(target.texts.back(),
+              "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0" + oddsLine("50") + kRisk);
 
     recentDraws = drawsNewestFirst(4);
     view.regenerate(1);

@@ -2,6 +2,7 @@
 
 #include "draws/draw_record.h"
 #include "draws/timetable.h"
+#include "plans/hit_odds.h"
 #include "plans/plan_replay.h"
 #include "plans/plan_view.h"
 #include "text/number.h"
@@ -77,6 +78,21 @@ private:
     std::string issue_;
 };
 
+// Takes a plan's closed rows, those before its open row, into its tally (the settled ones) and drops
+// them. With no reset after misses the replay reads no row but the open one again, so a history of
+// years takes the memory of a few rows a plan.
+void takeClosedRows(plans::Plan& plan, int32_t issuesPerDay, plans::HitOdds& odds, PlanTally& tally) {
+    while (plan.rows.size() > 1) {
+        const plans::PlanRow& row = plan.rows.front();
+        if (row.state != plans::RowState::Pending) {
+            const int32_t hits = odds.hits(*plan.forecaster, row.forecast);
+            const int32_t issues = plans::rowIssues(row.firstSeq, row.lastSeq, issuesPerDay);
+            tally.add({plans::rowHitChance(hits, issues), row.state == plans::RowState::Hit});
+        }
+        plan.rows.pop_front();
+    }
+}
+
 } // namespace
 
 int32_t maxWindow() {
@@ -84,7 +100,15 @@ int32_t maxWindow() {
 }
 
 std::string usageText() {
+    constexpr size_t kNamesALine = 6;
+    std::string standard;
+    for (size_t i = 0; i < standardPlans().size(); ++i) {
+        standard += (i == 0 ? "" : i % kNamesALine == 0 ? "\n                 " : " ") + standardPlans()[i];
+    }
     return "Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n"
+           "       plan-backtest --summary (--plan NAME... | --all) [--format text|csv|json]\n"
+           "                     [--window N] [--key TEXT] [FILE]\n"
+           "       either of them with --plot FILE.svg\n"
            "\n"
            "Replays a draw history through the forecast plans of NAME and prints the plan text\n"
            "with its hit statistics, exactly as the client shows it (UTF-8, CR LF line ends).\n"
@@ -97,6 +121,17 @@ std::string usageText() {
            "  FILE           draw table, newest draw first, one draw a line:\n"
            "                 date|+|sequence|+|time|+|result|+|seedBase (CR LF or LF);\n"
            "                 standard input when missing or -\n"
+           "  --summary      instead of the plan text, one line a plan: its settled rows (Hit or\n"
+           "                 Miss), hits, hit rate, the rate random draws give the same rows, z, the\n"
+           "                 two-sided p-value and the verdict: 与随机一致 when the p-value is 0.05\n"
+           "                 or more, otherwise 高于随机 or 低于随机; --plan may be given again\n"
+           "  --all          with --summary, the standard set of the eleven bet types:\n"
+           "                 " +
+           standard +
+           "\n"
+           "  --format F     the summary as text (default), csv or json\n"
+           "  --plot FILE    also draws each plan's running hit rate against the rate of chance,\n"
+           "                 with its 95% band, into FILE as SVG\n"
            "  --help         this text\n"
            "\n"
            "Exit status: 0 on success, 2 on a bad option, an unreadable file, a bad line\n"
@@ -118,6 +153,10 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
                 options.help = true;
                 continue;
             }
+            if (isReportFlag(argument)) {
+                readReportFlag(argument, options.report);
+                continue;
+            }
             std::string_view name = argument;
             std::string_view value;
             bool hasValue = false;
@@ -126,7 +165,7 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
                 value = argument.substr(equals + 1);
                 hasValue = true;
             }
-            if (name != "--plan" && name != "--window" && name != "--key") {
+            if (name != "--plan" && name != "--window" && name != "--key" && !isReportOption(name)) {
                 error = "unknown option: " + std::string(argument);
                 return false;
             }
@@ -139,6 +178,7 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
             }
             if (name == "--plan") {
                 options.planName = value;
+                options.report.planNames.emplace_back(value);
                 planGiven = true;
             } else if (name == "--window") {
                 if (!readWindow(value, options.window)) {
@@ -146,8 +186,10 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
                             ", not '" + std::string(value) + "'";
                     return false;
                 }
-            } else {
+            } else if (name == "--key") {
                 options.key = std::string(value);
+            } else if (!readReportOption(name, value, options.report, error)) {
+                return false;
             }
             continue;
         }
@@ -158,11 +200,14 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
         options.inputPath = argument;
         inputGiven = true;
     }
-    if (!planGiven && !options.help) {
+    if (options.help) {
+        return true;
+    }
+    if (!planGiven && !(options.report.summary && options.report.all)) {
         error = "--plan NAME is required";
         return false;
     }
-    return true;
+    return checkReportOptions(options.report, error);
 }
 
 bool checkHistory(std::string_view history, std::string& error) {
@@ -183,13 +228,16 @@ bool checkHistory(std::string_view history, std::string& error) {
     return true;
 }
 
-bool runBacktest(const Options& options, std::string_view history, std::string& planText,
-                 std::string& error) {
+plans::PlanSettings planSettingsOf(const Options& options, std::vector<std::string> planNames) {
     plans::PlanSettings settings;
-    settings.planNames = plans::planNamesOf(options.planName);
+    settings.planNames = std::move(planNames);
     settings.window = options.window;
     settings.key = options.key.value_or("");
-    plans::PlanManager manager;
+    return settings;
+}
+
+bool replayHistory(const plans::PlanSettings& settings, std::string_view history, plans::PlanManager& manager,
+                   const std::function<void()>& betweenDraws, int64_t& draws, std::string& error) {
     plans::setUpPlans(manager, settings);
     for (const std::string& name : settings.planNames) {
         if (!name.empty() && manager.findPlan(name) == 0) {
@@ -197,22 +245,65 @@ bool runBacktest(const Options& options, std::string_view history, std::string& 
             return false;
         }
     }
-    if (manager.findPlan(options.planName) == 0) {
-        error = "the plan shown must be one plan name, not '" + options.planName + "'";
-        return false;
-    }
     if (!checkHistory(history, error)) {
         return false;
     }
     HistoryFromTheEnd oldestFirst(history);
-    plans::replayPlans(manager, settings,
-                       [&oldestFirst](plans::PastDraw& draw) { return oldestFirst.next(draw); });
+    draws = 0;
+    plans::replayPlans(manager, settings, [&](plans::PastDraw& draw) {
+        if (betweenDraws) {
+            betweenDraws();
+        }
+        const bool more = oldestFirst.next(draw);
+        draws += more ? 1 : 0;
+        return more;
+    });
+    return true;
+}
 
+bool runBacktest(const Options& options, std::string_view history, std::string& planText,
+                 std::string& error) {
+    const plans::PlanSettings settings = planSettingsOf(options, plans::planNamesOf(options.planName));
+    plans::PlanManager manager;
+    int64_t draws = 0;
+    if (!replayHistory(settings, history, manager, nullptr, draws, error)) {
+        return false;
+    }
+    if (manager.findPlan(options.planName) == 0) {
+        error = "the plan shown must be one plan name, not '" + options.planName + "'";
+        return false;
+    }
     const std::vector<draws::DrawRecord> noDraws;
     const plans::PlanViewSettings viewSettings;
     plans::PlanView view(manager, noDraws, viewSettings);
     view.setTarget(nullptr, options.planName);
     planText = view.planText();
+    return true;
+}
+
+bool runSummary(const Options& options, std::string_view history, Summary& summary, std::string& error) {
+    const std::vector<std::string> names =
+        options.report.summary ? summaryPlanNames(options.report) : distinctPlanNames({options.planName});
+    const plans::PlanSettings settings = planSettingsOf(options, names);
+    const bool keepRows = !options.report.plotPath.empty();
+    plans::PlanManager manager;
+    plans::HitOdds odds;
+    summary = Summary{};
+    const auto takeSettledRows = [&] {
+        if (summary.plans.empty()) { // before the first draw: the plans as set up
+            for (const plans::Plan& plan : manager.plans()) {
+                summary.plans.emplace_back(plan.name, plan.window, keepRows);
+            }
+        }
+        for (size_t i = 0; i < summary.plans.size(); ++i) {
+            takeClosedRows(*manager.planAt(static_cast<int32_t>(i) + 1), manager.issuesPerDay(), odds,
+                           summary.plans[i]);
+        }
+    };
+    if (!replayHistory(settings, history, manager, takeSettledRows, summary.draws, error)) {
+        return false;
+    }
+    summary.issuesPerDay = manager.issuesPerDay();
     return true;
 }
 

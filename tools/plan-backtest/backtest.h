@@ -1,8 +1,14 @@
 #pragma once
 // plan-backtest: replays a draw history through the plans of a plan name and writes the plan text the
-// client would show after it, so a plan can be judged over any stretch of past draws.
+// client would show after it, so a plan can be judged over any stretch of past draws; or, with
+// --summary, each plan's hits against what chance gives (summary.h), and with --plot the same as a
+// picture (plot.h).
+
+#include "plans/plan_replay.h"
+#include "tools/plan-backtest/summary.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +27,7 @@ struct Options {
     std::optional<std::string> key;  // --key: the plan key (line prefix and seed)
     std::string inputPath;           // FILE; empty or "-" reads standard input
     bool help = false;               // --help
+    ReportOptions report;            // --summary, --all, --format, --plot and every --plan
 };
 
 std::string usageText();
@@ -38,5 +45,18 @@ bool checkHistory(std::string_view history, std::string& error);
 // plan, the plan shown is not one of the plans added, or the history has a bad line. Only the plans'
 // rows are kept: the draws are read in place, newest last.
 bool runBacktest(const Options& options, std::string_view history, std::string& planText, std::string& error);
+
+// The settings of the replay: the options' window and key for the plans of the names.
+plans::PlanSettings planSettingsOf(const Options& options, std::vector<std::string> planNames);
+
+// Sets the plans up and replays the history through them, oldest first; betweenDraws runs before each
+// draw and once after the last, and `draws` counts the draws read. False with a message when a name adds
+// no plan or the history has a bad line.
+bool replayHistory(const plans::PlanSettings& settings, std::string_view history, plans::PlanManager& manager,
+                   const std::function<void()>& betweenDraws, int64_t& draws, std::string& error);
+
+// Replays the history through the summary's plans and tallies each plan's settled rows, keeping them
+// for a plot when one is asked for. False with a message as replayHistory.
+bool runSummary(const Options& options, std::string_view history, Summary& summary, std::string& error);
 
 } // namespace backtest

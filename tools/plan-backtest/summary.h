@@ -1,0 +1,97 @@
+#pragma once
+// plan-backtest --summary: whether a plan beats chance. Each settled row (Hit or Miss) of a replay is
+// a coin of its own: it hits by chance with pᵢ = 1 - (1 - p)^nᵢ, p the share of the 100,000 results
+// its forecast hits (plans/hit_odds.h) and nᵢ the issues the row covered. Over a plan's rows
+//   expected rate   the mean of pᵢ
+//   z               (hits - Σpᵢ) / √Σpᵢ(1 - pᵢ)
+//   p-value         two-sided, of z under the normal law
+//   verdict         与随机一致 for a p-value of 0.05 or more, otherwise 高于随机 or 低于随机
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace backtest {
+
+enum class ReportFormat { Text, Csv, Json };
+
+// The options of the summary and the plot.
+struct ReportOptions {
+    bool summary = false;               // --summary: the table instead of the plan text
+    bool all = false;                   // --all: the standard set of bet types
+    std::optional<ReportFormat> format; // --format text|csv|json; text unless given
+    std::string plotPath;               // --plot FILE.svg
+    std::vector<std::string> planNames; // every --plan, in order
+};
+
+// The standard set of --all: one plan of each of the eleven bet types.
+const std::vector<std::string>& standardPlans();
+
+// The report options that take a value (--format, --plot) and those that do not (--summary, --all).
+bool isReportOption(std::string_view name);
+bool isReportFlag(std::string_view argument);
+// Reads one: false with a message on a bad value.
+bool readReportOption(std::string_view name, std::string_view value, ReportOptions& report,
+                      std::string& error);
+void readReportFlag(std::string_view argument, ReportOptions& report);
+// --all and --format go with --summary only; false with a message.
+bool checkReportOptions(const ReportOptions& report, std::string& error);
+
+// The names of names texts (each split at spaces as the client splits its setting), each name once and
+// no empty one.
+std::vector<std::string> distinctPlanNames(const std::vector<std::string>& namesTexts);
+
+// The plans a summary covers: the standard set for --all, then each --plan.
+std::vector<std::string> summaryPlanNames(const ReportOptions& report);
+
+enum class Verdict { Consistent, Above, Below };
+std::string_view verdictText(Verdict verdict);
+
+double twoSidedPValue(double z);
+
+// One settled row: whether it hit, and its chance of a hit under random draws.
+struct RowOutcome {
+    double chance = 0;
+    bool hit = false;
+};
+
+class PlanTally {
+public:
+    explicit PlanTally(std::string name = {}, int32_t window = 0, bool keepRows = false);
+
+    void add(RowOutcome row);
+
+    const std::string& name() const { return name_; }
+    int32_t window() const { return window_; }
+    int64_t rows() const { return rows_; }
+    int64_t hits() const { return hits_; }
+    double hitRate() const;      // 0 without rows
+    double expectedRate() const; // 0 without rows
+    double z() const;            // 0 without rows; ±infinity for hits chance cannot give
+    double pValue() const;
+    Verdict verdict() const;
+    // Every row added, oldest first, when the tally keeps them (for the plot).
+    const std::vector<RowOutcome>& outcomes() const { return outcomes_; }
+
+private:
+    std::string name_;
+    int32_t window_ = 0;
+    bool keepRows_ = false;
+    int64_t rows_ = 0;
+    int64_t hits_ = 0;
+    double expectedHits_ = 0; // Σpᵢ
+    double variance_ = 0;     // Σpᵢ(1 - pᵢ)
+    std::vector<RowOutcome> outcomes_;
+};
+
+struct Summary {
+    int64_t draws = 0; // lines of the history
+    int32_t issuesPerDay = 0;
+    std::vector<PlanTally> plans;
+};
+
+std::string summaryText(const Summary& summary, ReportFormat format);
+
+} // namespace backtest
