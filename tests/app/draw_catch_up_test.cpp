@@ -1,6 +1,7 @@
 // The draw clock after a gap: draws the client missed reach the history and the plans, oldest first,
 // against a real lottery-server whose network the test cuts and mends.
 #include "app/draw_clock.h"
+#include "app/main_window.h"
 #include "app/plan_text_box.h"
 #include "draws/draw_watcher.h"
 #include "tests/app/shell_harness.h"
@@ -18,22 +19,26 @@ using apptest::ShellHarness;
 using draws::DrawRecord;
 using testsupport::ServerProcess;
 
-// A tick count for the plan view whose first read (the first draw the plan view settles) leaves
-// `nested` to run from the window events the plan text box processes right after.
-class NestingClock final : public clocks::Clock {
+// Stands between the plan view and its text box. Its first write (the first draw the plan view settles)
+// leaves `nested` to run from the window events the plan text box processes right after.
+class NestingPlanTarget final : public plans::PlanTextTarget {
 public:
     void setNested(std::function<void()> nested) { nested_ = std::move(nested); }
-    int64_t unixSeconds() const override { return 0; }
-    int64_t monotonicMs() const override {
-        if (reads_++ == 0) {
+    void attach(app::Shell& shell) {
+        box_ = shell.mainWindow()->controls().planText;
+        shell.planView().setTarget(this, shell.planView().planName());
+    }
+    void showPlanText(const std::string& text) override {
+        if (writes_++ == 0) {
             QTimer::singleShot(0, nested_);
         }
-        return reads_;
+        box_->showPlanText(text);
     }
 
 private:
     std::function<void()> nested_;
-    mutable int64_t reads_ = 0;
+    plans::PlanTextTarget* box_ = nullptr;
+    int writes_ = 0;
 };
 
 class DrawCatchUpTest : public ::testing::Test {
@@ -66,17 +71,17 @@ protected:
         EXPECT_EQ(client.label("透明标签_当前期号").toStdString(), newest.front().displayIssue());
     }
 
-    // The plan view's tick counts outlive the client that reads them.
-    int newDrawTicks = 0;
-    apptest::ReadCountingClock newDrawClock{newDrawTicks};
-    NestingClock nestingClock;
+    // Counts the plan view's writes; outlives the client, which writes to it.
+    int newDrawWrites = 0;
+    apptest::CountingPlanTarget newDrawCounter{newDrawWrites};
+    NestingPlanTarget nestingTarget; // outlives the client, which writes to it
     ServerProcess server;
     ShellHarness client;
 };
 
 TEST_F(DrawCatchUpTest, DrawsMadeWhileTheNetworkIsCutAllReachTheHistoryAndThePlan) {
     ASSERT_TRUE(client.start());
-    client->planView().setClock(newDrawClock);
+    newDrawCounter.attach(*client);
     const plans::PlanManager plansBefore = client->planManager();
     const DrawRecord heldBefore = client->recentDraws().front();
 
@@ -97,10 +102,9 @@ TEST_F(DrawCatchUpTest, DrawsMadeWhileTheNetworkIsCutAllReachTheHistoryAndThePla
     EXPECT_TRUE(client.dialogs.messages().empty());
 
     // The plans settled each draw once, oldest first, as if each had come on time.
-    EXPECT_EQ(newDrawTicks, 3);
+    EXPECT_EQ(newDrawWrites, 3);
     plans::PlanManager expected = plansBefore;
-    int expectedTicks = 0;
-    apptest::ReadCountingClock expectedClock(expectedTicks);
+    const clocks::ManualClock expectedClock;
     const std::vector<DrawRecord> drawn = testsupport::newestDraws(server, 3);
     ASSERT_EQ(drawn.size(), 3u);
     const std::vector<DrawRecord> noDraws;
@@ -135,12 +139,12 @@ TEST_F(DrawCatchUpTest, ATickNestedWhileMissedDrawsAreTakenBringsNoDrawBetweenTh
     ASSERT_TRUE(apptest::drawNow(server));
     ASSERT_TRUE(apptest::drawNow(server));
     // While the first missed draw is settled, another draw is made and a due tick runs nested.
-    nestingClock.setNested([this] {
+    nestingTarget.setNested([this] {
         ASSERT_TRUE(apptest::drawNow(server));
         makeDue();
         client.clockStep();
     });
-    client->planView().setClock(nestingClock);
+    nestingTarget.attach(*client);
     makeDue();
     client.clockStep();
     EXPECT_EQ(client->recentDraws().size(), 52u);
