@@ -9,6 +9,7 @@
 #include "app/settings_file.h"
 #include "app/update_hook.h"
 #include "app/web_panel_page.h"
+#include "draws/deployment.h"
 #include "draws/init_endpoints.h"
 #include "text/number.h"
 #include "ui/message_boxes.h"
@@ -72,12 +73,13 @@ bool Shell::start() {
 
     const std::string deployFile =
         options_.deployPath.empty() ? net::deployPath(options_.runDirectory) : options_.deployPath;
-    const net::DeployLoad deploy = net::loadDeploySettings(deployFile);
+    const draws::DeploymentLoad deploy = draws::loadDeployment(deployFile);
     if (!deploy.ok) {
         dialogs_->showMessage(deploy.error);
         return false;
     }
     deploy_ = deploy.settings;
+    timetable_ = deploy.timetable;
     api_ = std::make_unique<draws::ServerApi>(deploy_);
     watcher_ =
         std::make_unique<draws::DrawWatcher>(*api_, deploy_.lotteryUtcOffsetMinutes, clockOf(options_));
@@ -177,6 +179,7 @@ bool Shell::connectToServer() {
 bool Shell::loadInitialData() {
     plans::PlanSettings plans; // every row kept, no reset after misses
     plans.planNames = plans::planNamesOf(state_.constants.planNames);
+    plans.issuesPerDay = timetable_.issuesPerDay();
     planView_.setPlans(std::move(plans));
     return drawClock_->loadInitialDraws(initInfo_);
 }

@@ -10,6 +10,7 @@
 #include "draws/draw_record.h"
 #include "draws/draw_watcher.h"
 #include "draws/server_api.h"
+#include "draws/timetable.h"
 #include "net/deploy.h"
 #include "plans/plan_manager.h"
 #include "plans/plan_view.h"
@@ -104,6 +105,7 @@ private:
     draws::InitInfo initInfo_;
     ConnectingNotice notice_;
     net::DeploySettings deploy_;
+    draws::Timetable timetable_ = draws::Timetable::standard(); // the deployment's: the plans' N
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<draws::ServerApi> api_;
     std::unique_ptr<draws::DrawWatcher> watcher_;

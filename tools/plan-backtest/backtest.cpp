@@ -1,11 +1,13 @@
 #include "tools/plan-backtest/backtest.h"
 
+#include "draws/draw_file.h"
 #include "draws/draw_record.h"
 #include "draws/timetable.h"
 #include "plans/plan_replay.h"
 #include "plans/plan_view.h"
 #include "text/number.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace backtest {
@@ -14,29 +16,15 @@ namespace {
 constexpr size_t kFieldCount = draws::kDrawTableColumns;
 enum Field : size_t { kDate = 0, kSequence = 1, kResult = 3, kSeedBase = 4 };
 
-// Splits like the system's splitting rule (a separator at the very end adds no empty field), without
-// copying; at most `limit` fields are kept, the count goes on.
-size_t splitFields(std::string_view line, std::string_view separator, std::string_view* fields,
-                   size_t limit) {
-    size_t count = 0;
-    while (!line.empty()) {
-        const size_t at = line.find(separator);
-        const std::string_view field = line.substr(0, at);
-        if (count < limit) {
-            fields[count] = field;
-        }
-        ++count;
-        if (at == std::string_view::npos) {
-            break;
-        }
-        line.remove_prefix(at + separator.size());
-    }
-    return count;
+// A whole number from 1 to `most`, nothing else.
+bool readCount(std::string_view value, int32_t most, int32_t& count) {
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return ec == std::errc() && end == value.data() + value.size() && count >= 1 && count <= most;
 }
 
-bool readWindow(std::string_view value, int32_t& window) {
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), window);
-    return ec == std::errc() && end == value.data() + value.size() && window >= 1 && window <= maxWindow();
+std::string windowError(std::string_view value, int32_t issuesPerDay) {
+    return "--window needs a whole number from 1 to " + std::to_string(issuesPerDay) +
+           " (the issues a day), not '" + std::string(value) + "'";
 }
 
 using LineFields = std::string_view[kFieldCount];
@@ -46,7 +34,7 @@ size_t splitLine(std::string_view line, LineFields& fields) {
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
-    return splitFields(line, draws::kDrawTableSeparator, fields, kFieldCount);
+    return draws::splitDrawTableLine(line, fields);
 }
 
 // The draws of a checked history, oldest first: its lines from the end of the text backwards.
@@ -79,29 +67,61 @@ private:
 
 } // namespace
 
-int32_t maxWindow() {
-    return draws::Timetable::standard().issuesPerDay();
-}
-
 std::string usageText() {
     return "Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n"
            "\n"
            "Replays a draw history through the forecast plans of NAME and prints the plan text\n"
            "with its hit statistics, exactly as the client shows it (UTF-8, CR LF line ends).\n"
            "\n"
-           "  --plan NAME    one plan name, for example 后一大小, 后三组六复式 or 后二单式50注\n"
-           "  --window N     issues one forecast stays open, 1 to " +
-           std::to_string(maxWindow()) +
-           " (default 3)\n"
-           "  --key TEXT     plan key: starts every plan line and moves every seed\n"
-           "  FILE           draw table, newest draw first, one draw a line:\n"
-           "                 date|+|sequence|+|time|+|result|+|seedBase (CR LF or LF);\n"
-           "                 standard input when missing or -\n"
-           "  --help         this text\n"
+           "  --plan NAME         one plan name, for example 后一大小, 后三组六复式 or 后二单式50注\n"
+           "  --window N          issues one forecast stays open, 1 to the issues a day (default 3)\n"
+           "  --issues-per-day N  the lottery's issues a day, 1 to " +
+           std::to_string(draws::kMostIssuesPerDay) + " (default " + std::to_string(kDefaultIssuesPerDay) +
+           "): the issue\n"
+           "                      after the last one of a day is 001 again\n"
+           "  --key TEXT          plan key: starts every plan line and moves every seed\n"
+           "  FILE                the draws, standard input when missing or -, in one of three\n"
+           "                      forms told apart by their content:\n"
+           "                      draw table: one draw a line, newest first, replayed from the\n"
+           "                        last line up: date|+|sequence|+|time|+|result|+|seedBase\n"
+           "                      CSV: a header line naming the columns issue and result, and\n"
+           "                        optionally seedBase and time; rows in any order\n"
+           "                      results-feed JSON: {\"data\":[{\"expect\":\"20190709028\",\n"
+           "                        \"opencode\":\"5,3,6,6,5\"}, ...]}, optionally with seedbase;\n"
+           "                        draws in any order\n"
+           "                      CSV and JSON draws are replayed in issue order; one without a\n"
+           "                      seedBase gets the one derived from its issue, as the server\n"
+           "                      gives it to the client\n"
+           "  --help              this text\n"
            "\n"
            "Exit status: 0 on success, 2 on a bad option, an unreadable file, a bad line\n"
            "or a plan name that names no plan.\n";
 }
+
+namespace {
+
+// One option with its value; false with a message when the value does not fit.
+bool applyOption(std::string_view name, std::string_view value, Options& options, std::string& error) {
+    if (name == "--plan") {
+        options.planName = value;
+    } else if (name == "--window") {
+        if (!readCount(value, draws::kMostIssuesPerDay, options.window)) {
+            error = windowError(value, options.issuesPerDay);
+            return false;
+        }
+    } else if (name == "--issues-per-day") {
+        if (!readCount(value, draws::kMostIssuesPerDay, options.issuesPerDay)) {
+            error = "--issues-per-day needs a whole number from 1 to " +
+                    std::to_string(draws::kMostIssuesPerDay) + ", not '" + std::string(value) + "'";
+            return false;
+        }
+    } else {
+        options.key = std::string(value);
+    }
+    return true;
+}
+
+} // namespace
 
 bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error) {
     bool planGiven = false;
@@ -126,7 +146,7 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
                 value = argument.substr(equals + 1);
                 hasValue = true;
             }
-            if (name != "--plan" && name != "--window" && name != "--key") {
+            if (name != "--plan" && name != "--window" && name != "--key" && name != "--issues-per-day") {
                 error = "unknown option: " + std::string(argument);
                 return false;
             }
@@ -137,18 +157,10 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
                 }
                 value = arguments[++i];
             }
-            if (name == "--plan") {
-                options.planName = value;
-                planGiven = true;
-            } else if (name == "--window") {
-                if (!readWindow(value, options.window)) {
-                    error = "--window needs a whole number from 1 to " + std::to_string(maxWindow()) +
-                            ", not '" + std::string(value) + "'";
-                    return false;
-                }
-            } else {
-                options.key = std::string(value);
+            if (!applyOption(name, value, options, error)) {
+                return false;
             }
+            planGiven = planGiven || name == "--plan";
             continue;
         }
         if (inputGiven) {
@@ -160,6 +172,10 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
     }
     if (!planGiven && !options.help) {
         error = "--plan NAME is required";
+        return false;
+    }
+    if (options.window > options.issuesPerDay) {
+        error = windowError(std::to_string(options.window), options.issuesPerDay);
         return false;
     }
     return true;
@@ -183,12 +199,51 @@ bool checkHistory(std::string_view history, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The draws of a draw table, from its last line to its first, read in place.
+bool replayDrawTable(plans::PlanManager& manager, const plans::PlanSettings& settings,
+                     std::string_view history, std::string& error) {
+    if (!checkHistory(history, error)) {
+        return false;
+    }
+    HistoryFromTheEnd oldestFirst(history);
+    plans::replayPlans(manager, settings,
+                       [&oldestFirst](plans::PastDraw& draw) { return oldestFirst.next(draw); });
+    return true;
+}
+
+// The draws of CSV or feed JSON, checked, in issue order.
+bool replayCheckedDraws(plans::PlanManager& manager, const plans::PlanSettings& settings,
+                        std::string_view history, std::string& error) {
+    draws::DrawFileRead read = draws::readDrawFile(history, settings.issuesPerDay);
+    if (!read.ok) {
+        error = std::move(read.error);
+        return false;
+    }
+    draws::sortOldestFirst(read.draws);
+    std::reverse(read.draws.begin(), read.draws.end()); // the replay takes them newest first
+    plans::replayPlans(manager, settings, read.draws);
+    return true;
+}
+
+bool replayHistory(plans::PlanManager& manager, const plans::PlanSettings& settings, std::string_view history,
+                   std::string& error) {
+    if (draws::detectDrawFileForm(history) == draws::DrawFileForm::DrawTable) {
+        return replayDrawTable(manager, settings, history, error);
+    }
+    return replayCheckedDraws(manager, settings, history, error);
+}
+
+} // namespace
+
 bool runBacktest(const Options& options, std::string_view history, std::string& planText,
                  std::string& error) {
     plans::PlanSettings settings;
     settings.planNames = plans::planNamesOf(options.planName);
     settings.window = options.window;
     settings.key = options.key.value_or("");
+    settings.issuesPerDay = options.issuesPerDay;
     plans::PlanManager manager;
     plans::setUpPlans(manager, settings);
     for (const std::string& name : settings.planNames) {
@@ -201,12 +256,9 @@ bool runBacktest(const Options& options, std::string_view history, std::string& 
         error = "the plan shown must be one plan name, not '" + options.planName + "'";
         return false;
     }
-    if (!checkHistory(history, error)) {
+    if (!replayHistory(manager, settings, history, error)) {
         return false;
     }
-    HistoryFromTheEnd oldestFirst(history);
-    plans::replayPlans(manager, settings,
-                       [&oldestFirst](plans::PastDraw& draw) { return oldestFirst.next(draw); });
 
     const std::vector<draws::DrawRecord> noDraws;
     const plans::PlanViewSettings viewSettings;
