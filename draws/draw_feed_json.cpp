@@ -60,14 +60,14 @@ public:
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& error) override {
-        std::string detail = error.what();
-        if (detail.size() > kMostErrorDetailBytes) {
-            detail.resize(kMostErrorDetailBytes);
-            detail += "…";
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+        // "[json.exception.parse_error.101] parse error at line 1, column 7: ...": the part after the tag.
+        std::string_view detail = error.what();
+        if (const size_t tagEnd = detail.find("] "); tagEnd != std::string_view::npos) {
+            detail.remove_prefix(tagEnd + 2);
         }
-        return collector_.failText("not JSON (at byte " + std::to_string(position) + "): " + detail);
+        return collector_.failText("not JSON: " + std::string(detail.substr(0, kMostErrorDetailBytes)) +
+                                   (detail.size() > kMostErrorDetailBytes ? "…" : ""));
     }
 
 private:

@@ -245,7 +245,7 @@ DrawFileForm detectDrawFileForm(std::string_view text) {
     if (first == std::string_view::npos) {
         return DrawFileForm::DrawTable;
     }
-    if (text[first] == '{') {
+    if (text[first] == '{' || text[first] == '[') {
         return DrawFileForm::FeedJson;
     }
     const std::string_view firstLine = text.substr(first, text.find('\n', first) - first);

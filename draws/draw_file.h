@@ -64,9 +64,9 @@ struct DrawFileRead {
     std::string error;
 };
 
-// A JSON object (the first character other than blanks and line ends is "{") is the feed form; a
-// first line holding "|+|" is a draw table; anything else is read as CSV (and refused as such when its
-// first line is not a header naming issue and result).
+// JSON (the first character other than blanks and line ends is "{" or "[") is the feed form, refused
+// when it is not an object; a first line holding "|+|" is a draw table; anything else is read as CSV
+// (and refused as such when its first line is not a header naming issue and result).
 DrawFileForm detectDrawFileForm(std::string_view text);
 
 // Reads every draw of the text in the form it is in. A draw without a time gets the calendar's due

@@ -96,15 +96,15 @@ std::optional<std::string> rangeProblem(const DrawRange& range, const DrawRange*
                                         std::string_view text, std::string_view previousText) {
     const int32_t length = range.lastMinute - range.firstMinute;
     if (length < 0) {
-        return quoted(text) + " 的结束早于开始";
+        return quoted(text) + "的结束早于开始";
     }
     if (length % range.stepMinutes != 0) {
-        return quoted(text) + " 的间隔 " + std::to_string(range.stepMinutes) + " 分钟不能整除时段长度 " +
+        return quoted(text) + "的间隔 " + std::to_string(range.stepMinutes) + " 分钟不能整除时段长度 " +
                std::to_string(length) + " 分钟";
     }
     if (previous != nullptr && range.firstMinute <= previous->lastMinute) {
-        return quoted(text) + " 没有在前一时段 " + quoted(previousText) +
-               " 结束之后开始（时段须按时间先后排列、互不重叠）";
+        return quoted(text) + "没有在前一时段" + quoted(previousText) +
+               "结束之后开始（时段须按时间先后排列、互不重叠）";
     }
     return std::nullopt;
 }
@@ -123,7 +123,7 @@ TimetableParse parseTimetable(std::string_view text) {
         }
         const auto range = readRange(rangeText);
         if (!range) {
-            return refusal(quoted(rangeText) + " 不是 HH:MM-HH:MM/M 的形式（例如 10:00-22:00/10）");
+            return refusal(quoted(rangeText) + "不是 HH:MM-HH:MM/M 的形式（例如 10:00-22:00/10）");
         }
         if (auto problem =
                 rangeProblem(*range, ranges.empty() ? nullptr : &ranges.back(), rangeText, previousText)) {
