@@ -32,8 +32,8 @@
 // kMostJsonDepth are refused, errors quote at most a few dozen characters of a bad value, and the
 // work is linear in the text's length. A relay caps what it reads before it calls (1 MiB).
 //
-// Speed: well over a million draws a second of any form on one core (bench/draws), so a caller that
-// stores them is held up only by its store.
+// Speed (bench/draws, 100,000 draws, one core): about half a million draws a second of feed JSON and
+// a million or more of CSV and draw tables, ten times and more what an import into SQLite needs.
 
 #include "draws/draw_record.h"
 #include "draws/lottery_calendar.h"

@@ -14,6 +14,7 @@ constexpr size_t kDateDigits = 8;
 constexpr size_t kSequenceDigits = 3;
 constexpr size_t kResultDigits = 5;
 constexpr size_t kMostSeedBaseDigits = 10;
+constexpr size_t kTimeCharacters = 19; // YYYY-MM-DD HH:MM:SS
 
 bool allDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -142,13 +143,16 @@ bool DrawCollector::checkTime(RowPlace place, const Issue& issue, std::string_vi
         }
         return true;
     }
-    // Read and written in the same zone: only the form changes.
+    // Read and written in the same zone: only the form changes. (24:00 of the year 9999's last day
+    // would need a fifth digit of year.)
     const auto moment = lotteryTimeToUnix(time, 0);
-    if (!moment) {
+    if (moment) {
+        out = localTimeText(*moment, 0);
+    }
+    if (!moment || out.size() != kTimeCharacters) {
         return fail(place, std::string(names_.time) + " " + quoted(time) +
                                " is not a date and time (YYYY-MM-DD HH:MM:SS)");
     }
-    out = localTimeText(*moment, 0);
     return true;
 }
 
