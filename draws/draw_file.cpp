@@ -1,6 +1,7 @@
 #include "draws/draw_file.h"
 
 #include "draws/draw_file_rows.h"
+#include "text/split.h"
 
 #include <algorithm>
 #include <array>
@@ -70,14 +71,6 @@ bool readDrawTable(std::string_view text, DrawCollector& collector) {
     return true;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // One CSV line into its fields, blanks around each trimmed; a quoted field loses its quotes, and ""
 // inside it becomes " (written into `unescaped`). False when a quoted field is not closed or has more
 // than blanks after its closing quote.
@@ -89,7 +82,7 @@ bool splitCsvLine(std::string_view line, std::vector<std::string_view>& fields,
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string_view::npos || line[start] != '"') {
             const size_t comma = line.find(',');
-            fields.push_back(trimBlanks(line.substr(0, comma)));
+            fields.push_back(text::trimBlanks(line.substr(0, comma)));
             if (comma == std::string_view::npos) {
                 return true;
             }

@@ -10,13 +10,14 @@
 // The forms, each in UTF-8 (a leading byte-order mark is skipped), lines ending in LF or CR LF, the
 // last line end optional:
 //   draw table  date|+|sequence|+|time|+|result|+|seedBase lines, as the server's draw texts write
-//               them: 20190709|+|028|+|2019-07-09 09:50:00|+|53665|+|123456789
+//               them: 20190709|+|028|+|2019-07-09 13:30:40|+|53665|+|123456789. Split by the
+//               system's rule, which drops an empty last field: a table always carries its seedBases.
 //   CSV         a header line naming at least the columns issue and result, and optionally time and
 //               seedBase (any order, any letter case, other columns ignored), then one draw a line:
-//               issue,result,time / 20190709028,53665,2019-07-09 09:50:00. Fields are separated by
+//               issue,result,time / 20190709028,53665,2019-07-09 13:30:40. Fields are separated by
 //               commas; a field may be enclosed in double quotes ("" inside stands for one).
 //   feed JSON   the results feeds' {"data":[{"expect":"20190709028","opencode":"5,3,6,6,5",
-//               "opentime":"2019-07-09 09:50:40","seedbase":123456789}, ...]}; other members, in the
+//               "opentime":"2019-07-09 13:30:40","seedbase":123456789}, ...]}; other members, in the
 //               object and in each draw, are ignored.
 //
 // Every draw is checked: the issue an existing date and a sequence from 1 to the day's issue count N

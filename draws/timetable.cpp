@@ -1,5 +1,7 @@
 #include "draws/timetable.h"
 
+#include "text/split.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -70,17 +72,6 @@ std::optional<DrawRange> readRange(std::string_view text) {
     return DrawRange{*first, *last, *step};
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // A range as the operator wrote it, cut short when it is long.
 std::string quoted(std::string_view range) {
     const bool cut = range.size() > kMostQuotedCharacters;
@@ -117,7 +108,7 @@ TimetableParse parseTimetable(std::string_view text) {
     int64_t issues = 0;
     for (std::string_view rest = text;;) {
         const size_t comma = rest.find(',');
-        const std::string_view rangeText = trimBlanks(rest.substr(0, comma));
+        const std::string_view rangeText = text::trimBlanks(rest.substr(0, comma));
         if (comma == std::string_view::npos && rangeText.empty() && ranges.empty()) {
             return refusal("没有任何开奖时段");
         }

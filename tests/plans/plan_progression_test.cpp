@@ -64,6 +64,16 @@ protected:
         manager.addPlanByName("五星独胆", "五星独胆", 0);
     }
     Plan& plan() { return *manager.planAt(1); }
+    // Rows Miss, Hit and an open row covering 053 to 055 whose forecast 9 misses 11111 and 22222.
+    void missHitAndAnOpenRow() {
+        plan().rows.clear();
+        manager.openRow(plan(), "20170204049", 1);
+        manager.openRow(plan(), "20170204050", 1);
+        manager.openRow(plan(), "20170204052", 1);
+        plan().rows[0].state = RowState::Miss;
+        plan().rows[1].state = RowState::Hit;
+        forecastOpenRow("9");
+    }
     const PlanRow& row(size_t i) { return plan().rows.at(i); }
     void forecastOpenRow(const char* forecast) { plan().rows.back().forecast = forecast; }
     void settle(const char* sequence, const char* draw) {
@@ -185,12 +195,7 @@ TEST_F(PlanProgression, WindowsGoRoundFromTheDaysLastIssueToTheFirst) {
 
 TEST_F(PlanProgression, ARowEndedOutsideItsWindowCountsTowardsTheResetAfterMisses) {
     manager.setResetAfterMisses(true);
-    manager.openRow(plan(), "20170204049", 1);
-    manager.openRow(plan(), "20170204050", 1);
-    manager.openRow(plan(), "20170204052", 1);
-    plan().rows[0].state = RowState::Miss;
-    plan().rows[1].state = RowState::Hit;
-    forecastOpenRow("9");
+    missHitAndAnOpenRow();
     settle("053", "11111");
     settle("057", "22222");
     // Miss, Hit, Miss: the plan starts again with the row of 057.
@@ -221,13 +226,7 @@ TEST_F(PlanProgression, MaxRowsDropsTheOldestRow) {
 TEST_F(PlanProgression, TwoMissesAmongTheLastThreeRowsClearThePlanWhenAsked) {
     for (const bool resetAfterMisses : {true, false}) {
         manager.setResetAfterMisses(resetAfterMisses);
-        plan().rows.clear();
-        manager.openRow(plan(), "20170204049", 1);
-        manager.openRow(plan(), "20170204050", 1);
-        manager.openRow(plan(), "20170204052", 1);
-        plan().rows[0].state = RowState::Miss;
-        plan().rows[1].state = RowState::Hit;
-        forecastOpenRow("9");
+        missHitAndAnOpenRow();
         settle("053", "11111");
         settle("054", "11111");
         settle("055", "11111"); // the open row expires as a miss

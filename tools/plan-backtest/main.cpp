@@ -1,4 +1,4 @@
-// plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]
+// plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [FILE]
 #include "tools/plan-backtest/backtest.h"
 #include "tools/plan-backtest/input_text.h"
 
