@@ -183,7 +183,10 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
 TEST(PlanBacktest, HelpPrintsTheUsage) {
     const ToolRun run = runTool({"--help"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out.rfind("Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n", 0), 0u);
+    EXPECT_EQ(
+        run.out.rfind(
+            "Usage: plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [FILE]\n", 0),
+        0u);
 }
 
 } // namespace

@@ -68,7 +68,7 @@ private:
 } // namespace
 
 std::string usageText() {
-    return "Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n"
+    return "Usage: plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [FILE]\n"
            "\n"
            "Replays a draw history through the forecast plans of NAME and prints the plan text\n"
            "with its hit statistics, exactly as the client shows it (UTF-8, CR LF line ends).\n"
