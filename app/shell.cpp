@@ -9,6 +9,7 @@
 #include "app/settings_file.h"
 #include "app/update_hook.h"
 #include "app/web_panel_page.h"
+#include "draws/deployment.h"
 #include "draws/init_endpoints.h"
 #include "text/number.h"
 #include "ui/message_boxes.h"
@@ -72,16 +73,16 @@ bool Shell::start() {
 
     const std::string deployFile =
         options_.deployPath.empty() ? net::deployPath(options_.runDirectory) : options_.deployPath;
-    const net::DeployLoad deploy = net::loadDeploySettings(deployFile);
+    const draws::DeploymentLoad deploy = draws::loadDeployment(deployFile);
     if (!deploy.ok) {
         dialogs_->showMessage(deploy.error);
         return false;
     }
     deploy_ = deploy.settings;
     api_ = std::make_unique<draws::ServerApi>(deploy_);
-    // The one lottery calendar of the client: the draw watcher counts issues with it.
-    calendar_ = std::make_unique<draws::LotteryCalendar>(draws::Timetable::standard(),
-                                                         deploy_.lotteryUtcOffsetMinutes);
+    // The one lottery calendar of the client: the draw watcher counts issues with it, the plans take
+    // the day's issue count from it.
+    calendar_ = std::make_unique<draws::LotteryCalendar>(deploy.calendar());
     watcher_ = std::make_unique<draws::DrawWatcher>(*api_, *calendar_, clockOf(options_));
 
     createMainWindow();
@@ -179,6 +180,7 @@ bool Shell::connectToServer() {
 bool Shell::loadInitialData() {
     plans::PlanSettings plans; // every row kept, no reset after misses
     plans.planNames = plans::planNamesOf(state_.constants.planNames);
+    plans.issuesPerDay = calendar_->issuesPerDay();
     planView_.setPlans(std::move(plans));
     return drawClock_->loadInitialDraws(initInfo_);
 }

@@ -1,7 +1,10 @@
 #include "draws/draw_record.h"
 
+#include "text/digest.h"
 #include "text/number.h"
 #include "text/split.h"
+
+#include <charconv>
 
 namespace draws {
 
@@ -71,6 +74,30 @@ std::string drawTableLine(const DrawRecord& record) {
     const std::string sep(kDrawTableSeparator);
     return record.date + sep + record.sequence + sep + record.time + sep + record.result + sep +
            std::to_string(record.seedBase);
+}
+
+size_t splitDrawTableLine(std::string_view line, std::span<std::string_view> fields) {
+    size_t count = 0;
+    while (!line.empty()) {
+        const size_t at = line.find(kDrawTableSeparator);
+        if (count < fields.size()) {
+            fields[count] = line.substr(0, at);
+        }
+        ++count;
+        if (at == std::string_view::npos) {
+            break;
+        }
+        line.remove_prefix(at + kDrawTableSeparator.size());
+    }
+    return count;
+}
+
+int32_t derivedSeedBase(std::string_view issueNumber) {
+    constexpr size_t kHexDigits = 7;
+    const std::string digest = text::sha256Hex(issueNumber);
+    int32_t value = 0;
+    std::from_chars(digest.data(), digest.data() + kHexDigits, value, 16);
+    return value + 1;
 }
 
 } // namespace draws

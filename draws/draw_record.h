@@ -2,6 +2,7 @@
 // One draw of the lottery and the texts in which the server writes draws.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +62,15 @@ DrawRecord recordFromRow(const std::vector<std::string>& row);
 
 // One line of the draw table text for a record, without line end.
 std::string drawTableLine(const DrawRecord& record);
+
+// Splits one line of a draw table (without its line end) at "|+|" by the system's splitting rule (a
+// separator at the very end adds no empty field) without copying: the first fields.size() fields land
+// in `fields`; the result is how many the line holds.
+size_t splitDrawTableLine(std::string_view line, std::span<std::string_view> fields);
+
+// The seedBase of a draw that arrives without one (imported or relayed results): 1 + the first seven
+// hex digits of the SHA-256 of the 11-digit issue number text, read as an integer (1 to 2^28). Anyone
+// can work it out from public results, so a replay of them shows what the client showed.
+int32_t derivedSeedBase(std::string_view issueNumber);
 
 } // namespace draws

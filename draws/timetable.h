@@ -6,10 +6,14 @@
 //
 // A timetable is a list of ranges, written HH:MM-HH:MM/M: a draw at the range's start and every M
 // minutes up to and including its end (24:00 may end the last range). The standard timetable is the
-// first design's 120 draws a day: 00:05-01:55/5, 10:00-22:00/10, 22:05-24:00/5.
+// first design's 120 draws a day: 00:05-01:55/5, 10:00-22:00/10, 22:05-24:00/5. The operator gives
+// it as the deployment setting lotteryTimetable (draws/deployment.h reads it with parseTimetable).
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace draws {
@@ -42,5 +46,20 @@ public:
 private:
     std::vector<int32_t> secondsOfDay_; // element i: the draw time of sequence i + 1, ascending
 };
+
+// Issue numbers hold three digits of sequence.
+inline constexpr int32_t kMostIssuesPerDay = 999;
+
+struct TimetableParse {
+    std::optional<Timetable> timetable;
+    std::string problem; // when there is no timetable: what is wrong and where, for the operator
+};
+
+// Reads comma-separated ranges HH:MM-HH:MM/M (blanks around a range allowed). Refused, with the
+// problem named: a range not of that form (hours 00-23, or 24:00 as an end; minutes 00-59; M from 1
+// to 1440), a range that ends before it starts, a step that does not divide its range, a range that
+// does not start after the one before it ends, a last draw at 24:00 with a first at 00:00 (one
+// moment, two issues), more than 999 draws a day, or no range at all.
+TimetableParse parseTimetable(std::string_view text);
 
 } // namespace draws

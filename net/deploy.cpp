@@ -47,6 +47,10 @@ bool readWhole(const std::string& textValue, int64_t low, int64_t high, int64_t&
 
 } // namespace
 
+std::string deploySettingError(const std::string& path, std::string_view key, std::string_view problem) {
+    return "部署设置文件 " + path + " 的 [deploy] " + std::string(key) + std::string(problem);
+}
+
 std::string deployPath(const std::string& executableDir) {
     const char* fromEnvironment = std::getenv("SSC_DEPLOY");
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
@@ -67,13 +71,16 @@ DeployLoad loadDeploySettings(const std::string& path) {
     const std::string text = content.str();
     const auto value = [&](const char* key) { return text::iniLookup(text, kSection, key); };
     const auto fail = [&](const char* key, const char* problem) {
-        load.error = "部署设置文件 " + path + " 的 [deploy] " + key + problem;
+        load.error = deploySettingError(path, key, problem);
         return load;
     };
 
     DeploySettings& s = load.settings;
     s.initHost = value("initHost").value_or("");
     s.accessToken = value("accessToken").value_or("");
+    if (auto timetable = value("lotteryTimetable")) {
+        s.lotteryTimetable = std::move(*timetable);
+    }
 
     const auto key = value("fixedKey");
     if (!key) {

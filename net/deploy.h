@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace net {
+
+// The first design's 120 draws a day.
+inline constexpr std::string_view kStandardLotteryTimetable = "00:05-01:55/5,10:00-22:00/10,22:05-24:00/5";
 
 struct DeploySettings {
     std::string initHost;              // host of the primary app-init endpoint; empty skips it
@@ -13,6 +17,9 @@ struct DeploySettings {
     int64_t answerFactor = 0;          // rand × answerFactor is the key of the answer data
     std::string accessToken;           // first parameter of every draw call
     int lotteryUtcOffsetMinutes = 480; // the lottery's local time is UTC + this
+    // The day's draw times, HH:MM-HH:MM/M ranges in lottery time, as written: read and checked where
+    // a timetable is built (draws/deployment.h), so that net/ needs nothing of the lottery calendar.
+    std::string lotteryTimetable{kStandardLotteryTimetable};
 };
 
 struct DeployLoad {
@@ -24,9 +31,14 @@ struct DeployLoad {
 // $SSC_DEPLOY when set and not empty, else deploy.ini in the given directory.
 std::string deployPath(const std::string& executableDir);
 
-// Reads and checks the file. initHost, accessToken and lotteryUtcOffset have defaults; a missing file,
-// a missing fixedKey or answerFactor, or a value of the wrong form is an error.
+// Reads and checks the file. initHost, accessToken, lotteryUtcOffset and lotteryTimetable have
+// defaults; a missing file, a missing fixedKey or answerFactor, or a value of the wrong form is an
+// error. lotteryTimetable is taken as written: programs load deploy.ini with draws::loadDeployment,
+// which also checks it.
 DeployLoad loadDeploySettings(const std::string& path);
+
+// The message for a bad setting: names the file, the section and the key, then the problem.
+std::string deploySettingError(const std::string& path, std::string_view key, std::string_view problem);
 
 // Largest answerFactor for which rand (at most 9999) × factor stays within 64 bits.
 inline constexpr int64_t kMaxAnswerFactor = 922'337'203'685'477;

@@ -6,6 +6,13 @@
 // window, and a closed row is followed by a new row whose forecast the plan's forecaster makes from
 // seed = keySeed + sequence + salt (+ the plan's nameSeed). Forecasts never see a later draw.
 //
+// Rows end with their window. A draw whose sequence lies outside the open row's window (firstSeq
+// through lastSeq, round from N to 1: the day was short, a draw was skipped or suspended) is not judged
+// against that row: the row ends as a Miss on the last draw it was judged against (resetAfterMisses
+// applies as to any final miss), or is dropped when no draw was judged against it, and the draw then
+// opens a row whose window starts at its own issue, as a plan's first draw does. With every draw present
+// and the right N this never happens.
+//
 // Plans are numbered from 1 in the order they were added; 0 means "no plan". Sequences are the last
 // three characters of an issue number (20170204053 → 053), 001..N a day, N the issue count of the
 // lottery's timetable (setIssuesPerDay; the standard timetable's 120 unless told).
@@ -112,6 +119,14 @@ public:
     void openRow(Plan& plan, std::string_view issue, int32_t seed);
 
 private:
+    // The open row's sequence range holds the sequence, going round from N to 1.
+    static bool isInWindow(const PlanRow& row, int64_t sequence);
+    // The open row ends before its last issue came: a Miss, or dropped when nothing was judged.
+    void endRowBeforeItsWindowRanOut(Plan& plan) const;
+    // The open row ends as a Miss; with resetAfterMisses, two misses among the last three rows clear
+    // the plan.
+    void endAsMiss(Plan& plan) const;
+
     std::string planKey_;
     int32_t keySeed_ = 0;
     std::vector<Plan> plans_;

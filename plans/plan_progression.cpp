@@ -103,8 +103,14 @@ void PlanManager::settleDraw(std::string_view issue, std::string_view draw, cons
     const std::string settledSeq = sequenceText(sequence);
     const int32_t seed = wrapTo32(int64_t{keySeed_} + sequence + salt);
     for (Plan& plan : plans_) {
-        if (plan.rows.empty()) {
-            // The first row's window starts at the issue being settled.
+        bool startsHere = plan.rows.empty();
+        if (!startsHere && !isInWindow(plan.rows.back(), sequence)) {
+            endRowBeforeItsWindowRanOut(plan);
+            startsHere = true;
+        }
+        if (startsHere) {
+            // A first row, or the row after one that this draw lies outside of: its window starts at
+            // the issue being settled.
             openRow(plan, previousIssue(issue), seed);
         }
         PlanRow& row = plan.rows.back();
@@ -114,15 +120,36 @@ void PlanManager::settleDraw(std::string_view issue, std::string_view draw, cons
             row.state = RowState::Hit;
             openRow(plan, issue, seed);
         } else if (sequence == sequenceValue(row.lastSeq)) {
-            row.state = RowState::Miss;
-            if (resetAfterMisses_ && countRecentStates(plan, RowState::Miss, 3, 2, false)) {
-                plan.rows.clear();
-            }
+            endAsMiss(plan);
             openRow(plan, issue, seed);
         } else {
             row.state = RowState::Pending;
         }
     }
+}
+
+void PlanManager::endAsMiss(Plan& plan) const {
+    plan.rows.back().state = RowState::Miss;
+    if (resetAfterMisses_ && countRecentStates(plan, RowState::Miss, 3, 2, false)) {
+        plan.rows.clear();
+    }
+}
+
+bool PlanManager::isInWindow(const PlanRow& row, int64_t sequence) {
+    const int64_t first = sequenceValue(row.firstSeq);
+    const int64_t last = sequenceValue(row.lastSeq);
+    if (first <= last) {
+        return sequence >= first && sequence <= last;
+    }
+    return sequence >= first || sequence <= last; // round from N to 1
+}
+
+void PlanManager::endRowBeforeItsWindowRanOut(Plan& plan) const {
+    if (plan.rows.back().settledSeq.empty()) {
+        plan.rows.pop_back(); // its window had no draw
+        return;
+    }
+    endAsMiss(plan);
 }
 
 bool PlanManager::countRecentStates(const Plan& plan, RowState state, int32_t span, int32_t needed,

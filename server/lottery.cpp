@@ -3,6 +3,7 @@
 #include "server/secure_random.h"
 #include "server/whole_number.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -44,12 +45,14 @@ DrawSchedule chooseSchedule(DrawStore& store, const LotterySettings& settings,
         return DrawSchedule::paced(settings.intervalSeconds, calendar.next(*newest),
                                    nowUnix + settings.intervalSeconds, calendar);
     }
-    // First start: the history is already due, its newest draw now and today's issue 060.
+    // First start: the history is already due, its newest draw now and today's issue 060; a day of
+    // fewer than 60 issues is drawn whole, its last issue now.
     constexpr int kTodaysDraws = 60;
     const draws::Issue first{draws::localDay(nowUnix, settings.utcOffsetMinutes) -
                                  std::chrono::days{settings.pacedHistoryDays},
                              1};
-    const int64_t historyDraws = int64_t{settings.pacedHistoryDays} * calendar.issuesPerDay() + kTodaysDraws;
+    const int64_t historyDraws = int64_t{settings.pacedHistoryDays} * calendar.issuesPerDay() +
+                                 std::min(kTodaysDraws, calendar.issuesPerDay());
     return DrawSchedule::paced(settings.intervalSeconds, first,
                                nowUnix - (historyDraws - 1) * settings.intervalSeconds, calendar);
 }
@@ -108,7 +111,8 @@ bool Lottery::restoreNewest(std::string& error) {
     }
     newestIssue_ = calendar_.issueFromTexts(latest[0].date, latest[0].sequence);
     if (!newestIssue_) {
-        error = "开奖数据库中最新一期的期号无法识别：" + latest[0].issueNumber();
+        error = "开奖数据库中最新一期的期号无法识别：" + latest[0].issueNumber() + "（开奖时间表每天 " +
+                std::to_string(calendar_.issuesPerDay()) + " 期）";
         return false;
     }
     newest_ = latest[0];

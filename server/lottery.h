@@ -32,7 +32,8 @@ struct LotterySettings {
     // The day's draw times, and the issue count after which the sequence starts again.
     draws::Timetable timetable = draws::Timetable::standard();
     int dailyHistoryDays = 7; // history made at first start on the daily schedule
-    // History made at first start at the demonstration pace: these whole days, then today's first 60.
+    // History made at first start at the demonstration pace: these whole days, then today's first 60
+    // (today whole when the timetable has fewer issues a day).
     int pacedHistoryDays = 3;
 };
 

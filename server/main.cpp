@@ -2,7 +2,7 @@
 // draw store, the release file and the HTTP server together; SIGTERM and SIGINT stop it cleanly.
 
 #include "clock/clock.h"
-#include "net/deploy.h"
+#include "draws/deployment.h"
 #include "server/launch_options.h"
 #include "server/lottery.h"
 #include "server/lottery_server.h"
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const auto deploy = net::loadDeploySettings(options.deployPath);
+    const auto deploy = draws::loadDeployment(options.deployPath);
     if (!deploy.ok) {
         return fail(deploy.error);
     }
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     server::LotterySettings settings;
     settings.intervalSeconds = options.intervalSeconds;
     settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
+    settings.timetable = deploy.timetable;
     auto lottery = server::Lottery::open(options.databasePath, settings, clocks::systemClock(), error);
     if (!lottery) {
         return fail(error);

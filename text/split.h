@@ -11,6 +11,9 @@ namespace text {
 // UTF-8 never holds a separator inside a character, so the scan cannot split one.
 std::vector<std::string> splitText(std::string_view text, std::string_view separator);
 
+// The text without the spaces and tabs at its ends.
+std::string_view trimBlanks(std::string_view text);
+
 // Replaces every occurrence of `from` with `to`.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
 

@@ -5,6 +5,7 @@
 #include "draws/draw_watcher.h"
 #include "tests/app/browser_stand_in.h"
 #include "tests/app/shell_harness.h"
+#include "tests/support/deploy_file.h"
 #include "tests/support/qt/qt_wait.h"
 #include "text/encoding.h"
 
@@ -72,6 +73,37 @@ TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
     // The web panel shows the server's page; the draw clock runs every 100 ms.
     EXPECT_EQ(client.controls().webPanel->url().toString().toStdString(), client->initInfo().advert1);
     EXPECT_FALSE(client->initInfo().advert1.empty());
+}
+
+// The client reads the server's deploy.ini: a lottery of 59 issues a day.
+TEST(Startup, ThePlansTakeTheDaysIssueCountFromTheDeploymentsTimetable) {
+    testsupport::ServerOptions options = apptest::quietServer();
+    options.lotteryTimetable = "00:30-03:10/20,07:30-23:50/20";
+    ServerProcess server(options);
+    ShellHarness client(server);
+    ASSERT_TRUE(client.start()) << ::testing::PrintToString(client.dialogs.messages());
+    EXPECT_EQ(client->planManager().issuesPerDay(), 59);
+    // The history ends with the day's 059: the rows after it go round to 001, never to 060.
+    EXPECT_EQ(client->recentDraws().front().sequence, "059");
+    const plans::Plan* plan = client->planManager().planAt(1);
+    ASSERT_NE(plan, nullptr);
+    ASSERT_FALSE(plan->rows.empty());
+    for (const plans::PlanRow& row : plan->rows) {
+        EXPECT_LE(std::stoi(row.firstSeq), 59) << row.firstSeq;
+        EXPECT_LE(std::stoi(row.lastSeq), 59) << row.lastSeq;
+    }
+
+    // A timetable that cannot be read stops the start with one message naming the file and the setting.
+    net::DeploySettings settings = server.deploy();
+    settings.lotteryTimetable = "07:30-23:50/20,00:30-03:10/20";
+    ShellHarness refused(server);
+    refused.options.deployPath =
+        testsupport::writeDeployFile(refused.runDirectory.file("deploy.ini"), settings);
+    ASSERT_FALSE(refused.start());
+    ASSERT_EQ(refused.dialogs.messages().size(), 1u);
+    EXPECT_NE(refused.dialogs.messages()[0].find("lotteryTimetable"), std::string::npos);
+    EXPECT_NE(refused.dialogs.messages()[0].find(refused.options.deployPath), std::string::npos);
+    EXPECT_EQ(refused->mainWindow(), nullptr);
 }
 
 TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {

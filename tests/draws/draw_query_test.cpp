@@ -1,4 +1,5 @@
 // The draw-query tool, run as a program against lottery-server.
+#include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
@@ -104,6 +105,42 @@ TEST(DrawQuery, ReportsFailuresOnStandardError) {
     const Outcome noSettings = drawQuery({"--deploy", directory.file("deploy.ini"), "newest"});
     EXPECT_EQ(noSettings.status, 1);
     EXPECT_NE(noSettings.err.find(directory.file("deploy.ini")), std::string::npos) << noSettings.err;
+}
+
+// The server and the tool read one deploy.ini: both draw and count by its timetable of 59 a day.
+TEST(DrawQuery, ShowsTheDrawsOfTheDeploymentsTimetable) {
+    testsupport::ServerOptions options = testsupport::quietServer();
+    options.lotteryTimetable = "00:30-03:10/20,07:30-23:50/20";
+    ServerProcess server(options);
+    const Outcome newest =
+        drawQuery({"--deploy", server.deployPath(), "--init-url", server.baseUrl() + "/", "newest"});
+    ASSERT_EQ(newest.status, 0) << newest.err;
+    const auto fields = lines(newest.out);
+    ASSERT_EQ(fields.size(), 8u);
+    // The demonstration pace starts with today whole: its last issue now, the next day's first next.
+    EXPECT_EQ(fields[1], "059");
+    EXPECT_EQ(fields[6], "001");
+    EXPECT_GT(fields[5], fields[0]);
+
+    const Outcome day =
+        drawQuery({"--deploy", server.deployPath(), "--init-url", server.baseUrl() + "/", "day",
+                   fields[0].substr(0, 4) + "-" + fields[0].substr(4, 2) + "-" + fields[0].substr(6, 2)});
+    ASSERT_EQ(day.status, 0) << day.err;
+    const auto rows = lines(day.out);
+    ASSERT_EQ(rows.size(), 59u);
+    EXPECT_TRUE(rows.back().starts_with(fields[0] + "|+|001|+|")) << rows.back();
+}
+
+TEST(DrawQuery, RefusesABadTimetableBeforeAskingTheServer) {
+    testsupport::TempDir directory;
+    net::DeploySettings settings = testsupport::usableDeploySettings();
+    settings.lotteryTimetable = "10:00-22:00/7";
+    const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"), settings);
+    const Outcome refused = drawQuery({"--deploy", deploy, "--init-url", "http://127.0.0.1:9/", "newest"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(deploy), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("lotteryTimetable"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("初始化"), std::string::npos) << refused.err; // no connection tried
 }
 
 TEST(DrawQuery, ExplainsItsUsage) {

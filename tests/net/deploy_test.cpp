@@ -20,19 +20,22 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
                                                   .fixedKey = "1abc2de3fg4hi5j",
                                                   .answerFactor = 7919,
                                                   .accessToken = "t0k",
-                                                  .lotteryUtcOffsetMinutes = -300}));
+                                                  .lotteryUtcOffsetMinutes = -300,
+                                                  .lotteryTimetable = "07:30-23:50/20"}));
     ASSERT_TRUE(full.ok) << full.error;
     EXPECT_EQ(full.settings.initHost, "lottery.example");
     EXPECT_EQ(full.settings.fixedKey, "1abc2de3fg4hi5j");
     EXPECT_EQ(full.settings.answerFactor, 7919);
     EXPECT_EQ(full.settings.accessToken, "t0k");
     EXPECT_EQ(full.settings.lotteryUtcOffsetMinutes, -300);
+    EXPECT_EQ(full.settings.lotteryTimetable, "07:30-23:50/20"); // checked where it is read: draws/
 
     auto least = load("[deploy]\r\nfixedKey=1abc2de3fg4hi5j\r\nanswerFactor=3\r\n");
     ASSERT_TRUE(least.ok) << least.error;
     EXPECT_EQ(least.settings.initHost, "");
     EXPECT_EQ(least.settings.accessToken, "");
     EXPECT_EQ(least.settings.lotteryUtcOffsetMinutes, 480);
+    EXPECT_EQ(least.settings.lotteryTimetable, "00:05-01:55/5,10:00-22:00/10,22:05-24:00/5");
 }
 
 TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {

@@ -96,6 +96,34 @@ TEST(PlanBacktest, ReadsSeedBasesByTheTextToIntegerRule) {
     EXPECT_EQ(run.out, readFile(fixture("backtest-small.expected")));
 }
 
+// The same draws as a draw table, as CSV (oldest first, without some seedBases) and as feed JSON
+// (without seedBases but one): the same plan text, at the lottery's 59 issues a day and at 120.
+TEST(PlanBacktest, ReadsTheThreeFormsOfDrawsAlike) {
+    const std::string table = sourcePath("tests/draws/fixtures/draws-59.txt");
+    for (const char* issuesPerDay : {"59", "120"}) {
+        const ToolRun fromTable =
+            runTool({"--plan", "五星独胆", "--window", "5", "--issues-per-day", issuesPerDay, table});
+        ASSERT_EQ(fromTable.exitStatus, 0) << fromTable.err;
+        for (const char* other : {"draws-59.csv", "draws-59.json"}) {
+            const ToolRun run =
+                runTool({"--plan", "五星独胆", "--window", "5", "--issues-per-day", issuesPerDay},
+                        sourcePath(std::string("tests/draws/fixtures/") + other));
+            EXPECT_EQ(run.exitStatus, 0) << other << ": " << run.err;
+            EXPECT_EQ(run.out, fromTable.out) << other << " at " << issuesPerDay;
+        }
+    }
+}
+
+TEST(PlanBacktest, TheDaysIssueCountEndsTheDay) {
+    // After 057 a window of 5 reaches round to 001 on a day of 59 issues, to 061 on one of 120.
+    const std::string table = sourcePath("tests/draws/fixtures/draws-59.txt");
+    const ToolRun fiftyNine =
+        runTool({"--plan", "五星独胆", "--window", "5", "--issues-per-day", "59", table});
+    EXPECT_NE(fiftyNine.out.find("057→001期 五星独胆"), std::string::npos) << fiftyNine.out;
+    const ToolRun standard = runTool({"--plan", "五星独胆", "--window", "5", table});
+    EXPECT_NE(standard.out.find("057→061期 五星独胆"), std::string::npos) << standard.out;
+}
+
 TEST(PlanBacktest, AnEmptyHistoryGivesAnEmptyPlan) {
     const ToolRun run = runTool({"--plan", "后一大小", "-"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
@@ -186,6 +214,10 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
     const std::string blankLine = directory.file("blank-line.txt");
     writeFile(blankLine, "20170204|+|053|+|t|+|06738|+|100\n\n20170204|+|051|+|t|+|06738|+|100\n");
     const std::string good = fixture("backtest-small.txt");
+    const std::string csvBadRow = directory.file("bad-row.csv");
+    writeFile(csvBadRow, "issue,result\n20190709001,12345\n20190709002,4444\n");
+    const std::string jsonMissingField = directory.file("missing-field.json");
+    writeFile(jsonMissingField, R"({"data":[{"expect":"20190709001"}]})");
 
     struct Case {
         std::vector<std::string> arguments;
@@ -202,6 +234,13 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
         {{"--plan", "后一大小", directory.path().string()}, "cannot read"},
         {{"--plan", "后一大小", "--window", "0", good}, "--window"},
         {{"--plan", "后一大小", "--window", "3x", good}, "--window"},
+        {{"--plan", "后一大小", "--window", "121", good}, "--window needs a whole number from 1 to 120"},
+        {{"--plan", "后一大小", "--window", "60", "--issues-per-day", "59", good}, "from 1 to 59"},
+        {{"--plan", "后一大小", "--issues-per-day", "0", good},
+         "--issues-per-day needs a whole number from 1 to 999"},
+        {{"--plan", "后一大小", "--issues-per-day", "1000", good}, "--issues-per-day"},
+        {{"--plan", "后一大小", csvBadRow}, "line 3: result '4444' is not five digits"},
+        {{"--plan", "后一大小", jsonMissingField}, "data[0]: opencode is missing"},
         {{"--plan", "后一大小", "--bogus", good}, "unknown option: --bogus"},
         {{"--plan"}, "needs a value"},
         {{good}, "--plan NAME is required"},
@@ -229,7 +268,10 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
 TEST(PlanBacktest, HelpPrintsTheUsage) {
     const ToolRun run = runTool({"--help"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out.rfind("Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n", 0), 0u);
+    EXPECT_EQ(
+        run.out.rfind(
+            "Usage: plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [FILE]\n", 0),
+        0u);
 }
 
 } // namespace

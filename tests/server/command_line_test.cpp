@@ -11,6 +11,7 @@
 #include "tests/support/wait.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,23 @@ TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
         EXPECT_NE(testsupport::readFile(errors).find("lottery-server："), std::string::npos)
             << arguments.back();
     }
+}
+
+TEST(LotteryServerProgram, RefusesABadTimetableNamingTheSetting) {
+    testsupport::TempDir directory;
+    net::DeploySettings settings = testsupport::usableDeploySettings();
+    settings.lotteryTimetable = "10:00-22:00/10,21:00-23:00/10";
+    const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"), settings);
+    const std::string errors = directory.file("errors.txt");
+    const std::string database = directory.file("lottery.db");
+    EXPECT_EQ(startServer({"--deploy", deploy, "--db", database, "--listen", "127.0.0.1:0"}, directory,
+                          {.errPath = errors})
+                  .waitFor(kProgramLimit),
+              2);
+    const std::string said = testsupport::readFile(errors);
+    EXPECT_NE(said.find(deploy), std::string::npos) << said;
+    EXPECT_NE(said.find("lotteryTimetable"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(database)); // refused before anything was done
 }
 
 TEST(LotteryServerProgram, AnnouncesItselfAndStopsCleanlyOnSigterm) {

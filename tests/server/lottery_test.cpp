@@ -1,6 +1,7 @@
 // The draw maker and its store, on a clock the test turns.
 
 #include "clock/clock.h"
+#include "draws/timetable.h"
 #include "server/forecast_maker.h"
 #include "server/lottery.h"
 #include "tests/support/temp_dir.h"
@@ -127,6 +128,48 @@ TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312021");
     EXPECT_EQ(lottery->current()->nextDueUnix, clock.unixSeconds() + 10);
     EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260312022");
+}
+
+// The 2019 timetable: 00:30-03:10 and 07:30-23:50 every 20 minutes, 59 issues a day.
+LotterySettings fiftyNineADay(int intervalSeconds) {
+    LotterySettings settings;
+    settings.intervalSeconds = intervalSeconds;
+    settings.timetable = *draws::parseTimetable("00:30-03:10/20,07:30-23:50/20").timetable;
+    return settings;
+}
+
+TEST_F(LotteryTest, TheDailyScheduleFollowsTheTimetable) {
+    auto lottery = open(fiftyNineADay(0));
+    const auto draws = all(*lottery);
+    // At 10:03: seven whole days, then today's 001 to 017 (09:50); 018 is due at 10:10.
+    ASSERT_EQ(draws.size(), 7u * 59 + 17);
+    EXPECT_EQ(draws.front().issueNumber(), "20260310017");
+    EXPECT_EQ(draws.front().time, "2026-03-10 09:50:00");
+    EXPECT_EQ(draws[16].issueNumber(), "20260310001");
+    EXPECT_EQ(draws[16].time, "2026-03-10 00:30:00");
+    EXPECT_EQ(draws[17].issueNumber(), "20260309059");
+    EXPECT_EQ(draws[17].time, "2026-03-09 23:50:00");
+    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310018");
+    EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-10 10:10:00");
+
+    // Late in the day the next issue is the next day's first.
+    clock.setUnixSeconds(kMorning + (23 * 60 + 55 - (10 * 60 + 3)) * 60);
+    EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260310059");
+    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260311001");
+    EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-11 00:30:00");
+}
+
+TEST_F(LotteryTest, TheDemonstrationPaceWrapsAfterTheTimetablesIssueCount) {
+    auto lottery = open(fiftyNineADay(3));
+    const auto draws = all(*lottery);
+    // Fewer than 60 issues a day: the first start draws today whole, its last issue now.
+    ASSERT_EQ(draws.size(), 3u * 59 + 59);
+    EXPECT_EQ(draws.front().issueNumber(), "20260310059");
+    EXPECT_EQ(draws.back().issueNumber(), "20260307001");
+    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260311001");
+    EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-10 10:03:03");
+    clock.advanceSeconds(3);
+    EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260311001");
 }
 
 TEST_F(LotteryTest, AStoreAheadOfTheCalendarIsRefusedOnTheDailySchedule) {

@@ -38,6 +38,7 @@ std::string deployFileText(const net::DeploySettings& settings) {
     text += "answerFactor=" + std::to_string(settings.answerFactor) + "\n";
     text += "accessToken=" + settings.accessToken + "\n";
     text += "lotteryUtcOffset=" + std::to_string(settings.lotteryUtcOffsetMinutes) + "\n";
+    text += "lotteryTimetable=" + settings.lotteryTimetable + "\n";
     return text;
 }
 

@@ -19,8 +19,9 @@ struct ServerOptions {
     // Any address of 127.0.0.0/8 reaches this machine: a client's fixed ports (19300 for the primary
     // endpoint) can be served on an address of the test's own.
     std::string host = "127.0.0.1";
-    int port = 0;         // 0: one the system picks
-    std::string initHost; // written into deploy.ini: a client that reads it finds this server first
+    int port = 0;                 // 0: one the system picks
+    std::string initHost;         // written into deploy.ini: a client that reads it finds this server first
+    std::string lotteryTimetable; // written into deploy.ini when not empty; else the standard one
 };
 
 class ServerProcess {

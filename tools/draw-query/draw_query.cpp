@@ -1,5 +1,6 @@
 #include "tools/draw-query/draw_query.h"
 
+#include "draws/deployment.h"
 #include "draws/init_endpoints.h"
 #include "draws/lottery_time.h"
 #include "draws/server_api.h"
@@ -174,7 +175,7 @@ int run(const std::vector<std::string>& args, const std::string& executableDir, 
     }
     const std::string deployFile =
         options->deployFile.empty() ? net::deployPath(executableDir) : options->deployFile;
-    const net::DeployLoad deploy = net::loadDeploySettings(deployFile);
+    const draws::DeploymentLoad deploy = draws::loadDeployment(deployFile);
     if (!deploy.ok) {
         err << deploy.error << '\n';
         return kExitFailure;

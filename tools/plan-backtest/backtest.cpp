@@ -1,5 +1,6 @@
 #include "tools/plan-backtest/backtest.h"
 
+#include "draws/draw_file.h"
 #include "draws/draw_record.h"
 #include "draws/timetable.h"
 #include "plans/hit_odds.h"
@@ -7,6 +8,7 @@
 #include "plans/plan_view.h"
 #include "text/number.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace backtest {
@@ -15,29 +17,15 @@ namespace {
 constexpr size_t kFieldCount = draws::kDrawTableColumns;
 enum Field : size_t { kDate = 0, kSequence = 1, kResult = 3, kSeedBase = 4 };
 
-// Splits like the system's splitting rule (a separator at the very end adds no empty field), without
-// copying; at most `limit` fields are kept, the count goes on.
-size_t splitFields(std::string_view line, std::string_view separator, std::string_view* fields,
-                   size_t limit) {
-    size_t count = 0;
-    while (!line.empty()) {
-        const size_t at = line.find(separator);
-        const std::string_view field = line.substr(0, at);
-        if (count < limit) {
-            fields[count] = field;
-        }
-        ++count;
-        if (at == std::string_view::npos) {
-            break;
-        }
-        line.remove_prefix(at + separator.size());
-    }
-    return count;
+// A whole number from 1 to `most`, nothing else.
+bool readCount(std::string_view value, int32_t most, int32_t& count) {
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return ec == std::errc() && end == value.data() + value.size() && count >= 1 && count <= most;
 }
 
-bool readWindow(std::string_view value, int32_t& window) {
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), window);
-    return ec == std::errc() && end == value.data() + value.size() && window >= 1 && window <= maxWindow();
+std::string windowError(std::string_view value, int32_t issuesPerDay) {
+    return "--window needs a whole number from 1 to " + std::to_string(issuesPerDay) +
+           " (the issues a day), not '" + std::string(value) + "'";
 }
 
 using LineFields = std::string_view[kFieldCount];
@@ -47,7 +35,7 @@ size_t splitLine(std::string_view line, LineFields& fields) {
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
-    return splitFields(line, draws::kDrawTableSeparator, fields, kFieldCount);
+    return draws::splitDrawTableLine(line, fields);
 }
 
 // The draws of a checked history, oldest first: its lines from the end of the text backwards.
@@ -95,48 +83,89 @@ void takeClosedRows(plans::Plan& plan, int32_t issuesPerDay, plans::HitOdds& odd
 
 } // namespace
 
-int32_t maxWindow() {
-    return draws::Timetable::standard().issuesPerDay();
-}
-
 std::string usageText() {
     constexpr size_t kNamesALine = 6;
+    constexpr std::string_view kIndent = "\n                      ";
     std::string standard;
     for (size_t i = 0; i < standardPlans().size(); ++i) {
-        standard += (i == 0 ? "" : i % kNamesALine == 0 ? "\n                 " : " ") + standardPlans()[i];
+        standard += (i == 0 ? "" : i % kNamesALine == 0 ? kIndent : " ") + standardPlans()[i];
     }
-    return "Usage: plan-backtest --plan NAME [--window N] [--key TEXT] [FILE]\n"
+    return "Usage: plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [FILE]\n"
            "       plan-backtest --summary (--plan NAME... | --all) [--format text|csv|json]\n"
-           "                     [--window N] [--key TEXT] [FILE]\n"
+           "                     [--window N] [--issues-per-day N] [--key TEXT] [FILE]\n"
            "       either of them with --plot FILE.svg\n"
            "\n"
            "Replays a draw history through the forecast plans of NAME and prints the plan text\n"
            "with its hit statistics, exactly as the client shows it (UTF-8, CR LF line ends).\n"
            "\n"
-           "  --plan NAME    one plan name, for example 后一大小, 后三组六复式 or 后二单式50注\n"
-           "  --window N     issues one forecast stays open, 1 to " +
-           std::to_string(maxWindow()) +
-           " (default 3)\n"
-           "  --key TEXT     plan key: starts every plan line and moves every seed\n"
-           "  FILE           draw table, newest draw first, one draw a line:\n"
-           "                 date|+|sequence|+|time|+|result|+|seedBase (CR LF or LF);\n"
-           "                 standard input when missing or -\n"
-           "  --summary      instead of the plan text, one line a plan: its settled rows (Hit or\n"
-           "                 Miss), hits, hit rate, the rate random draws give the same rows, z, the\n"
-           "                 two-sided p-value and the verdict: 与随机一致 when the p-value is 0.05\n"
-           "                 or more, otherwise 高于随机 or 低于随机; --plan may be given again\n"
-           "  --all          with --summary, the standard set of the eleven bet types:\n"
-           "                 " +
-           standard +
+           "  --plan NAME         one plan name, for example 后一大小, 后三组六复式 or 后二单式50注\n"
+           "  --window N          issues one forecast stays open, 1 to the issues a day (default 3)\n"
+           "  --issues-per-day N  the lottery's issues a day, 1 to " +
+           std::to_string(draws::kMostIssuesPerDay) + " (default " + std::to_string(kDefaultIssuesPerDay) +
+           "): the issue\n"
+           "                      after the last one of a day is 001 again\n"
+           "  --key TEXT          plan key: starts every plan line and moves every seed\n"
+           "  FILE                the draws, standard input when missing or -, in one of three\n"
+           "                      forms told apart by their content:\n"
+           "                      draw table: one draw a line, newest first, replayed from the\n"
+           "                        last line up: date|+|sequence|+|time|+|result|+|seedBase\n"
+           "                      CSV: a header line naming the columns issue and result, and\n"
+           "                        optionally seedBase and time; rows in any order\n"
+           "                      results-feed JSON: {\"data\":[{\"expect\":\"20190709028\",\n"
+           "                        \"opencode\":\"5,3,6,6,5\"}, ...]}, optionally with seedbase;\n"
+           "                        draws in any order\n"
+           "                      CSV and JSON draws are replayed in issue order; one without a\n"
+           "                      seedBase gets the one derived from its issue, as the server\n"
+           "                      gives it to the client\n"
+           "  --summary           instead of the plan text, one line a plan: its settled rows (Hit\n"
+           "                      or Miss), hits, hit rate, the rate random draws give the same\n"
+           "                      rows, z, the two-sided p-value and the verdict: 与随机一致 when the\n"
+           "                      p-value is 0.05 or more, otherwise 高于随机 or 低于随机; --plan may\n"
+           "                      be given again\n"
+           "  --all               with --summary, the standard set of the eleven bet types:" +
+           std::string(kIndent) + standard +
            "\n"
-           "  --format F     the summary as text (default), csv or json\n"
-           "  --plot FILE    also draws each plan's running hit rate against the rate of chance,\n"
-           "                 with its 95% band, into FILE as SVG\n"
-           "  --help         this text\n"
+           "  --format F          the summary as text (default), csv or json\n"
+           "  --plot FILE         also draws each plan's running hit rate against the rate of\n"
+           "                      chance, with its 95% band, into FILE as SVG\n"
+           "  --help              this text\n"
            "\n"
            "Exit status: 0 on success, 2 on a bad option, an unreadable file, a bad line\n"
            "or a plan name that names no plan.\n";
 }
+
+namespace {
+
+// One option with its value; false with a message when the value does not fit.
+bool applyOption(std::string_view name, std::string_view value, Options& options, std::string& error) {
+    if (name == "--plan") {
+        options.planName = value;
+        options.report.planNames.emplace_back(value);
+    } else if (name == "--window") {
+        if (!readCount(value, draws::kMostIssuesPerDay, options.window)) {
+            error = windowError(value, options.issuesPerDay);
+            return false;
+        }
+    } else if (name == "--issues-per-day") {
+        if (!readCount(value, draws::kMostIssuesPerDay, options.issuesPerDay)) {
+            error = "--issues-per-day needs a whole number from 1 to " +
+                    std::to_string(draws::kMostIssuesPerDay) + ", not '" + std::string(value) + "'";
+            return false;
+        }
+    } else if (name == "--key") {
+        options.key = std::string(value);
+    } else {
+        return readReportOption(name, value, options.report, error);
+    }
+    return true;
+}
+
+bool isOptionWithValue(std::string_view name) {
+    return name == "--plan" || name == "--window" || name == "--issues-per-day" || name == "--key" ||
+           isReportOption(name);
+}
+
+} // namespace
 
 bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error) {
     bool planGiven = false;
@@ -165,7 +194,7 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
                 value = argument.substr(equals + 1);
                 hasValue = true;
             }
-            if (name != "--plan" && name != "--window" && name != "--key" && !isReportOption(name)) {
+            if (!isOptionWithValue(name)) {
                 error = "unknown option: " + std::string(argument);
                 return false;
             }
@@ -176,21 +205,10 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
                 }
                 value = arguments[++i];
             }
-            if (name == "--plan") {
-                options.planName = value;
-                options.report.planNames.emplace_back(value);
-                planGiven = true;
-            } else if (name == "--window") {
-                if (!readWindow(value, options.window)) {
-                    error = "--window needs a whole number from 1 to " + std::to_string(maxWindow()) +
-                            ", not '" + std::string(value) + "'";
-                    return false;
-                }
-            } else if (name == "--key") {
-                options.key = std::string(value);
-            } else if (!readReportOption(name, value, options.report, error)) {
+            if (!applyOption(name, value, options, error)) {
                 return false;
             }
+            planGiven = planGiven || name == "--plan";
             continue;
         }
         if (inputGiven) {
@@ -205,6 +223,10 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
     }
     if (!planGiven && !(options.report.summary && options.report.all)) {
         error = "--plan NAME is required";
+        return false;
+    }
+    if (options.window > options.issuesPerDay) {
+        error = windowError(std::to_string(options.window), options.issuesPerDay);
         return false;
     }
     return checkReportOptions(options.report, error);
@@ -233,6 +255,7 @@ plans::PlanSettings planSettingsOf(const Options& options, std::vector<std::stri
     settings.planNames = std::move(planNames);
     settings.window = options.window;
     settings.key = options.key.value_or("");
+    settings.issuesPerDay = options.issuesPerDay;
     return settings;
 }
 
@@ -245,19 +268,44 @@ bool replayHistory(const plans::PlanSettings& settings, std::string_view history
             return false;
         }
     }
-    if (!checkHistory(history, error)) {
+    draws = 0;
+    const auto counted = [&](const auto& next) {
+        return [&, next](plans::PastDraw& draw) mutable {
+            if (betweenDraws) {
+                betweenDraws();
+            }
+            const bool more = next(draw);
+            draws += more ? 1 : 0;
+            return more;
+        };
+    };
+    if (draws::detectDrawFileForm(history) == draws::DrawFileForm::DrawTable) {
+        // Lenient as the client is: a result that is not five digits or a seedBase of 0 settles nothing.
+        if (!checkHistory(history, error)) {
+            return false;
+        }
+        HistoryFromTheEnd oldestFirst(history);
+        plans::replayPlans(manager, settings,
+                           counted([&](plans::PastDraw& draw) { return oldestFirst.next(draw); }));
+        return true;
+    }
+    draws::DrawFileRead read = draws::readDrawFile(history, settings.issuesPerDay);
+    if (!read.ok) {
+        error = std::move(read.error);
         return false;
     }
-    HistoryFromTheEnd oldestFirst(history);
-    draws = 0;
-    plans::replayPlans(manager, settings, [&](plans::PastDraw& draw) {
-        if (betweenDraws) {
-            betweenDraws();
-        }
-        const bool more = oldestFirst.next(draw);
-        draws += more ? 1 : 0;
-        return more;
-    });
+    draws::sortOldestFirst(read.draws);
+    size_t at = 0;
+    std::string issue;
+    plans::replayPlans(manager, settings, counted([&](plans::PastDraw& draw) {
+                           if (at == read.draws.size()) {
+                               return false;
+                           }
+                           const draws::DrawRecord& record = read.draws[at++];
+                           issue = record.issueNumber();
+                           draw = plans::PastDraw{issue, record.result, record.seedBase};
+                           return true;
+                       }));
     return true;
 }
 

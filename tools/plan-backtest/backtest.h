@@ -17,17 +17,17 @@
 namespace backtest {
 
 inline constexpr int32_t kDefaultWindow = 3;
-
-// The longest window: a day's issues.
-int32_t maxWindow();
+inline constexpr int32_t kDefaultIssuesPerDay = 120;
 
 struct Options {
     std::string planName;            // --plan: the plans to add, and the plan shown
-    int32_t window = kDefaultWindow; // --window: issues one forecast stays open
-    std::optional<std::string> key;  // --key: the plan key (line prefix and seed)
-    std::string inputPath;           // FILE; empty or "-" reads standard input
-    bool help = false;               // --help
-    ReportOptions report;            // --summary, --all, --format, --plot and every --plan
+    int32_t window = kDefaultWindow; // --window: issues one forecast stays open, at most a day's issues
+    // --issues-per-day: the lottery's N, after which the sequence is 001 again (1 to 999)
+    int32_t issuesPerDay = kDefaultIssuesPerDay;
+    std::optional<std::string> key; // --key: the plan key (line prefix and seed)
+    std::string inputPath;          // FILE; empty or "-" reads standard input
+    bool help = false;              // --help
+    ReportOptions report;           // --summary, --all, --format, --plot and every --plan
 };
 
 std::string usageText();
@@ -35,15 +35,21 @@ std::string usageText();
 // Reads the command line (without the program name); false with a message on a bad option.
 bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error);
 
-// A history is a draw table text: lines of date|+|sequence|+|time|+|result|+|seedBase, newest first,
-// CR LF or LF, the last line end optional. False with a message naming the first line that does not
+// A history comes in one of the forms of draws/draw_file.h, told apart by its content.
+//
+// A draw table is read as the client reads the server's: lines of date|+|sequence|+|time|+|result|+|
+// seedBase, newest first, CR LF or LF, the last line end optional; each line only needs its five
+// fields, and a draw the plans cannot settle (seedBase 0, a result that is not five characters) is
+// passed over as the client passes it over. False with a message naming the first line that does not
 // hold five fields.
 bool checkHistory(std::string_view history, std::string& error);
 
 // Replays the draws of the history through the plans (plans/plan_replay.h: oldest first, each with its
-// seedBase as salt) and gives the plan text of the plan shown. False with a message when a name adds no
-// plan, the plan shown is not one of the plans added, or the history has a bad line. Only the plans'
-// rows are kept: the draws are read in place, newest last.
+// seedBase as salt) and gives the plan text of the plan shown. A draw table is replayed from its last
+// line to its first, read in place so that only the plans' rows are kept; CSV and feed JSON are read
+// whole, every draw checked (draws/draw_file.h: a draw without a seedBase gets the derived one), and
+// replayed in issue order. False with a message when a name adds no plan, the plan shown is not one of
+// the plans added, or the history has a bad line or draw.
 bool runBacktest(const Options& options, std::string_view history, std::string& planText, std::string& error);
 
 // The settings of the replay: the options' window and key for the plans of the names.

@@ -1,4 +1,4 @@
-// plan-backtest --plan NAME [--window N] [--key TEXT] [--plot FILE.svg] [FILE]
+// plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [--plot FILE.svg] [FILE]
 // plan-backtest --summary (--plan NAME... | --all) [--format text|csv|json] [--plot FILE.svg] ...
 #include "tools/plan-backtest/backtest.h"
 #include "tools/plan-backtest/input_text.h"

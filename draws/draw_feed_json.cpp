@@ -1,0 +1,223 @@
+// The feed JSON form of the draw-file reader, read as a stream of parser events: only the four members
+// of each draw are kept, so memory stays with the draws read, and nesting is bounded.
+#include "draws/draw_file_rows.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+
+namespace draws::drawfile {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr size_t kMostErrorDetailBytes = 160;
+constexpr size_t kResultDigits = 5;
+
+enum class Member { Other, Data, Expect, Opencode, Opentime, Seedbase };
+constexpr size_t kDrawMembers = 4; // expect, opencode, opentime, seedbase
+
+// "5,3,6,6,5" as "53665"; empty when the text is not five digits separated by commas.
+std::string resultOfOpencode(std::string_view opencode) {
+    std::string result;
+    for (size_t i = 0; i < opencode.size(); ++i) {
+        const char c = opencode[i];
+        const bool digitPlace = i % 2 == 0;
+        if (digitPlace ? (c < '0' || c > '9') : c != ',') {
+            return {};
+        }
+        if (digitPlace) {
+            result.push_back(c);
+        }
+    }
+    return opencode.size() == 2 * kResultDigits - 1 ? result : std::string();
+}
+
+class FeedEvents final : public nlohmann::json_sax<Json> {
+public:
+    explicit FeedEvents(DrawCollector& collector) : collector_(collector) {}
+
+    bool sawData() const { return sawData_; }
+
+    bool null() override { return scalar(std::nullopt); }
+    bool boolean(bool value) override { return scalar(value ? "true" : "false"); }
+    bool number_integer(number_integer_t value) override { return scalar(std::to_string(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(std::to_string(value)); }
+    bool number_float(number_float_t, const string_t& text) override { return scalar(text); }
+    bool string(string_t& value) override { return scalar(std::move(value)); }
+    bool binary(binary_t&) override { return scalar("binary"); }
+
+    bool key(string_t& name) override {
+        if (depth_ == kTopDepth && skipBelow_ == 0) {
+            member_ = name == "data" ? Member::Data : Member::Other;
+        } else if (depth_ == kDrawDepth && skipBelow_ == 0) {
+            member_ = drawMember(name);
+        }
+        return true;
+    }
+
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+        // "[json.exception.parse_error.101] parse error at line 1, column 7: ...": the part after the tag.
+        std::string_view detail = error.what();
+        if (const size_t tagEnd = detail.find("] "); tagEnd != std::string_view::npos) {
+            detail.remove_prefix(tagEnd + 2);
+        }
+        return collector_.failText("not JSON: " + std::string(detail.substr(0, kMostErrorDetailBytes)) +
+                                   (detail.size() > kMostErrorDetailBytes ? "…" : ""));
+    }
+
+private:
+    static constexpr int32_t kTopDepth = 1;  // inside the outer object
+    static constexpr int32_t kDataDepth = 2; // inside the data array
+    static constexpr int32_t kDrawDepth = 3; // inside one draw
+
+    static Member drawMember(std::string_view name) {
+        if (name == "expect") {
+            return Member::Expect;
+        }
+        if (name == "opencode") {
+            return Member::Opencode;
+        }
+        if (name == "opentime") {
+            return Member::Opentime;
+        }
+        return name == "seedbase" ? Member::Seedbase : Member::Other;
+    }
+
+    static size_t slotOf(Member member) {
+        return static_cast<size_t>(member) - static_cast<size_t>(Member::Expect);
+    }
+
+    RowPlace place() const { return RowPlace{RowPlace::Kind::DataIndex, drawIndex_}; }
+    const char* memberName() const {
+        constexpr std::array<const char*, kDrawMembers> kNames = {"expect", "opencode", "opentime",
+                                                                  "seedbase"};
+        return kNames[slotOf(member_)];
+    }
+    bool isDrawMember() const { return member_ >= Member::Expect; }
+
+    bool open(bool isObject) {
+        if (++depth_ > kMostJsonDepth) {
+            return collector_.failText("JSON nested deeper than " + std::to_string(kMostJsonDepth));
+        }
+        if (skipBelow_ != 0) {
+            return true;
+        }
+        switch (depth_) {
+        case kTopDepth:
+            return isObject || collector_.failText("not the feed form: the JSON is not an object");
+        case kDataDepth:
+            return openInTop(isObject);
+        case kDrawDepth:
+            return openInData(isObject);
+        default:
+            if (depth_ == kDrawDepth + 1 && isDrawMember()) {
+                return collector_.fail(place(), std::string(memberName()) + " is not a text or a number");
+            }
+            skipBelow_ = depth_; // a value of another member: its content does not matter
+            return true;
+        }
+    }
+
+    bool openInTop(bool isObject) {
+        if (member_ != Member::Data) {
+            skipBelow_ = depth_;
+            return true;
+        }
+        if (isObject || sawData_) {
+            return collector_.failText(sawData_ ? "data comes twice" : "data is not an array");
+        }
+        sawData_ = true;
+        return true;
+    }
+
+    bool openInData(bool isObject) {
+        if (!isObject) {
+            return collector_.fail(place(), "not an object");
+        }
+        for (auto& value : values_) {
+            value.reset();
+        }
+        member_ = Member::Other;
+        return true;
+    }
+
+    bool close() {
+        const int32_t closing = depth_--;
+        if (skipBelow_ != 0) {
+            if (closing == skipBelow_) {
+                skipBelow_ = 0;
+            }
+            return true;
+        }
+        if (closing == kDrawDepth) {
+            return finishDraw();
+        }
+        return true;
+    }
+
+    bool finishDraw() {
+        const auto text = [&](Member member) -> std::string_view {
+            const auto& value = values_[slotOf(member)];
+            return value ? std::string_view(*value) : std::string_view();
+        };
+        std::string_view result = text(Member::Opencode);
+        if (!result.empty()) {
+            result_ = resultOfOpencode(result);
+            if (result_.empty()) {
+                return collector_.fail(place(), "opencode " + quoted(result) +
+                                                    " is not five digits separated by commas");
+            }
+            result = result_;
+        }
+        const bool added = collector_.addIssueRow(place(), text(Member::Expect), result,
+                                                  text(Member::Opentime), text(Member::Seedbase));
+        ++drawIndex_;
+        member_ = Member::Other;
+        return added;
+    }
+
+    bool scalar(std::optional<std::string> value) {
+        if (skipBelow_ != 0) {
+            return true;
+        }
+        switch (depth_) {
+        case 0:
+            return collector_.failText("not the feed form: the JSON is not an object");
+        case kTopDepth:
+            return member_ != Member::Data || collector_.failText("data is not an array");
+        case kDataDepth:
+            return collector_.fail(place(), "not an object");
+        default:
+            if (isDrawMember()) {
+                values_[slotOf(member_)] = std::move(value);
+            }
+            return true;
+        }
+    }
+
+    DrawCollector& collector_;
+    int32_t depth_ = 0;     // containers open around the next event
+    int32_t skipBelow_ = 0; // when not 0: the depth of a container whose content is passed over
+    Member member_ = Member::Other;
+    bool sawData_ = false;
+    size_t drawIndex_ = 0;
+    std::array<std::optional<std::string>, kDrawMembers> values_; // null: absent
+    std::string result_;
+};
+
+} // namespace
+
+bool readFeedJson(std::string_view text, DrawCollector& collector) {
+    FeedEvents events(collector);
+    if (!Json::sax_parse(text.begin(), text.end(), &events)) {
+        return false;
+    }
+    return events.sawData() || collector.failText("the JSON has no data array");
+}
+
+} // namespace draws::drawfile

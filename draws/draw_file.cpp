@@ -1,0 +1,263 @@
+#include "draws/draw_file.h"
+
+#include "draws/draw_file_rows.h"
+#include "text/split.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+
+namespace draws {
+namespace {
+
+using drawfile::DrawCollector;
+using drawfile::FieldNames;
+using drawfile::RowPlace;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kBlanksAndLineEnds = " \t\r\n";
+constexpr size_t kMostHeaderColumns = 256;
+// A rough floor of a draw's bytes in any form, to size the tables before reading.
+constexpr size_t kFewestBytesPerDraw = 40;
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    return text;
+}
+
+// The lines of a text at LF, each without its CR; a line end at the very end starts no further line.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : rest_(text) {}
+
+    bool next(std::string_view& line) {
+        if (rest_.empty()) {
+            return false;
+        }
+        const size_t newline = rest_.find('\n');
+        line = rest_.substr(0, newline);
+        rest_.remove_prefix(newline == std::string_view::npos ? rest_.size() : newline + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        ++number_;
+        return true;
+    }
+    RowPlace place() const { return RowPlace{RowPlace::Kind::Line, number_}; }
+
+private:
+    std::string_view rest_;
+    size_t number_ = 0;
+};
+
+bool readDrawTable(std::string_view text, DrawCollector& collector) {
+    enum Field : size_t { kDate, kSequence, kTime, kResult, kSeedBase };
+    Lines lines(text);
+    std::string_view line;
+    std::array<std::string_view, kDrawTableColumns> fields;
+    while (lines.next(line)) {
+        if (const size_t count = splitDrawTableLine(line, fields); count != kDrawTableColumns) {
+            return collector.fail(
+                lines.place(), "expected " + std::to_string(kDrawTableColumns) + " fields separated by \"" +
+                                   std::string(kDrawTableSeparator) + "\", found " + std::to_string(count));
+        }
+        if (!collector.addTableRow(lines.place(), fields[kDate], fields[kSequence], fields[kResult],
+                                   fields[kTime], fields[kSeedBase])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One CSV line into its fields, blanks around each trimmed; a quoted field loses its quotes, and ""
+// inside it becomes " (written into `unescaped`). False when a quoted field is not closed or has more
+// than blanks after its closing quote.
+bool splitCsvLine(std::string_view line, std::vector<std::string_view>& fields,
+                  std::deque<std::string>& unescaped) {
+    fields.clear();
+    unescaped.clear();
+    for (;;) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos || line[start] != '"') {
+            const size_t comma = line.find(',');
+            fields.push_back(text::trimBlanks(line.substr(0, comma)));
+            if (comma == std::string_view::npos) {
+                return true;
+            }
+            line.remove_prefix(comma + 1);
+            continue;
+        }
+        std::string value;
+        size_t at = start + 1;
+        for (;; ++at) {
+            const size_t quote = line.find('"', at);
+            if (quote == std::string_view::npos) {
+                return false;
+            }
+            value.append(line.substr(at, quote - at));
+            if (quote + 1 < line.size() && line[quote + 1] == '"') {
+                value.push_back('"');
+                at = quote + 1;
+                continue;
+            }
+            at = quote + 1;
+            break;
+        }
+        fields.push_back(unescaped.emplace_back(std::move(value)));
+        const size_t next = line.find_first_not_of(" \t", at);
+        if (next == std::string_view::npos) {
+            return true;
+        }
+        if (line[next] != ',') {
+            return false;
+        }
+        line.remove_prefix(next + 1);
+    }
+}
+
+bool sameAsciiName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// The columns of the four fields a CSV header may name; npos for a column it does not name.
+struct CsvColumns {
+    static constexpr size_t kAbsent = std::string_view::npos;
+    std::array<size_t, 4> of{kAbsent, kAbsent, kAbsent, kAbsent}; // issue, result, time, seedBase
+    size_t count = 0;
+};
+
+constexpr std::array<std::string_view, 4> kCsvNames = {"issue", "result", "time", "seedBase"};
+
+bool readCsvHeader(std::string_view line, CsvColumns& columns, DrawCollector& collector, RowPlace place) {
+    std::vector<std::string_view> fields;
+    std::deque<std::string> unescaped;
+    if (!splitCsvLine(line, fields, unescaped)) {
+        return collector.fail(place, "the CSV header has a quoted field that is not closed");
+    }
+    if (fields.size() > kMostHeaderColumns) {
+        return collector.fail(place, "the CSV header has more than " + std::to_string(kMostHeaderColumns) +
+                                         " columns");
+    }
+    columns.count = fields.size();
+    for (size_t column = 0; column < fields.size(); ++column) {
+        for (size_t name = 0; name < kCsvNames.size(); ++name) {
+            if (!sameAsciiName(fields[column], kCsvNames[name])) {
+                continue;
+            }
+            if (columns.of[name] != CsvColumns::kAbsent) {
+                return collector.fail(place,
+                                      "the CSV header names " + std::string(kCsvNames[name]) + " twice");
+            }
+            columns.of[name] = column;
+        }
+    }
+    if (columns.of[0] == CsvColumns::kAbsent || columns.of[1] == CsvColumns::kAbsent) {
+        return collector.fail(place,
+                              "not a draw table line, nor a CSV header naming the columns issue and result");
+    }
+    return true;
+}
+
+bool readCsv(std::string_view text, DrawCollector& collector) {
+    Lines lines(text);
+    std::string_view line;
+    CsvColumns columns;
+    if (!lines.next(line) || !readCsvHeader(line, columns, collector, lines.place())) {
+        return false;
+    }
+    std::vector<std::string_view> fields;
+    std::deque<std::string> unescaped;
+    const auto field = [&](size_t name) {
+        return columns.of[name] == CsvColumns::kAbsent ? std::string_view() : fields[columns.of[name]];
+    };
+    while (lines.next(line)) {
+        if (!splitCsvLine(line, fields, unescaped)) {
+            return collector.fail(lines.place(),
+                                  "a quoted field is not closed, or has more after its closing quote");
+        }
+        if (fields.size() != columns.count) {
+            return collector.fail(lines.place(), std::to_string(fields.size()) +
+                                                     " fields where the header has " +
+                                                     std::to_string(columns.count));
+        }
+        if (!collector.addIssueRow(lines.place(), field(0), field(1), field(2), field(3))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+FieldNames fieldNamesOf(DrawFileForm form) {
+    switch (form) {
+    case DrawFileForm::FeedJson:
+        return {"expect", "opencode", "opentime", "seedbase"};
+    case DrawFileForm::Csv:
+        return {"issue", "result", "time", "seedBase"};
+    case DrawFileForm::DrawTable:
+        break;
+    }
+    return {"issue", "result", "time", "seedBase"};
+}
+
+DrawFileRead readWith(std::string_view text, int32_t issuesPerDay, const LotteryCalendar* calendar) {
+    text = withoutByteOrderMark(text);
+    const DrawFileForm form = detectDrawFileForm(text);
+    DrawCollector collector(issuesPerDay, calendar, fieldNamesOf(form));
+    if (text.size() > kMostDrawFileBytes) {
+        collector.failText("the text is longer than " + std::to_string(kMostDrawFileBytes >> 20) + " MiB");
+        return collector.finish(form);
+    }
+    if (text.find_first_not_of(kBlanksAndLineEnds) == std::string_view::npos) {
+        return collector.finish(form);
+    }
+    collector.reserve(text.size() / kFewestBytesPerDraw);
+    switch (form) {
+    case DrawFileForm::DrawTable:
+        readDrawTable(text, collector);
+        break;
+    case DrawFileForm::Csv:
+        readCsv(text, collector);
+        break;
+    case DrawFileForm::FeedJson:
+        drawfile::readFeedJson(text, collector);
+        break;
+    }
+    return collector.finish(form);
+}
+
+} // namespace
+
+DrawFileForm detectDrawFileForm(std::string_view text) {
+    text = withoutByteOrderMark(text);
+    const size_t first = text.find_first_not_of(kBlanksAndLineEnds);
+    if (first == std::string_view::npos) {
+        return DrawFileForm::DrawTable;
+    }
+    if (text[first] == '{' || text[first] == '[') {
+        return DrawFileForm::FeedJson;
+    }
+    const std::string_view firstLine = text.substr(first, text.find('\n', first) - first);
+    return firstLine.find(kDrawTableSeparator) != std::string_view::npos ? DrawFileForm::DrawTable
+                                                                         : DrawFileForm::Csv;
+}
+
+DrawFileRead readDrawFile(std::string_view text, const LotteryCalendar& calendar) {
+    return readWith(text, calendar.issuesPerDay(), &calendar);
+}
+
+DrawFileRead readDrawFile(std::string_view text, int32_t issuesPerDay) {
+    return readWith(text, issuesPerDay, nullptr);
+}
+
+void sortOldestFirst(std::vector<DrawRecord>& draws) {
+    std::stable_sort(draws.begin(), draws.end(), [](const DrawRecord& a, const DrawRecord& b) {
+        return a.date != b.date ? a.date < b.date : a.sequence < b.sequence;
+    });
+}
+
+} // namespace draws

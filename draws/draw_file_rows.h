@@ -1,0 +1,78 @@
+#pragma once
+// Inside the draw-file reader (draw_file.h): the checks every form's rows go through, and the reader of
+// the feed JSON form. Not for use outside draws/.
+
+#include "draws/draw_file.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace draws::drawfile {
+
+// Where a row sits, for messages: a line of a text form, or an index in the feed's data array.
+struct RowPlace {
+    enum class Kind { Line, DataIndex };
+    Kind kind = Kind::Line;
+    size_t number = 0; // lines from 1, indexes from 0
+
+    std::string text() const; // "line 7", "data[3]"
+};
+
+// The names a form gives its fields, as messages name them.
+struct FieldNames {
+    std::string_view issue;
+    std::string_view result;
+    std::string_view time;
+    std::string_view seedBase;
+};
+
+// A bad value as a message quotes it: in single quotes, cut short when long.
+std::string quoted(std::string_view value);
+
+// Checks rows one at a time and keeps their draws. An empty field is an absent one.
+class DrawCollector {
+public:
+    DrawCollector(int32_t issuesPerDay, const LotteryCalendar* calendar, FieldNames names);
+    // Room for about this many draws, so that a long text does not grow the tables step by step.
+    void reserve(size_t draws);
+
+    // A row whose issue is one field of eleven digits (CSV, feed JSON). False, with the error kept,
+    // when the row is wrong.
+    bool addIssueRow(RowPlace place, std::string_view issue, std::string_view result, std::string_view time,
+                     std::string_view seedBase);
+    // A draw-table row: eight digits of date and three of sequence.
+    bool addTableRow(RowPlace place, std::string_view date, std::string_view sequence,
+                     std::string_view result, std::string_view time, std::string_view seedBase);
+    // Keeps the error of a row that could not be read; always false.
+    bool fail(RowPlace place, std::string_view problem);
+    // A problem with the whole text rather than a row; always false.
+    bool failText(std::string problem);
+
+    // What was read: the draws when no row failed, else the first error and no draws.
+    DrawFileRead finish(DrawFileForm form);
+
+private:
+    std::optional<Issue> checkIssue(RowPlace place, std::string_view date, std::string_view sequence);
+    bool addChecked(RowPlace place, const Issue& issue, std::string_view result, std::string_view time,
+                    std::string_view seedBase);
+    bool checkTime(RowPlace place, const Issue& issue, std::string_view time, std::string& out);
+    bool checkSeedBase(RowPlace place, std::string_view issueNumber, std::string_view seedBase, int32_t& out);
+    bool keepOnce(RowPlace place, DrawRecord&& record, int64_t issueNumber);
+
+    int32_t issuesPerDay_;
+    const LotteryCalendar* calendar_;
+    FieldNames names_;
+    std::vector<DrawRecord> draws_;
+    std::vector<RowPlace> places_;                // where each kept draw was read
+    std::unordered_map<int64_t, size_t> byIssue_; // issue number -> index in draws_
+    std::string error_;
+};
+
+// Reads the feed JSON form into the collector; false once a row or the text is wrong.
+bool readFeedJson(std::string_view text, DrawCollector& collector);
+
+} // namespace draws::drawfile

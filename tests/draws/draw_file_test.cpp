@@ -1,0 +1,187 @@
+// Draws from outside: the three forms read, checked and refused.
+#include "draws/draw_file.h"
+#include "draws/timetable.h"
+#include "tests/support/paths.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using draws::DrawFileForm;
+using draws::DrawRecord;
+using draws::readDrawFile;
+
+// The 2019 timetable of 59 draws a day, in UTC+8.
+const draws::LotteryCalendar kFiftyNine(*draws::parseTimetable("00:30-03:10/20,07:30-23:50/20").timetable,
+                                        480);
+
+std::string fixture(const std::string& name) {
+    return testsupport::readFile(testsupport::sourcePath("tests/draws/fixtures/" + name));
+}
+
+// The same eight draws of 9 and 10 July 2019 (10 July's 002 missing) in each form: the draw table
+// newest first with every field, the CSV oldest first with its columns in another order, an extra
+// column, a quoted field and empty times and seedBases, the feed newest first with other members.
+TEST(DrawFile, ReadsEachFormToTheSameDraws) {
+    const std::pair<const char*, DrawFileForm> files[] = {
+        {"draws-59.txt", DrawFileForm::DrawTable},
+        {"draws-59.csv", DrawFileForm::Csv},
+        {"draws-59.json", DrawFileForm::FeedJson},
+    };
+    std::vector<std::vector<DrawRecord>> read;
+    for (const auto& [name, form] : files) {
+        const std::string text = fixture(name);
+        EXPECT_EQ(draws::detectDrawFileForm(text), form) << name;
+        auto result = readDrawFile(text, kFiftyNine);
+        ASSERT_TRUE(result.ok) << name << ": " << result.error;
+        EXPECT_EQ(result.form, form);
+        draws::sortOldestFirst(result.draws);
+        read.push_back(std::move(result.draws));
+    }
+    const std::vector<DrawRecord>& draws = read[0];
+    ASSERT_EQ(draws.size(), 8u);
+    // A time and a seedBase given; the seedBase derived (hashlib's SHA-256 of the issue text).
+    EXPECT_EQ(draws[0], (DrawRecord{"20190709", "055", "2019-07-09 22:30:41", "53665", 180961408}));
+    EXPECT_EQ(draws[1], (DrawRecord{"20190709", "056", "2019-07-09 22:50:39", "08127", 1234567}));
+    // The next day's first draw without a time: the timetable's.
+    EXPECT_EQ(draws[5], (DrawRecord{"20190710", "001", "2019-07-10 00:30:00", "62384", 132598583}));
+    EXPECT_EQ(draws[6].seedBase, 2147483647);
+    EXPECT_EQ(read[1], draws);
+    EXPECT_EQ(read[2], draws);
+}
+
+TEST(DrawFile, DerivesTheSeedBaseFromTheIssueNumber) {
+    // 1 + the first seven hex digits of SHA-256("20190709028") = 1 + 0x5502e8d.
+    EXPECT_EQ(draws::derivedSeedBase("20190709028"), 89141518);
+    EXPECT_EQ(draws::derivedSeedBase("20190709055"), 180961408);
+}
+
+TEST(DrawFile, TimesAreWrittenInTheServersFormAndMissingOnesStayEmptyWithoutACalendar) {
+    const std::string csv = "issue,result,time\n20190709028,53665,2019/7/9 13:30\n20190709029,12345,\n";
+    const auto read = readDrawFile(csv, kFiftyNine);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.draws[0].time, "2019-07-09 13:30:00");
+    EXPECT_EQ(read.draws[1].time, "2019-07-09 13:50:00");
+
+    const auto withoutCalendar = readDrawFile(csv, 120);
+    ASSERT_TRUE(withoutCalendar.ok) << withoutCalendar.error;
+    EXPECT_EQ(withoutCalendar.draws[1].time, "");
+    // The calendar's N bounds the sequence; without one, the count given does.
+    EXPECT_TRUE(readDrawFile("issue,result\n20190709060,11111\n", 120).ok);
+    EXPECT_FALSE(readDrawFile("issue,result\n20190709060,11111\n", kFiftyNine).ok);
+}
+
+TEST(DrawFile, ADrawGivenTwiceIsKeptOnceAndAContradictionIsRefused) {
+    const auto twice = readDrawFile("issue,result\n20190709028,53665\n20190709028,53665\n", kFiftyNine);
+    ASSERT_TRUE(twice.ok) << twice.error;
+    EXPECT_EQ(twice.draws.size(), 1u);
+
+    const auto contradiction = readDrawFile(
+        R"({"data":[{"expect":"20190709028","opencode":"5,3,6,6,5"},{"expect":"20190709028","opencode":"1,1,1,1,1"}]})",
+        kFiftyNine);
+    EXPECT_FALSE(contradiction.ok);
+    EXPECT_TRUE(contradiction.draws.empty());
+    EXPECT_EQ(contradiction.error, "data[1]: issue 20190709028 has result 11111 here and 53665 on data[0]");
+}
+
+TEST(DrawFile, EmptyInputHoldsNoDraws) {
+    for (const char* text : {"", " \r\n\n", "\xEF\xBB\xBF"}) {
+        const auto read = readDrawFile(text, kFiftyNine);
+        EXPECT_TRUE(read.ok) << read.error;
+        EXPECT_TRUE(read.draws.empty());
+    }
+}
+
+// Each bad row names its place and the problem, and nothing of the text is read.
+TEST(DrawFile, AMalformedRowIsNamedAndNothingIsRead) {
+    const std::string good = "20190709|+|028|+|2019-07-09 09:50:00|+|53665|+|100\r\n";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        // draw table
+        {good + "20190709|+|027|+|t|+|11111\r\n", "line 2: expected 5 fields separated by \"|+|\", found 4"},
+        {good + "20190709|+|027|+||+|4444|+|1\r\n", "line 2: result '4444' is not five digits"},
+        {good + "20190709|+|027|+||+||+|1\r\n", "line 2: result is missing"},
+        {"20190709|+|060|+||+|11111|+|1\n", "line 1: issue '20190709060': the sequence must be 001 to 059"},
+        {"20190709|+|000|+||+|11111|+|1\n", "line 1: issue '20190709000': the sequence must be 001 to 059"},
+        {"20190230|+|001|+||+|11111|+|1\n", "line 1: issue '20190230001': no such date"},
+        {"2019079|+|001|+||+|11111|+|1\n", "line 1: date '2019079' is not eight digits"},
+        {"20190709|+|1|+||+|11111|+|1\n", "line 1: sequence '1' is not three digits"},
+        {"20190709|+|001|+|yesterday|+|11111|+|1\n",
+         "line 1: time 'yesterday' is not a date and time (YYYY-MM-DD HH:MM:SS)"},
+        {"20190709|+|001|+||+|11111|+|0\n",
+         "line 1: seedBase '0' is not a whole number from 1 to 2147483647"},
+        {"20190709|+|001|+||+|11111|+|2147483648\n", "line 1: seedBase '2147483648' is not a whole number"},
+        {good + "\n" + good, "line 2: expected 5 fields"},
+        // CSV
+        {"issue,time\n20190709028,\n",
+         "line 1: not a draw table line, nor a CSV header naming the columns issue and result"},
+        {"issue,result,issue\n", "line 1: the CSV header names issue twice"},
+        {"issue,result,time\n20190709028,53665\n", "line 2: 2 fields where the header has 3"},
+        {"issue,result\n20190709028,53665\n,53665\n", "line 3: issue is missing"},
+        {"issue,result\n2019070928,53665\n", "line 2: issue '2019070928' is not eleven digits"},
+        {"issue,result\n\"20190709028,53665\n", "line 2: a quoted field is not closed"},
+        {"issue,result\n\"20190709028\"x,53665\n", "line 2: a quoted field is not closed, or has more after"},
+        {"issue,result,seedBase\n20190709028,53665,-7\n", "line 2: seedBase '-7' is not a whole number"},
+        // feed JSON
+        {"{\"data\":[", "not JSON: parse error at line 1, column 10"},
+        {"[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\"}]",
+         "not the feed form: the JSON is not an object"},
+        {"{\"rows\":3}", "the JSON has no data array"},
+        {"{\"data\":{}}", "data is not an array"},
+        {"{\"data\":7}", "data is not an array"},
+        {"{\"data\":[],\"data\":[]}", "data comes twice"},
+        {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\"},3]}", "data[1]: not an object"},
+        {"{\"data\":[{\"opencode\":\"5,3,6,6,5\"}]}", "data[0]: expect is missing"},
+        {"{\"data\":[{\"expect\":null,\"opencode\":\"5,3,6,6,5\"}]}", "data[0]: expect is missing"},
+        {"{\"data\":[{\"expect\":\"20190709028\"}]}", "data[0]: opencode is missing"},
+        {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6\"}]}",
+         "data[0]: opencode '5,3,6,6' is not five digits separated by commas"},
+        {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"53665\"}]}",
+         "data[0]: opencode '53665' is not five digits separated by commas"},
+        {"{\"data\":[{\"expect\":{\"no\":1},\"opencode\":\"5,3,6,6,5\"}]}",
+         "data[0]: expect is not a text or a number"},
+        {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\",\"seedbase\":1.5}]}",
+         "data[0]: seedbase '1.5' is not a whole number"},
+        {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\",\"opentime\":\"soon\"}]}",
+         "data[0]: opentime 'soon' is not a date and time"},
+        {" {\"data\":[]} [", "not JSON"},
+    };
+    for (const auto& c : cases) {
+        const auto read = readDrawFile(c.text, kFiftyNine);
+        EXPECT_FALSE(read.ok) << c.text;
+        EXPECT_TRUE(read.draws.empty()) << c.text;
+        EXPECT_EQ(read.error.rfind(c.error, 0), 0u) << c.text << "\n  gave: " << read.error;
+    }
+}
+
+TEST(DrawFile, HostileInputIsRefusedWithinBounds) {
+    // Nesting far beyond any feed, inside a member that is otherwise passed over.
+    const std::string deep =
+        "{\"info\":" + std::string(100'000, '[') + std::string(100'000, ']') + ",\"data\":[]}";
+    const auto nested = readDrawFile(deep, kFiftyNine);
+    EXPECT_FALSE(nested.ok);
+    EXPECT_EQ(nested.error, "JSON nested deeper than 64");
+
+    // A megabyte of a bad value is quoted in a few dozen characters.
+    const std::string longValue(1 << 20, '7');
+    for (const std::string& text :
+         {"{\"data\":[{\"expect\":\"" + longValue + "\",\"opencode\":\"5,3,6,6,5\"}]}",
+          "issue,result\n20190709028," + longValue + "\n", "{\"data\":[" + longValue}) {
+        const auto read = readDrawFile(text, kFiftyNine);
+        EXPECT_FALSE(read.ok);
+        EXPECT_LT(read.error.size(), 300u) << read.error.substr(0, 300);
+    }
+
+    // Members passed over may hold anything, however large.
+    const std::string ignored =
+        "{\"blob\":[\"" + longValue + "\",{\"x\":[1,2,{}]}],\"data\":[{\"note\":{\"a\":[" +
+        "1]},\"expect\":20190709028,\"opencode\":\"5,3,6,6,5\",\"seedbase\":\"99\"}]}";
+    const auto read = readDrawFile(ignored, kFiftyNine);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.draws.at(0), (DrawRecord{"20190709", "028", "2019-07-09 13:30:00", "53665", 99}));
+}
+
+} // namespace
