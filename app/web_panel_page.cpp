@@ -1,8 +1,12 @@
 #include "app/web_panel_page.h"
 
+#include <QChildEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWebEngineSettings>
+#include <QWidget>
 
 namespace app {
 namespace {
@@ -34,6 +38,50 @@ WebPanelPage::WebPanelPage(QObject* parent, const clocks::Clock& clock)
     // Without a click of the user's, window.open is refused by the engine itself.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     connect(this, &QWebEnginePage::loadFinished, this, [this] { homeLoading_ = false; });
+    if (parent != nullptr && parent->isWidgetType()) {
+        watchInputOf(parent);
+    }
+}
+
+// The view renders into a child widget made later; every widget under the view is watched as it comes.
+void WebPanelPage::watchInputOf(QObject* widget) {
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+}
+
+bool WebPanelPage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) {
+            watchInputOf(child);
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            noteUserInput();
+        }
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            noteUserInput();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWebEnginePage::eventFilter(watched, event);
+}
+
+void WebPanelPage::noteUserInput() {
+    lastUserInputMs_ = clock_.monotonicMs();
+}
+
+bool WebPanelPage::userActedJustNow() const {
+    return lastUserInputMs_ && clock_.monotonicMs() - *lastUserInputMs_ <= kUserInputWindowMs;
 }
 
 void WebPanelPage::loadHome(const QUrl& url) {
@@ -59,7 +107,8 @@ bool WebPanelPage::sendToBrowser(const QUrl& url) {
 
 bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type, bool isMainFrame) {
     // While start-up's page loads, its own steps (redirects, scripts) go on; what the user follows does not.
-    const bool byUser = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted;
+    const bool byUser =
+        (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) && userActedJustNow();
     if (!startupDone_ || (homeLoading_ && isMainFrame && !byUser)) {
         return false;
     }

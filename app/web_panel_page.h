@@ -6,6 +6,10 @@
 // navigation of the main frame (a script moving the page on, a redirect, a refresh) is dropped; other
 // schemes are dropped too. Scripts cannot open windows, and at most one address a second goes to the
 // browser, so a page cannot flood the desktop with browser windows.
+//
+// The engine reports a script's move to another address as a followed link, so the user is told apart
+// by the input itself: a navigation counts as the user's when the user clicked or pressed Enter or Space
+// in the panel's view (the page's parent, watched with its children) shortly before.
 
 #include "clock/clock.h"
 
@@ -39,6 +43,12 @@ public:
     // Opens an http or https address in the browser, at most one a second; false when it was not sent.
     bool sendToBrowser(const QUrl& url);
 
+    // The user clicked or pressed a key in the panel (the view's input calls it; so may tests).
+    void noteUserInput();
+
+    // How long after the user's input a navigation still counts as the user's.
+    static constexpr int64_t kUserInputWindowMs = 2000;
+
     // Only http and https addresses ever reach the browser.
     static bool opensOutside(const QUrl& url);
 
@@ -52,12 +62,17 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchInputOf(QObject* widget);
+    bool userActedJustNow() const;
+
     const clocks::Clock& clock_;
     bool startupDone_ = false;
     bool homeLoading_ = false;
     std::optional<int64_t> lastBrowserMs_;
+    std::optional<int64_t> lastUserInputMs_;
     int unusedWindowLifetimeMs_ = kUnusedWindowLifetimeMs;
 };
 
