@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -61,19 +62,6 @@ std::optional<std::string> writePem(EVP_PKEY* key, bool privateKey) {
     return std::string(data, static_cast<size_t>(size));
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 std::string signatureText(const ReleaseSignature& signature) {
@@ -104,8 +92,8 @@ std::optional<ReleaseSignature> parseSignatureText(std::string_view text) {
         return std::nullopt;
     }
     for (size_t i = 0; i < kSignatureBytes; ++i) {
-        const int high = hexValue(hex[2 * i]);
-        const int low = hexValue(hex[2 * i + 1]);
+        const int high = OPENSSL_hexchar2int(static_cast<unsigned char>(hex[2 * i]));
+        const int low = OPENSSL_hexchar2int(static_cast<unsigned char>(hex[2 * i + 1]));
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -128,6 +128,11 @@ bool describeRelease(const std::string& path, signing::ReleaseStatement& stateme
     return true;
 }
 
+std::string describe(const signing::ReleaseStatement& statement) {
+    return statement.appName + " " + statement.version + ", " + std::to_string(statement.lengthBytes) +
+           " bytes, SHA-256 " + statement.sha256Hex;
+}
+
 std::string withoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
@@ -195,6 +200,17 @@ std::optional<SignArguments> readSignArguments(const std::vector<std::string>& a
     return read;
 }
 
+// The statement of the release file, named as --app and --version say.
+std::optional<signing::ReleaseStatement> statementOf(const SignArguments& read, std::string& problem) {
+    signing::ReleaseStatement statement;
+    statement.appName = read.options.contains("--app") ? read.options.at("--app") : kDefaultAppName;
+    statement.version = read.options.at("--version");
+    if (!describeRelease(read.file, statement, problem)) {
+        return std::nullopt;
+    }
+    return statement;
+}
+
 int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string problem;
     const auto read = readSignArguments(args, {"--version", "--key", "--app", "--output"}, problem);
@@ -202,17 +218,16 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         return usage(err, problem);
     }
     const auto& options = read->options;
-    signing::ReleaseStatement statement;
-    statement.appName = options.contains("--app") ? options.at("--app") : kDefaultAppName;
-    statement.version = options.at("--version");
-    if (!signing::isVersionText(statement.version) || !signing::isAppNameText(statement.appName)) {
+    if (!signing::isVersionText(options.at("--version")) ||
+        (options.contains("--app") && !signing::isAppNameText(options.at("--app")))) {
         return usage(err, "the version must be digits and dots, the name printable");
     }
     const auto privatePem = readSmallFile(options.at("--key"), problem);
-    if (!privatePem || !describeRelease(read->file, statement, problem)) {
+    const auto statement = privatePem ? statementOf(*read, problem) : std::nullopt;
+    if (!statement) {
         return failure(err, problem);
     }
-    const auto signature = signing::signStatement(*privatePem, statement);
+    const auto signature = signing::signStatement(*privatePem, *statement);
     if (!signature) {
         return failure(err, options.at("--key") + ": not an unencrypted Ed25519 private key in PEM");
     }
@@ -221,8 +236,7 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!createFile(output, kPublicFileMode, signing::signatureText(*signature) + "\n", problem)) {
         return failure(err, problem);
     }
-    out << "signed " << statement.appName << " " << statement.version << ", " << statement.lengthBytes
-        << " bytes, SHA-256 " << statement.sha256Hex << "\nsignature: " << output << "\n";
+    out << "signed " << describe(*statement) << "\nsignature: " << output << "\n";
     return 0;
 }
 
@@ -233,14 +247,12 @@ int verify(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return usage(err, problem);
     }
     const auto& options = read->options;
-    signing::ReleaseStatement statement;
-    statement.appName = options.contains("--app") ? options.at("--app") : kDefaultAppName;
-    statement.version = options.at("--version");
     const std::string signatureFile =
         options.contains("--signature") ? options.at("--signature") : read->file + ".sig";
     const auto publicPem = readSmallFile(options.at("--key"), problem);
     const auto signatureText = publicPem ? readSmallFile(signatureFile, problem) : std::nullopt;
-    if (!signatureText || !describeRelease(read->file, statement, problem)) {
+    const auto statement = signatureText ? statementOf(*read, problem) : std::nullopt;
+    if (!statement) {
         return failure(err, problem);
     }
     if (!signing::isPublicKeyPem(*publicPem)) {
@@ -250,13 +262,10 @@ int verify(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!signature) {
         return failure(err, signatureFile + ": not a release signature");
     }
-    if (!signing::verifyStatement(*publicPem, statement, *signature)) {
-        return failure(err, "BAD signature: it does not vouch for " + statement.appName + " " +
-                                statement.version + ", " + std::to_string(statement.lengthBytes) +
-                                " bytes, SHA-256 " + statement.sha256Hex);
+    if (!signing::verifyStatement(*publicPem, *statement, *signature)) {
+        return failure(err, "BAD signature: it does not vouch for " + describe(*statement));
     }
-    out << "good signature: " << statement.appName << " " << statement.version << ", "
-        << statement.lengthBytes << " bytes, SHA-256 " << statement.sha256Hex << "\n";
+    out << "good signature: " << describe(*statement) << "\n";
     return 0;
 }
 
