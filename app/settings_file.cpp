@@ -70,7 +70,20 @@ bool replaceFile(const std::string& path, const std::string& bytes, mode_t mode)
 SettingsFile::SettingsFile(std::string path, std::string section)
     : path_(std::move(path)), section_(std::move(section)) {}
 
+bool SettingsFile::refusedLink() const {
+    struct stat info {};
+    return ::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid();
+}
+
+std::string SettingsFile::refusalText() const {
+    return "设置文件 " + path_ +
+           " 是其他用户所有的符号链接，已拒绝读写：本次运行使用默认设置，不保存任何更改。";
+}
+
 void SettingsFile::makeWritable() const {
+    if (refusedLink()) {
+        return;
+    }
     struct stat info {};
     if (::stat(path_.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) {
         ::chmod(path_.c_str(), (info.st_mode & 07777) | S_IWUSR);
@@ -78,7 +91,7 @@ void SettingsFile::makeWritable() const {
 }
 
 std::string SettingsFile::read(const std::string& key, const std::string& fallback) const {
-    const auto content = readWholeFile(path_);
+    const auto content = refusedLink() ? std::nullopt : readWholeFile(path_);
     if (!content) {
         return fallback;
     }
@@ -93,7 +106,10 @@ std::string SettingsFile::read(const std::string& key, const std::string& fallba
 }
 
 bool SettingsFile::write(const std::string& key, const std::string& value) const {
-    // A link to a settings file elsewhere stays a link: the file it points at is replaced.
+    if (refusedLink()) {
+        return false;
+    }
+    // A link of the user's own to a settings file elsewhere stays a link: the file it points at is replaced.
     std::error_code error;
     std::string target = path_;
     if (std::filesystem::is_symlink(std::filesystem::symlink_status(path_, error))) {

@@ -1,6 +1,8 @@
 #pragma once
 // The user's two remembered choices in 配置.ini: a profile (INI) file in GBK in the working directory,
 // one section named after the application. Every read and write goes to the file; nothing is cached.
+// A 配置.ini that is a symbolic link owned by another user is refused: reads give the defaults and
+// nothing is written, so nobody else can steer what the client reads or make it write elsewhere.
 
 #include <string>
 
@@ -15,6 +17,11 @@ public:
     SettingsFile(std::string path, std::string section);
 
     const std::string& path() const { return path_; }
+
+    // The file is a link that someone else owns, and is neither read nor written (see above).
+    bool refusedLink() const;
+    // What the user is told at start-up when the file is refused.
+    std::string refusalText() const;
 
     // Gives the owner write permission on an existing file, so that a read-only file can be written
     // again. A missing file or a failure is silently ignored.

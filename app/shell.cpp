@@ -131,6 +131,9 @@ bool Shell::runStartupSequence() {
                                              : options_.workingDirectory;
     state_.settingsPath = workingDirectory + "/" + kSettingsFileName;
     *settings_ = SettingsFile(state_.settingsPath, state_.constants.appName);
+    if (settings_->refusedLink()) {
+        dialogs_->showMessage(settings_->refusalText());
+    }
     settings_->makeWritable();
     selectStoredPeriod();
 

@@ -1,5 +1,6 @@
 #include "app/update_hook.h"
 
+#include "signing/embedded_key.h"
 #include "ui/detached_process.h"
 #include "update/update_check.h"
 
@@ -34,9 +35,11 @@ private:
 bool checkForUpdateAtStartup(const AppState& state, const draws::InitInfo& init, ui::Dialogs& dialogs,
                              ConnectingNotice& notice) {
     const update::ClientFiles client{state.constants.appName, state.constants.appVersion,
-                                     state.constants.exeBaseName, state.updaterPath};
+                                     state.constants.exeBaseName, state.updaterPath,
+                                     std::string(signing::embeddedPublicKeyPem())};
     ShellUpdateHost host(notice);
-    return update::checkForUpdate(client, {init.version, init.proupurl, init.prosha256}, host, dialogs);
+    return update::checkForUpdate(client, {init.version, init.proupurl, init.prosha256, init.prosignature},
+                                  host, dialogs);
 }
 
 } // namespace app

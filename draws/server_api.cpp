@@ -48,6 +48,7 @@ void ServerApi::readInitInfo(const net::ServerAnswer& answer, InitInfo& record) 
     record.version = answer.get("version");
     record.proupurl = answer.get("proupurl");
     record.prosha256 = answer.get("prosha256");
+    record.prosignature = answer.get("prosignature");
 }
 
 bool ServerApi::fetchNewestDraw(std::vector<std::string>& fields) {

@@ -18,12 +18,13 @@ namespace draws {
 
 // What the start-up ("init") answer says; absent members stay empty.
 struct InitInfo {
-    std::string drawurl;   // address of the draw server
-    std::string newphase;  // address of the plain-text latest issue number
-    std::string advert1;   // page of the web panel
-    std::string version;   // newest client version
-    std::string proupurl;  // where that version's executable is downloaded
-    std::string prosha256; // SHA-256 of that executable, lower-case hex
+    std::string drawurl;      // address of the draw server
+    std::string newphase;     // address of the plain-text latest issue number
+    std::string advert1;      // page of the web panel
+    std::string version;      // newest client version
+    std::string proupurl;     // where that version's executable is downloaded
+    std::string prosha256;    // SHA-256 of that executable, lower-case hex
+    std::string prosignature; // the operator's signature of that release (signing/release_signature.h)
 
     bool operator==(const InitInfo&) const = default;
 };

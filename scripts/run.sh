@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh run
+# The release preset makes a throw-away release-signing key pair in build/release/release-key and builds
+# its public half into the client and the updater (README, "Signed releases"): fine for this
+# demonstration, never for a client that is shipped.
 scripts/build.sh release
 
 bin=$PWD/build/release/bin

@@ -87,6 +87,8 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
             options.releaseVersion = value;
         } else if (name == "--release-file") {
             options.releaseFile = value;
+        } else if (name == "--release-signature") {
+            options.releaseSignature = value;
         } else if (name == "--public-url") {
             if (!value.starts_with("http://") && !value.starts_with("https://")) {
                 return fail("--public-url 应以 http:// 或 https:// 开头：" + value);
@@ -103,6 +105,9 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
     }
     if (options.releaseVersion.empty() != options.releaseFile.empty()) {
         return fail("--release-version 和 --release-file 必须一起给出");
+    }
+    if (!options.releaseSignature.empty() && options.releaseFile.empty()) {
+        return fail("--release-signature 只能与 --release-file 一起给出");
     }
     if (options.releaseVersion.find_first_of(" \t\r\n") != std::string::npos) {
         return fail("--release-version 不能含空白字符：" + options.releaseVersion);
@@ -123,6 +128,7 @@ std::string usageText() {
            "                            （默认按部署设置 lotteryTimetable 的开奖时间表）\n"
            "  --release-version V       \"init\" 公布的新版本号（与 --release-file 一起给出）\n"
            "  --release-file PATH       新版本的可执行文件\n"
+           "  --release-signature PATH  发布者用 release-sign 为该文件做的签名（私钥不放在服务器上）\n"
            "  --public-url URL          公布的地址的前缀（默认 http://ADDR:PORT）\n"
            "  --test-control            启用测试控制接口 /control/requests、/control/draw 和 /control/cut\n"
            "  --fault NAME[=VALUE]      模拟故障，可重复：\n" +

@@ -16,8 +16,9 @@ struct LaunchOptions {
     int intervalSeconds = 0;    // 0: the lottery's daily schedule
     std::string releaseVersion; // with releaseFile: what "init" announces
     std::string releaseFile;
-    std::string publicUrl;    // base of the announced addresses; default http://host:port
-    bool testControl = false; // the /control routes
+    std::string releaseSignature; // the operator's signature file of the release; optional
+    std::string publicUrl;        // base of the announced addresses; default http://host:port
+    bool testControl = false;     // the /control routes
     Faults faults;
     bool showHelp = false;
 };

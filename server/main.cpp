@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
         if (!release) {
             return fail(error);
         }
+        if (!options.releaseSignature.empty() && !release->attachSignature(options.releaseSignature, error)) {
+            return fail(error);
+        }
     }
 
     // Signals are taken by one waiting thread; every other thread is created with them blocked.

@@ -151,10 +151,12 @@ std::string ProtocolService::init(const Envelope& envelope, const std::string& b
         record["version"] = release_->version();
         record["proupurl"] = baseUrl + std::string(kReleasePrefix) + net::urlEscape(release_->fileName());
         record["prosha256"] = faults_.wrongDigest ? wrongDigest(release_->sha256()) : release_->sha256();
+        record["prosignature"] = release_->signature();
     } else {
         record["version"] = "";
         record["proupurl"] = "";
         record["prosha256"] = "";
+        record["prosignature"] = "";
     }
     return encipheredAnswer(record, envelope.rand);
 }

@@ -1,6 +1,7 @@
 #include "server/release_file.h"
 
 #include "server/whole_number.h"
+#include "signing/release_signature.h"
 #include "text/digest.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,29 @@ std::unique_ptr<ReleaseFile> ReleaseFile::open(const std::string& path, const st
     release->version_ = version;
     release->fileName_ = std::filesystem::path(path).filename().string();
     return release;
+}
+
+bool ReleaseFile::attachSignature(const std::string& path, std::string& error) {
+    constexpr std::streamsize kMaxSignatureFileBytes = 4096;
+    std::ifstream in(path, std::ios::binary);
+    std::string text(kMaxSignatureFileBytes + 1, '\0');
+    in.read(text.data(), kMaxSignatureFileBytes + 1);
+    text.resize(static_cast<size_t>(in.gcount()));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    const auto signature = signing::parseSignatureText(text);
+    if (!signature) {
+        error = "签名文件 " + path + (in.bad() || text.empty() ? " 无法读取" : " 不是 release-sign 写的签名");
+        return false;
+    }
+    if (static_cast<uint64_t>(signature->lengthBytes) != sizeBytes_) {
+        error = "签名文件 " + path + " 所签的文件长度 " + std::to_string(signature->lengthBytes) +
+                " 与更新文件的长度 " + std::to_string(sizeBytes_) + " 不符";
+        return false;
+    }
+    signature_ = text;
+    return true;
 }
 
 ReleaseFile::~ReleaseFile() {

@@ -20,7 +20,14 @@ public:
     const std::string& version() const { return version_; }
     const std::string& fileName() const { return fileName_; }
     const std::string& sha256() const { return sha256_; }
+    // The operator's signature text, announced with the release; empty for an unsigned release.
+    const std::string& signature() const { return signature_; }
     uint64_t sizeBytes() const { return sizeBytes_; }
+
+    // Reads the signature file made by release-sign (one line). False, with the reason, when it cannot be
+    // read, is no signature text, or speaks of another length than this file's. The server only passes
+    // the signature on; the private key that made it never comes near the server.
+    bool attachSignature(const std::string& path, std::string& error);
 
     // Reads up to `length` bytes at `offset`; the number read, 0 at the end, -1 on failure.
     int64_t read(uint64_t offset, char* buffer, size_t length) const;
@@ -32,6 +39,7 @@ private:
     std::string version_;
     std::string fileName_;
     std::string sha256_;
+    std::string signature_;
     uint64_t sizeBytes_ = 0;
 };
 

@@ -1,8 +1,11 @@
 #include "text/digest.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <openssl/evp.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace text {
 namespace {
@@ -67,6 +70,26 @@ std::string sha256HexOfFile(const std::string& path) {
             }
         }
         return std::ferror(file.get()) == 0;
+    });
+}
+
+std::string sha256HexOfDescriptor(int descriptor) {
+    return digestHex(EVP_sha256(), [&](auto update) {
+        char buffer[1 << 16];
+        off_t offset = 0;
+        while (true) {
+            const ssize_t got = ::pread(descriptor, buffer, sizeof buffer, offset);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                return got == 0;
+            }
+            if (!update(buffer, static_cast<size_t>(got))) {
+                return false;
+            }
+            offset += got;
+        }
     });
 }
 

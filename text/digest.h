@@ -16,4 +16,8 @@ std::string sha256Hex(std::string_view bytes);
 // SHA-256 of a file's content; the empty text when the file cannot be read.
 std::string sha256HexOfFile(const std::string& path);
 
+// SHA-256 of the whole content of an open file, read from its start without moving its offset (so the
+// bytes digested are those of that very file, whatever its name points at by now); empty on failure.
+std::string sha256HexOfDescriptor(int descriptor);
+
 } // namespace text

@@ -1,6 +1,5 @@
 #include "update/update_check.h"
 
-#include "text/number.h"
 #include "update/updater_image.h"
 
 #include <filesystem>
@@ -8,22 +7,43 @@
 
 namespace update {
 namespace {
-const std::string kStartFailed = "启动更新器失败！请稍后重试：";
-} // namespace
 
-bool isNewerVersion(const std::string& newestVersion, const std::string& ownVersion) {
-    return static_cast<float>(text::textToNumber(newestVersion)) >
-           static_cast<float>(text::textToNumber(ownVersion));
+const std::string kStartFailed = "启动更新器失败！请稍后重试：";
+
+// The refusal before the prompt: the notice goes first, so that the message is not hidden behind it.
+bool refuse(const std::string& reason, const ClientFiles& client, UpdateHost& host, ui::Dialogs& dialogs) {
+    host.closeConnectingNotice();
+    host.processPendingEvents();
+    dialogs.showMessage(refusedUpdateText(reason, client.appVersion));
+    return true;
 }
+
+} // namespace
 
 std::string updatePromptText(const std::string& appName, const std::string& newestVersion) {
     return appName + "已经更新至" + newestVersion + "\r\n点击确定立即更新";
 }
 
+std::string refusedUpdateText(const std::string& reason, const std::string& ownVersion) {
+    return "更新已拒绝：" + reason + "。\r\n将继续使用当前版本 " + ownVersion + "。";
+}
+
 bool checkForUpdate(const ClientFiles& client, const Announcement& release, UpdateHost& host,
                     ui::Dialogs& dialogs) {
+    if (release.version.empty()) {
+        return true; // nothing announced
+    }
+    if (!signing::isVersionText(release.version)) {
+        return refuse(signing::refusalReason(signing::Refusal::BadVersion), client, host, dialogs);
+    }
     if (!isNewerVersion(release.version, client.appVersion)) {
         return true;
+    }
+    const signing::ReleaseCheck check =
+        signing::checkRelease(client.publicKeyPem, {client.appName, release.version, release.url,
+                                                    release.sha256, release.signature});
+    if (!check.accepted()) {
+        return refuse(signing::refusalReason(check.refusal), client, host, dialogs);
     }
     host.closeConnectingNotice();
     host.processPendingEvents();
@@ -35,17 +55,17 @@ bool checkForUpdate(const ClientFiles& client, const Announcement& release, Upda
 }
 
 std::vector<std::string> updaterArguments(const ClientFiles& client, const Announcement& release) {
-    return {client.appName, client.appVersion,  release.version,
-            release.url,    client.exeFileName, release.sha256};
+    return {client.appName,     client.appVersion, release.version,  release.url,
+            client.exeFileName, release.sha256,    release.signature};
 }
 
 void handOver(const ClientFiles& client, const Announcement& release, UpdateHost& host,
               ui::Dialogs& dialogs) {
+    // Whatever is there (a leftover, or a link planted while the user was asked) goes; the updater is
+    // then created afresh, exclusively, so only the image this client carries is ever started.
     std::error_code error;
-    const bool present = std::filesystem::symlink_status(client.updaterPath, error).type() !=
-                         std::filesystem::file_type::not_found;
-    // A write that failed (a full disk) leaves no updater to start.
-    const bool written = present || writeUpdaterImage(client.updaterPath);
+    std::filesystem::remove(client.updaterPath, error);
+    const bool written = !error && writeUpdaterImage(client.updaterPath);
     const bool started = written && host.startDetached(client.updaterPath, updaterArguments(client, release));
     if (!started) {
         dialogs.showMessage(kStartFailed + client.updaterPath);

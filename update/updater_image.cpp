@@ -26,8 +26,8 @@ std::span<const unsigned char> updaterImage() {
 }
 
 bool writeUpdaterImage(const std::string& path) {
-    // O_EXCL: never writes through a link planted where the updater goes.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnlyMode);
+    // O_EXCL (with O_NOFOLLOW): never writes through a link planted where the updater goes.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyMode);
     if (fd < 0) {
         return false;
     }

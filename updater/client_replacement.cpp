@@ -1,27 +1,18 @@
 #include "updater/client_replacement.h"
 
+#include "signing/release_statement.h"
 #include "text/digest.h"
 
 #include <algorithm>
 #include <cctype>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace updater {
-namespace fs = std::filesystem;
-
 namespace {
-
-bool syncToDisk(const std::string& path, int openFlags) {
-    const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -29,57 +20,72 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-constexpr size_t kSha256HexDigits = 64;
-
-bool isSha256Hex(const std::string& text) {
-    return text.size() == kSha256HexDigits &&
-           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+// Execute permission wherever the file can be read; nobody but its owner may write it.
+bool makeExecutable(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        return false;
+    }
+    mode_t mode = (info.st_mode & 0755) | S_IRUSR | S_IWUSR | S_IXUSR;
+    mode |= (mode & S_IRGRP) ? S_IXGRP : 0;
+    mode |= (mode & S_IROTH) ? S_IXOTH : 0;
+    return ::fchmod(descriptor, mode) == 0;
 }
+
+void syncDirectoryOf(const std::string& path) {
+    const int fd =
+        ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
-DownloadCheck checkDownload(const std::string& path, int64_t expectedBytes,
-                            const std::string& expectedSha256) {
-    std::error_code error;
-    const auto bytes = fs::file_size(path, error);
-    if (error || static_cast<int64_t>(bytes) != expectedBytes) {
+int openDownload(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+DownloadCheck checkDownload(int descriptor, int64_t expectedBytes, const std::string& expectedSha256) {
+    struct stat info {};
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<int64_t>(info.st_size) != expectedBytes) {
         return DownloadCheck::WrongLength;
     }
     // Without a usable digest nothing vouches for the file, so it is never put in place.
-    if (!isSha256Hex(expectedSha256) || text::sha256HexOfFile(path) != lowerCase(expectedSha256)) {
+    if (!signing::isSha256Hex(expectedSha256) ||
+        text::sha256HexOfDescriptor(descriptor) != lowerCase(expectedSha256)) {
         return DownloadCheck::WrongDigest;
     }
     return DownloadCheck::Good;
 }
 
-bool makeExecutable(const std::string& path) {
-    std::error_code error;
-    const fs::perms now = fs::status(path, error).permissions();
-    if (error) {
-        return false;
-    }
-    fs::perms execute = fs::perms::owner_exec;
-    if ((now & fs::perms::group_read) != fs::perms::none) {
-        execute |= fs::perms::group_exec;
-    }
-    if ((now & fs::perms::others_read) != fs::perms::none) {
-        execute |= fs::perms::others_exec;
-    }
-    fs::permissions(path, execute, fs::perm_options::add, error);
-    return !error;
+bool namesOpenFile(int descriptor, const std::string& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(descriptor, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-bool moveIntoPlace(const std::string& from, const std::string& to) {
+MoveResult moveIntoPlace(int descriptor, const std::string& from, const std::string& to) {
+    if (!namesOpenFile(descriptor, from)) {
+        return MoveResult::NotOurs;
+    }
     // The new bytes reach the disk before the name points at them, and the new name after.
-    if (!syncToDisk(from, O_RDONLY)) {
-        return false;
+    if (!makeExecutable(descriptor) || ::fsync(descriptor) != 0) {
+        return MoveResult::Refused;
     }
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (error) {
-        return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return MoveResult::Refused;
     }
-    syncToDisk(fs::path(to).parent_path().string(), O_RDONLY | O_DIRECTORY);
-    return true;
+    if (!namesOpenFile(descriptor, to)) {
+        // Swapped in between the check and the rename: whatever came in its place is not started later.
+        ::unlink(to.c_str());
+        return MoveResult::NotOurs;
+    }
+    syncDirectoryOf(to);
+    return MoveResult::Moved;
 }
 
 } // namespace updater

@@ -115,6 +115,7 @@ bool Downloader::launch(const DownloadParams& params, FileDescriptor file, int64
     fileBytes_ = offsetBytes;
     recentBytes_ = 0;
     exceededMaxBytes_ = false;
+    usedUpAttempts_ = false;
     {
         std::lock_guard lock(failureMutex_);
         failureText_.clear();
@@ -203,12 +204,13 @@ void Downloader::run(DownloadParams params) {
 DownloadState Downloader::transferUntilOver(const DownloadParams& params) {
     int brokenInRow = 0;
     int startOvers = 0;
-    while (true) {
+    for (int attempts = 1;; ++attempts) {
         Attempt attempt;
         attempt.owner = this;
         attempt.offsetBytes = fileBytes_;
         attempt.maxBytes = params.maxBytes;
-        switch (perform(params, attempt)) {
+        const Outcome outcome = perform(params, attempt);
+        switch (outcome) {
         case Outcome::Complete:
             return DownloadState::Finished;
         case Outcome::Stopped:
@@ -216,21 +218,30 @@ DownloadState Downloader::transferUntilOver(const DownloadParams& params) {
         case Outcome::Fatal:
             return DownloadState::Failed; // perform named the reason
         case Outcome::StartOver:
-            if (++startOvers > params.maxRetriesInRow || !truncateTo(0)) {
+            if (++startOvers > params.maxRetriesInRow) {
                 noteFailure("服务器不能从断点继续传输");
                 return DownloadState::Failed;
             }
-            continue;
+            break;
         case Outcome::Broken:
             // Retried from where it stopped, as long as the breaks do not come in a row.
             brokenInRow = attempt.bodyBytes > 0 ? 1 : brokenInRow + 1;
             if (brokenInRow > params.maxRetriesInRow) {
                 return DownloadState::Failed;
             }
-            if (!waitStoppable(params.retryDelayMs)) {
-                return DownloadState::Paused;
-            }
-            continue;
+            break;
+        }
+        if (attempts >= params.maxAttempts) {
+            usedUpAttempts_ = true;
+            noteFailure("已尝试 " + std::to_string(attempts) + " 次，不再重试");
+            return DownloadState::Failed;
+        }
+        if (outcome == Outcome::StartOver && !truncateTo(0)) {
+            noteFailure("无法写入下载文件");
+            return DownloadState::Failed;
+        }
+        if (outcome == Outcome::Broken && !waitStoppable(params.retryDelayMs)) {
+            return DownloadState::Paused;
         }
     }
 }

@@ -5,8 +5,10 @@
 // A paused or broken transfer continues from the bytes already written with a byte-range request; only a
 // 206 answer whose Content-Range starts exactly there is appended, a 200 answer replaces what was written,
 // and any other answer starts the file over (classifyAnswer). A broken connection is retried a few times
-// in a row, with a short pause, before the transfer counts as failed. A speed limit is kept by a
-// RatePacer over the clock the downloader is given.
+// in a row, with a short pause, before the transfer counts as failed; and however much each attempt
+// brings, a transfer makes at most maxAttempts requests, so a server that sends a byte and hangs up
+// cannot keep it going for ever. A speed limit is kept by a RatePacer over the clock the downloader is
+// given.
 
 #include "clock/clock.h"
 #include "clock/rate_pacer.h"
@@ -27,6 +29,7 @@ struct DownloadParams {
     std::string url;             // source address (http or https)
     std::string destinationPath; // file written from its start, or appended to on resume
     int maxRetriesInRow = 3;     // broken connections in a row tolerated before the transfer fails
+    int maxAttempts = 10;        // requests of one transfer (start or resume), retries included
     int retryDelayMs = 1000;     // pause before each retry
     long connectTimeoutMs = 10000;
     long stallTimeoutS = 20; // a connection that brings no byte for this long counts as broken
@@ -84,6 +87,8 @@ public:
     std::string failureText() const;
     // The transfer failed because the answer was longer than the params' maxBytes.
     bool exceededMaxBytes() const { return exceededMaxBytes_.load(); }
+    // The transfer failed because it used up the params' maxAttempts.
+    bool usedUpAttempts() const { return usedUpAttempts_.load(); }
 
 private:
     struct Attempt;
@@ -114,6 +119,7 @@ private:
     std::atomic<DownloadState> state_{DownloadState::Idle};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> exceededMaxBytes_{false};
+    std::atomic<bool> usedUpAttempts_{false};
     std::mutex waitMutex_;
     std::condition_variable wake_;
     mutable std::mutex failureMutex_;

@@ -1,11 +1,14 @@
 // The updater program: started by the client with its name, both versions, the download address, the
-// executable's file name and the new file's SHA-256; it replaces the client and starts the new one.
+// executable's file name, the new file's SHA-256 and the release's signature; it checks them, replaces
+// the client and starts the new one.
 
+#include "signing/embedded_key.h"
 #include "ui/message_boxes.h"
 #include "updater/updater_arguments.h"
 #include "updater/updater_window.h"
 
 #include <QApplication>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,18 @@ int main(int argc, char** argv) {
     if (!parsed) {
         return 0; // started by hand or incompletely: nothing to do, nothing to say
     }
-    QApplication application(argc, argv);
+    // Qt reads options such as -platform and -stylesheet from the command line it is given: it is given
+    // the program's own name only, never the arguments the client handed over.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false); // the window may be hidden in the notification area
-    ui::MessageBoxDialogs dialogs;
-    updater::UpdaterWindow window(*parsed, updater::ownDirectory(), dialogs);
+    std::unique_ptr<ui::Dialogs> dialogs = std::make_unique<ui::MessageBoxDialogs>();
+    if (const QByteArray file = qgetenv(ui::kDialogTranscriptVariable); !file.isEmpty()) {
+        dialogs = std::make_unique<ui::TranscriptDialogs>(file.toStdString());
+    }
+    updater::UpdaterWindow window(*parsed, updater::ownDirectory(), *dialogs,
+                                  std::string(signing::embeddedPublicKeyPem()));
     QObject::connect(&window, &updater::UpdaterWindow::ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     if (!window.prepare()) {

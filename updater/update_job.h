@@ -1,10 +1,13 @@
 #pragma once
-// The updater's job, without a window: remove the old temporary file → ask for the new file's length
-// (HEAD) → download it in the background → check its length and digest → put it in place of the client
-// → start the new client. Every message goes through ui::Dialogs. The window (updater_window.h) shows
-// the job, forwards the user's buttons and polls it:
+// The updater's job, without a window: check its arguments (the operator's signature over exactly this
+// application, version, length and digest, with the public key the updater carries; no version older
+// than or equal to the running one) → remove the old temporary file → ask for the new file's length
+// (HEAD: it must be the signed one, within the cap, and fit on the disk) → download it in the
+// background → check its length and digest → put the checked file in place of the client → start the
+// new client. Every message goes through ui::Dialogs. The window (updater_window.h) shows the job,
+// forwards the user's buttons and polls it:
 //
-//     UpdateJob job(arguments, runDir, dialogs, startProgram);
+//     UpdateJob job(arguments, runDir, dialogs, startProgram, publicKeyPem);
 //     if (!job.prepare()) { end }          // Ready
 //     job.begin();                         // Downloading; pause() and resume() while it runs
 //     ... every second: if (job.transferOver()) {
@@ -37,13 +40,16 @@ using ProgramStarter = std::function<bool(const std::string& path)>;
 
 class UpdateJob {
 public:
+    // `publicKeyPem`: the release-signing key the updater carries (signing/embedded_key.h).
     UpdateJob(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs,
-              ProgramStarter startProgram);
+              ProgramStarter startProgram, std::string publicKeyPem);
     UpdateJob(const UpdateJob&) = delete;
     UpdateJob& operator=(const UpdateJob&) = delete;
 
-    // Created → Ready: removes the old temporary file and asks for the length. False, after its message,
-    // when the program must end instead (the job has ended); false too when the job was not Created.
+    // Created → Ready: checks the arguments, removes the old temporary file, asks for the length and
+    // checks it and the free space. False, after its message, when the program must end instead (the
+    // job has ended); false too when the job was not Created. Nothing is asked of the server before the
+    // arguments have passed.
     bool prepare();
 
     // Ready → Downloading. False, after its message, when the temporary file cannot be written (the job
@@ -63,7 +69,8 @@ public:
     std::optional<int64_t> collectDownload();
 
     // Finishing → Ended: a file of the wrong length or digest is reported and removed; a good one is put
-    // in place of the client (asking Retry or Cancel while that fails) and the new client started.
+    // in place of the client (asking Retry or Cancel while that fails, and checking the file again after
+    // each Retry) and the new client started.
     void install();
 
     // Stops a running transfer (its partly written file stays for the next run to delete); the job ends.
@@ -77,14 +84,20 @@ public:
     Downloader& downloader() { return downloader_; }
 
 private:
+    // Why the arguments are refused; empty when they pass.
+    std::string refusalOfArguments();
+    // Why the announced length is refused; empty when it passes.
+    std::string refusalOfLength() const;
     bool removeOldDownload();
-    bool putInPlace();
+    bool putInPlace(int descriptor);
     void fail(const std::string& message);
 
     UpdaterArguments arguments_;
     UpdaterPaths paths_;
     ui::Dialogs& dialogs_;
     ProgramStarter startProgram_;
+    std::string publicKeyPem_;
+    int64_t signedBytes_ = 0; // the length the signature vouches for
     Downloader downloader_;
     DownloadParams downloadParams_;
     ResumeState resumeState_;

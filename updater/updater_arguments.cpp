@@ -21,9 +21,12 @@ std::optional<UpdaterArguments> parseArguments(const std::vector<std::string>& a
     if (arguments.size() < kRequiredArguments || !isPlainFileName(arguments[4])) {
         return std::nullopt;
     }
-    UpdaterArguments parsed{arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], {}};
+    UpdaterArguments parsed{arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], {}, {}};
     if (arguments.size() > kRequiredArguments) {
-        parsed.expectedSha256 = arguments[5];
+        parsed.expectedSha256 = arguments[kRequiredArguments];
+    }
+    if (arguments.size() > kRequiredArguments + 1) {
+        parsed.signature = arguments[kRequiredArguments + 1];
     }
     return parsed;
 }

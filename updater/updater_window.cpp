@@ -69,8 +69,10 @@ QPushButton:disabled { border-color: #a9b8ca; color: #eef2f7; background: #b8c6d
 
 } // namespace
 
-UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs)
-    : QWidget(nullptr, Qt::FramelessWindowHint), job_(std::move(arguments), runDir, dialogs, startProgram) {
+UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs,
+                             std::string publicKeyPem)
+    : QWidget(nullptr, Qt::FramelessWindowHint),
+      job_(std::move(arguments), runDir, dialogs, startProgram, std::move(publicKeyPem)) {
     setWindowTitle(QStringLiteral("软件更新"));
     setWindowIcon(updaterIcon());
     setGeometry(kDesignLeft, kDesignTop, kWindowWidth, kWindowHeight);

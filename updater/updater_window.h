@@ -30,10 +30,13 @@ public:
     // The transfer begins once the window has had time to appear.
     static constexpr int kStartDelayMs = 200;
 
-    UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs);
+    // `publicKeyPem`: the release-signing key the updater carries (signing/embedded_key.h).
+    UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs,
+                  std::string publicKeyPem);
 
-    // The creation steps: the job's preparation (old temporary file, length), then the texts and the
-    // notification-area icon. False (after its message) when the program must end instead.
+    // The creation steps: the job's preparation (the check of the arguments, old temporary file, length),
+    // then the texts (plain text, as every label here) and the notification-area icon. False (after its
+    // message) when the program must end instead.
     bool prepare();
 
     const UpdateJob& job() const { return job_; }

@@ -1,3 +1,4 @@
+#include "app/connecting_window.h"
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
 #include "app/picture_button.h"
@@ -205,6 +206,22 @@ TEST_F(MainWindowTest, AdapterWritesTheWindow) {
     adapter.writeBetCount(60);
     EXPECT_EQ(control<QSpinBox>("编辑框_注数")->text(), QStringLiteral("60"));
     EXPECT_EQ(adapter.readBetCount(), 60);
+}
+
+// Texts from the server reach the labels; markup in them is shown as it is, never followed.
+TEST_F(MainWindowTest, EveryLabelShowsItsTextAsPlainText) {
+    adapter.showCurrentDraw("<img src=/etc/passwd>", "12345");
+    adapter.showCountdown("<b>00：10</b>");
+    EXPECT_EQ(labelText("透明标签_当前期号"), qs("<img src=/etc/passwd>"));
+    app::ConnectingWindow connecting;
+    connecting.setMessage(QStringLiteral("<a href='http://example.invalid/'>请点击</a>"));
+    for (const QWidget* top : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&connecting)}) {
+        const auto labels = top->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        for (const QLabel* label : labels) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, TopBandDragsTheWindow) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,6 +13,7 @@ using testsupport::readFile;
 using testsupport::writeFile;
 
 const std::string kSection = "Tessary平刷个位大小";
+constexpr uid_t kSomeoneElse = 65534; // nobody
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -85,6 +87,34 @@ TEST_F(SettingsFileTest, ReplacesTheFileAtomicallyAndKeepsItsModeAndLinks) {
     ASSERT_TRUE(app::SettingsFile(link, kSection).write("公式期数", "2"));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(readFile(real), text::utf8ToGbk("[" + kSection + "]\r\n公式期数=2\r\n"));
+}
+
+// Someone else's link: the defaults are read, nothing is written through it or made writable, and the
+// file it points at stays as it was. A link of the user's own is followed as before.
+TEST_F(SettingsFileTest, ALinkOwnedBySomeoneElseIsNeitherReadNorWritten) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another user";
+    }
+    const std::string target = dir.file("elsewhere.ini");
+    const std::string content = text::utf8ToGbk("[" + kSection + "]\r\n公式期数=1\r\n");
+    writeFile(target, content);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    std::filesystem::create_symlink(target, path);
+    ASSERT_EQ(::lchown(path.c_str(), kSomeoneElse, kSomeoneElse), 0);
+
+    EXPECT_TRUE(settings.refusedLink());
+    EXPECT_NE(settings.refusalText().find(path), std::string::npos);
+    EXPECT_EQ(settings.read("公式期数", "3"), "3");
+    settings.makeWritable();
+    EXPECT_FALSE(settings.write("公式期数", "2"));
+    EXPECT_EQ(readFile(target), content);
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+
+    ASSERT_EQ(::lchown(path.c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_FALSE(settings.refusedLink());
+    EXPECT_EQ(settings.read("公式期数", "3"), "1");
 }
 
 TEST_F(SettingsFileTest, UnwritablePlaceFailsSilentlyAndReadsDefaults) {

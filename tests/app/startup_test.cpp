@@ -1,12 +1,14 @@
 // Start-up of the client against a real lottery-server on a loopback port.
 #include "app/main_window.h"
 #include "app/plan_text_box.h"
+#include "app/settings_file.h"
 #include "app/web_panel_page.h"
 #include "draws/draw_watcher.h"
 #include "tests/app/browser_stand_in.h"
 #include "tests/app/shell_harness.h"
 #include "tests/support/deploy_file.h"
 #include "tests/support/qt/qt_wait.h"
+#include "tests/support/release_key.h"
 #include "text/encoding.h"
 
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QWebEngineView>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,10 +122,41 @@ TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {
     EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
     EXPECT_TRUE(browser.opened.isEmpty());
 
-    page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/offer'"));
-    ASSERT_TRUE(testsupport::processEventsUntil([&] { return !browser.opened.isEmpty(); }));
+    // The page moving on by itself goes nowhere; a link the user clicks goes to the browser.
+    page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved';"
+                                       "document.body.insertAdjacentHTML('afterbegin', \"<a "
+                                       "href='https://example.invalid/offer' style='position:fixed;left:0;"
+                                       "top:0;width:200px;height:100px;z-index:9'>offer</a>\")"));
+    QTest::qWait(300);
+    for (int tries = 0; tries < 40 && browser.opened.isEmpty(); ++tries) {
+        if (QWidget* input = client.controls().webPanel->focusProxy()) {
+            QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
+        }
+        testsupport::processEventsUntil([&] { return !browser.opened.isEmpty(); },
+                                        std::chrono::milliseconds(500));
+    }
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/offer"))});
     EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
+}
+
+TEST(Startup, SomeoneElsesSettingsLinkIsRefusedWithAMessageAndTheDefaults) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another user";
+    }
+    ServerProcess server(apptest::quietServer());
+    ShellHarness client(server);
+    const std::string target = client.workingDirectory.file("planted.ini");
+    const std::string planted = text::utf8ToGbk("[Tessary平刷个位大小]\r\n公式期数=1\r\n");
+    writeFile(target, planted);
+    std::filesystem::create_symlink(target, client.settingsFile());
+    constexpr uid_t kSomeoneElse = 65534;
+    ASSERT_EQ(::lchown(client.settingsFile().c_str(), kSomeoneElse, kSomeoneElse), 0);
+
+    ASSERT_TRUE(client.start());
+    ASSERT_EQ(client.dialogs.messages().size(), 1u);
+    EXPECT_EQ(client.dialogs.messages()[0], client->settings().refusalText());
+    EXPECT_EQ(client.controls().periodChoice->currentText(), QStringLiteral("3")); // the default
+    EXPECT_EQ(readFile(target), planted); // the first application of the period wrote nothing
 }
 
 TEST(Startup, FallsBackToTheLoopbackWithoutAWord) {
@@ -167,25 +201,46 @@ TEST(Startup, ARefusedUpdateEndsStartup) {
     EXPECT_EQ(client->connectingNotice().window(), nullptr);
 }
 
-TEST(Startup, TheUpdateCheckAsksOnlyForANewerVersionAndCancelEndsStartup) {
+TEST(Startup, TheUpdateCheckAsksOnlyForANewerSignedVersionAndCancelEndsStartup) {
+    const std::string privateKey = testsupport::builtInPrivateKeyPem();
+    if (privateKey.empty()) {
+        GTEST_SKIP() << "this build carries no throw-away release key to sign with";
+    }
     testsupport::TempDir release;
-    testsupport::writeFile(release.file("client"), "new client");
-    for (const std::string version : {"1.15", "1.150", "1.2"}) {
-        ServerProcess server(
-            apptest::quietServer({"--release-version", version, "--release-file", release.file("client")}));
+    const std::string content = "new client";
+    testsupport::writeFile(release.file("client"), content);
+    struct Case {
+        std::string version;
+        bool signedRelease;
+    };
+    // Compared as numbers: 1.2 is above 1.15, 1.150 is 1.15.
+    for (const Case& c : {Case{"1.15", true}, Case{"1.150", true}, Case{"1.2", true}, Case{"1.2", false}}) {
+        std::vector<std::string> arguments = {"--release-version", c.version, "--release-file",
+                                              release.file("client")};
+        if (c.signedRelease) {
+            testsupport::writeFile(release.file("client.sig"),
+                                   testsupport::signRelease(privateKey, content, c.version).signature + "\n");
+            arguments.insert(arguments.end(), {"--release-signature", release.file("client.sig")});
+        }
+        ServerProcess server(apptest::quietServer(arguments));
         ShellHarness client(server);
         client.dialogs.setNextAnswer(false);
-        const bool newer = version == "1.2"; // compared as numbers: 1.2 is above 1.15, 1.150 is 1.15
-        EXPECT_EQ(client.start(), !newer) << version;
-        if (newer) {
+        const bool offered = c.version == "1.2" && c.signedRelease;
+        EXPECT_EQ(client.start(), !offered) << c.version;
+        if (offered) {
             EXPECT_EQ(client.dialogs.questions(),
                       std::vector<std::string>{"Tessary平刷个位大小已经更新至1.2\r\n点击确定立即更新"});
             EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr);
             EXPECT_EQ(client->connectingNotice().window(), nullptr);
             EXPECT_FALSE(std::filesystem::exists(client.runDirectory.file("更新器")));
-        } else {
-            EXPECT_TRUE(client.dialogs.questions().empty()) << version;
+            continue;
         }
+        EXPECT_TRUE(client.dialogs.questions().empty()) << c.version;
+        EXPECT_TRUE(client->mainWindow()->isVisible()) << c.version;
+        // An unsigned release is refused with its cause, and the current version goes on.
+        const std::vector<std::string> refused = {
+            "更新已拒绝：公布的更新没有发布签名。\r\n将继续使用当前版本 1.15。"};
+        EXPECT_EQ(client.dialogs.messages(), c.signedRelease ? std::vector<std::string>{} : refused);
     }
 }
 

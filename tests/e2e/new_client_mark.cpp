@@ -9,6 +9,10 @@ int main(int argc, char**) {
     if (error) {
         return 1;
     }
-    std::ofstream(self.parent_path() / "new-client-started") << argc - 1 << '\n';
-    return 0;
+    // Written aside and renamed, so that whoever sees the mark sees it whole.
+    const auto mark = self.parent_path() / "new-client-started";
+    const auto written = self.parent_path() / "new-client-started.part";
+    std::ofstream(written) << argc - 1 << '\n';
+    std::filesystem::rename(written, mark, error);
+    return error ? 1 : 0;
 }

@@ -1,7 +1,9 @@
-// A client of version 1.15 meets a server that announces 1.16: the user says OK, the client writes the
-// updater it carries and hands over, the updater downloads the new executable, checks it, puts it in the
-// client's place and starts it; the client's next start removes the updater again.
+// A client of version 1.15 meets a server that announces 1.16, signed by the operator with release-sign:
+// the user says OK, the client writes the updater it carries and hands over, the updater checks the
+// signature, downloads the new executable, checks it, puts it in the client's place and starts it; the
+// client's next start removes the updater again.
 #include "draws/server_api.h"
+#include "tests/e2e/e2e_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"
@@ -14,7 +16,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
-#include <random>
 #include <unistd.h>
 
 namespace {
@@ -24,17 +25,7 @@ using testsupport::ChildProcess;
 using testsupport::readFile;
 using testsupport::ServerProcess;
 
-const std::string kClientName = "Tessary平刷个位大小";
-constexpr int kPrimaryInitPort = 19300;
-
-// An address of the loopback network of this test's own, so that the primary endpoint's fixed port is
-// free whatever else runs on this machine.
-std::string ownLoopbackHost() {
-    std::random_device source;
-    std::uniform_int_distribution<int> part(2, 250);
-    return "127." + std::to_string(part(source)) + "." + std::to_string(part(source)) + "." +
-           std::to_string(part(source));
-}
+using e2e::kClientName;
 
 // The command line of the running process whose executable is `path`, if one runs. A process that is
 // just starting or ending shows an empty command line; that counts as not seen yet.
@@ -60,39 +51,34 @@ std::optional<std::vector<std::string>> commandLineOf(const fs::path& path) {
     return std::nullopt;
 }
 
-draws::InitInfo announcedRelease(const ServerProcess& server) {
-    draws::ServerApi api(server.deploy());
-    EXPECT_TRUE(api.connect(server.baseUrl() + "/appinit.php", 1011)) << api.lastError();
-    return api.initInfo();
-}
-
-// The client runs with the server's deployment settings, answering OK to every question and writing
-// every message into the transcript.
-std::vector<std::string> clientEnvironment(const std::string& deployFile, const std::string& transcript) {
-    return {"SSC_DEPLOY=" + deployFile, "SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen"};
-}
-
 TEST(UpdateEndToEnd, TheClientIsReplacedByTheAnnouncedVersionAndTheUpdaterRemovedAtTheNextStart) {
+    testsupport::TempDir operatorDirectory;
+    const std::string privateKey = e2e::builtInPrivateKeyFile(operatorDirectory);
+    if (privateKey.empty()) {
+        GTEST_SKIP() << "this build carries no throw-away release key to sign with";
+    }
     testsupport::TempDir appDirectory;
     const fs::path client = appDirectory.path() / kClientName;
     const fs::path updater = appDirectory.path() / update::kUpdaterFileName;
     const std::string newClient = testsupport::programPath("ssc-test-new-client");
     fs::copy_file(testsupport::programPath(kClientName), client);
 
-    testsupport::ServerOptions options;
-    options.host = ownLoopbackHost();
-    options.port = kPrimaryInitPort;
-    options.initHost = options.host;
-    options.extraArgs = {"--interval", "86400", "--release-version", "1.16", "--release-file", newClient};
-    auto server = std::make_unique<ServerProcess>(options);
-    const draws::InitInfo release = announcedRelease(*server);
+    // The operator signs the release away from the server; the server only passes the signature on.
+    const std::string signature = operatorDirectory.file("new-client.sig");
+    ASSERT_EQ(e2e::releaseSign(
+                  {"sign", newClient, "--version", "1.16", "--key", privateKey, "--output", signature}),
+              0);
+    auto server = std::make_unique<ServerProcess>(e2e::primaryServer(
+        {"--release-version", "1.16", "--release-file", newClient, "--release-signature", signature}));
+    const draws::InitInfo release = e2e::announcedRelease(*server);
     ASSERT_EQ(release.version, "1.16");
     ASSERT_EQ(release.prosha256, text::sha256HexOfFile(newClient));
+    ASSERT_EQ(release.prosignature + "\n", readFile(signature));
 
     const std::string deployFile =
         testsupport::writeDeployFile(appDirectory.file("deploy.ini"), server->deploy());
     const std::string transcript = appDirectory.file("messages.txt");
-    ChildProcess oldClient(client.string(), {}, clientEnvironment(deployFile, transcript),
+    ChildProcess oldClient(client.string(), {}, e2e::clientEnvironment(deployFile, transcript),
                            appDirectory.path().string());
     ASSERT_TRUE(oldClient.started());
 
@@ -111,8 +97,9 @@ TEST(UpdateEndToEnd, TheClientIsReplacedByTheAnnouncedVersionAndTheUpdaterRemove
     EXPECT_EQ(oldClient.waitFor(std::chrono::seconds(10)), 0);
     EXPECT_EQ(readFile(transcript), kClientName + "已经更新至1.16\r\n点击确定立即更新\n");
     ASSERT_TRUE(updaterCommand) << "the updater was never seen running";
-    EXPECT_EQ(*updaterCommand, (std::vector<std::string>{updater.string(), kClientName, "1.15", "1.16",
-                                                         release.proupurl, kClientName, release.prosha256}));
+    EXPECT_EQ(*updaterCommand,
+              (std::vector<std::string>{updater.string(), kClientName, "1.15", "1.16", release.proupurl,
+                                        kClientName, release.prosha256, release.prosignature}));
     const auto image = update::updaterImage();
     EXPECT_EQ(readFile(updater.string()), std::string(image.begin(), image.end()));
 
@@ -124,11 +111,13 @@ TEST(UpdateEndToEnd, TheClientIsReplacedByTheAnnouncedVersionAndTheUpdaterRemove
         << "client, updater, mark, settings and messages: no temporary download left behind";
 
     // The next start of the client, whatever version it is, removes the updater first thing.
-    fs::copy_file(testsupport::programPath(kClientName), client, fs::copy_options::overwrite_existing);
+    // (Unlinked first: the new client may still be on its way out, and a running file cannot be written.)
+    fs::remove(client);
+    fs::copy_file(testsupport::programPath(kClientName), client);
     // With the server gone this start ends after its message, which is all the check needs.
     server.reset();
     fs::remove(transcript);
-    ChildProcess nextClient(client.string(), {}, clientEnvironment(deployFile, transcript),
+    ChildProcess nextClient(client.string(), {}, e2e::clientEnvironment(deployFile, transcript),
                             appDirectory.path().string());
     nextClient.waitFor(std::chrono::seconds(60));
     EXPECT_FALSE(fs::exists(updater));

@@ -7,6 +7,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"
+#include "tests/support/release_key.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -70,6 +71,7 @@ TEST(LaunchOptions, RefusesWhatItCannotUse) {
         {"--release-version", "1.16"},
         {"--release-file", "x"},
         {"--release-version", "1 16", "--release-file", "x"},
+        {"--release-signature", "x.sig"},
         {"--public-url", "ftp://x"},
         {"--db"},
         {"--bogus", "1"},
@@ -87,11 +89,28 @@ TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
     const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"));
     testsupport::writeFile(directory.file("bad.ini"), "[deploy]\nanswerFactor=7\n");
     testsupport::writeFile(directory.file("not.db"), std::string(4096, 'x'));
+    const std::string release = directory.file("release");
+    testsupport::writeFile(release, "new client");
+    testsupport::writeFile(directory.file("not.sig"), "signed, the operator\n");
+    // A signature of another file: the length it vouches for is not the release's.
+    testsupport::writeFile(
+        directory.file("other.sig"),
+        testsupport::signRelease(testsupport::testKeyPair().privatePem, "other", "1.16").signature);
+    const std::vector<std::string> withRelease = {"--deploy",       deploy,  "--release-version",  "1.16",
+                                                  "--release-file", release, "--release-signature"};
+    const auto signedBy = [&](const std::string& signature) {
+        std::vector<std::string> arguments = withRelease;
+        arguments.push_back(signature);
+        return arguments;
+    };
     const std::vector<std::vector<std::string>> cases = {
         {"--no-such-option"},
         {"--deploy", directory.file("missing.ini")},
         {"--deploy", directory.file("bad.ini")},
         {"--deploy", deploy, "--release-version", "1.16", "--release-file", directory.file("missing")},
+        signedBy(directory.file("missing.sig")),
+        signedBy(directory.file("not.sig")),
+        signedBy(directory.file("other.sig")),
         {"--deploy", deploy, "--db", directory.file("not.db"), "--listen", "127.0.0.1:0"},
         {"--deploy", deploy, "--db", directory.file("a.db"), "--listen", "203.0.113.1:19200"},
     };
@@ -168,9 +187,9 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
 
 TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
     const std::string help = server::usageText();
-    for (const char* word :
-         {"--listen", "--deploy", "--db", "--interval", "--release-version", "--release-file", "--public-url",
-          "--test-control", "--fault", "init-refuse", "release-slow"}) {
+    for (const char* word : {"--listen", "--deploy", "--db", "--interval", "--release-version",
+                             "--release-file", "--release-signature", "--public-url", "--test-control",
+                             "--fault", "init-refuse", "release-slow"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

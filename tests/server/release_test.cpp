@@ -1,6 +1,7 @@
 // The release file: announced by "init", served with HEAD, lengths and byte ranges.
 
 #include "tests/server/protocol_client.h"
+#include "tests/support/release_key.h"
 #include "tests/support/server_process.h"
 #include "text/digest.h"
 
@@ -46,6 +47,16 @@ TEST_F(Release, InitAnnouncesVersionAddressAndDigest) {
     EXPECT_EQ(record["version"], "1.16");
     EXPECT_EQ(record["proupurl"], server->baseUrl() + "/release/%E6%96%B0%E5%AE%A2%E6%88%B7%E7%AB%AF");
     EXPECT_EQ(record["prosha256"], text::sha256Hex(content));
+    EXPECT_EQ(record["prosignature"], ""); // an unsigned release
+}
+
+TEST_F(Release, InitPassesTheOperatorsSignatureOn) {
+    const std::string signature =
+        testsupport::signRelease(testsupport::testKeyPair().privatePem, content, "1.16").signature;
+    testsupport::writeFile(path + ".sig", signature + "\n");
+    ServerProcess server(ServerOptions{
+        {"--release-version", "1.16", "--release-file", path, "--release-signature", path + ".sig"}});
+    EXPECT_EQ(initRecord(server)["prosignature"], signature);
 }
 
 TEST_F(Release, ServesTheWholeFileItsLengthAndByteRanges) {

@@ -1,4 +1,5 @@
 #include "tests/support/qt/qt_wait.h"
+#include "tests/support/release_key.h"
 #include "tests/support/temp_dir.h"
 #include "ui/detached_process.h"
 #include "update/update_check.h"
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -45,6 +47,7 @@ protected:
         client.appVersion = "1.15";
         client.exeFileName = "Tessary平刷个位大小";
         client.updaterPath = updaterPathIn(temp.path().string());
+        client.publicKeyPem = testsupport::testKeyPair().publicPem;
     }
 
     void closeConnectingNotice() override { calls.push_back("close notice"); }
@@ -60,18 +63,28 @@ protected:
     void endProcess(int exitCode) override { calls.push_back("end " + std::to_string(exitCode)); }
     bool show(ui::Buttons buttons, const std::string& text) override {
         calls.push_back((buttons == ui::Buttons::Ok ? "message " : "ask ") + text);
+        if (buttons != ui::Buttons::Ok && whileAsked) {
+            whileAsked();
+        }
         return answerOk;
     }
 
-    bool check(const std::string& newest) {
-        return checkForUpdate(client, {newest, kUrl, kSha256}, *this, *this);
+    // A release of kRelease, signed as the version announced.
+    static Announcement signedRelease(const std::string& version) {
+        const auto release =
+            testsupport::signRelease(testsupport::testKeyPair().privatePem, kRelease, version);
+        return {version, kUrl, release.sha256, release.signature};
     }
 
-    const std::string kUrl = "http://127.0.0.1:19200/files/client-1.16";
-    const std::string kSha256 = std::string(64, 'a');
+    bool check(const std::string& newest) { return check(signedRelease(newest)); }
+    bool check(const Announcement& release) { return checkForUpdate(client, release, *this, *this); }
+
+    static inline const std::string kUrl = "http://127.0.0.1:19200/files/client-1.16";
+    static inline const std::string kRelease = std::string(4000, 'n');
     TempDir temp;
     ClientFiles client;
     bool answerOk = true;
+    std::function<void()> whileAsked; // what happens while the user reads the question
     bool realStart = false;
     std::vector<std::string> calls;
     std::string startedProgram;
@@ -80,7 +93,7 @@ protected:
 
 TEST_F(UpdateCheckTest, NoNewerVersionGoesOnWithoutAPrompt) {
     EXPECT_TRUE(check("1.15"));
-    EXPECT_TRUE(check(""));
+    EXPECT_TRUE(check(Announcement{})); // nothing announced
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(fs::exists(client.updaterPath));
 }
@@ -95,7 +108,7 @@ TEST_F(UpdateCheckTest, CancelEndsStartUpWithoutHandingOver) {
     EXPECT_TRUE(startedProgram.empty());
 }
 
-TEST_F(UpdateCheckTest, OkWritesTheCarriedUpdaterAndStartsItWithSixArguments) {
+TEST_F(UpdateCheckTest, OkWritesTheCarriedUpdaterAndStartsItWithSevenArguments) {
     EXPECT_FALSE(check("1.16"));
     EXPECT_EQ(calls.back(), "end 0");
     const std::string written = readFile(client.updaterPath);
@@ -107,8 +120,9 @@ TEST_F(UpdateCheckTest, OkWritesTheCarriedUpdaterAndStartsItWithSixArguments) {
     EXPECT_EQ(permissions & fs::perms::owner_all, fs::perms::owner_all);
 
     EXPECT_EQ(startedProgram, client.updaterPath);
-    const std::vector<std::string> expected = {"Tessary平刷个位大小", "1.15", "1.16", kUrl,
-                                               "Tessary平刷个位大小", kSha256};
+    const Announcement release = signedRelease("1.16");
+    const std::vector<std::string> expected = {"Tessary平刷个位大小", "1.15",         "1.16",           kUrl,
+                                               "Tessary平刷个位大小", release.sha256, release.signature};
     EXPECT_EQ(startedArguments, expected);
 }
 
@@ -123,19 +137,82 @@ TEST_F(UpdateCheckTest, TheCarriedImageIsTheUpdaterProgram) {
     EXPECT_EQ(updater.exitCode(), 0);
 }
 
-TEST_F(UpdateCheckTest, ALeftoverUpdaterIsStartedUnchanged) {
-    // A stand-in that records its arguments, one a line, started for real as the client starts it.
-    const std::string record = temp.file("arguments");
-    const std::string script = "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + record + "'\n";
-    writeFile(client.updaterPath, script);
-    fs::permissions(client.updaterPath, fs::perms::owner_all);
-    realStart = true;
+struct RefusedRelease {
+    const char* what;
+    std::function<void(Announcement&, ClientFiles&)> change;
+    signing::Refusal refusal;
+};
 
-    EXPECT_FALSE(check("2.0 beta"));
-    EXPECT_EQ(readFile(client.updaterPath), script);
-    ASSERT_TRUE(testsupport::processEventsUntil([&] { return readFile(record).ends_with(kSha256 + "\n"); }));
-    EXPECT_EQ(readFile(record),
-              "Tessary平刷个位大小\n1.15\n2.0 beta\n" + kUrl + "\nTessary平刷个位大小\n" + kSha256 + "\n");
+// Each is refused before the user is asked: the message names the cause, nothing is written or started,
+// and start-up goes on with the current version.
+TEST_F(UpdateCheckTest, ARefusedReleaseIsNotOfferedAndStartUpGoesOn) {
+    const auto otherKey = signing::generateKeyPair();
+    ASSERT_TRUE(otherKey);
+    const RefusedRelease cases[] = {
+        {"a build without a key", [](auto&, auto& c) { c.publicKeyPem.clear(); },
+         signing::Refusal::NoPublicKey},
+        {"markup in the version", [](auto& r, auto&) { r.version = "2.0<img src=/some/path>"; },
+         signing::Refusal::BadVersion},
+        {"full-width digits", [](auto& r, auto&) { r.version = "１.１６"; }, signing::Refusal::BadVersion},
+        {"a file address", [](auto& r, auto&) { r.url = "file:///etc/passwd"; },
+         signing::Refusal::BadAddress},
+        {"no digest", [](auto& r, auto&) { r.sha256.clear(); }, signing::Refusal::MissingDigest},
+        {"a malformed digest", [](auto& r, auto&) { r.sha256 = "abc"; }, signing::Refusal::BadDigest},
+        {"no signature", [](auto& r, auto&) { r.signature.clear(); }, signing::Refusal::MissingSignature},
+        {"a malformed signature", [](auto& r, auto&) { r.signature += "0"; }, signing::Refusal::BadSignature},
+        {"another key's signature",
+         [&](auto& r, auto&) {
+             r.signature = testsupport::signRelease(otherKey->privatePem, kRelease, "1.16").signature;
+         },
+         signing::Refusal::WrongSignature},
+        {"an older release announced as new",
+         [](auto& r, auto&) { r.signature = signedRelease("1.14").signature; },
+         signing::Refusal::WrongSignature},
+    };
+    for (const RefusedRelease& c : cases) {
+        calls.clear();
+        ClientFiles own = client;
+        Announcement release = signedRelease("1.16");
+        c.change(release, own);
+        EXPECT_TRUE(checkForUpdate(own, release, *this, *this)) << c.what;
+        const std::vector<std::string> expected = {
+            "close notice", "process events",
+            "message 更新已拒绝：" + signing::refusalReason(c.refusal) + "。\r\n将继续使用当前版本 1.15。"};
+        EXPECT_EQ(calls, expected) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(client.updaterPath));
+    EXPECT_TRUE(startedProgram.empty());
+}
+
+// Whatever is at the updater's path (a leftover, a link, a link planted while the user is asked) goes,
+// and the updater this client carries is written in its place and started.
+TEST_F(UpdateCheckTest, OnlyTheCarriedUpdaterIsEverStarted) {
+    const std::string elsewhere = temp.file("elsewhere");
+    const std::string script = "#!/bin/sh\ntouch '" + temp.file("planted-ran") + "'\n";
+    const auto image = updaterImage();
+    const std::string carried(reinterpret_cast<const char*>(image.data()), image.size());
+    const std::function<void()> plants[] = {
+        [&] { writeFile(client.updaterPath, script); },
+        [&] { fs::create_symlink(elsewhere, client.updaterPath); },
+    };
+    for (const bool duringQuestion : {false, true}) {
+        for (const auto& plant : plants) {
+            fs::remove(client.updaterPath);
+            writeFile(elsewhere, script);
+            startedProgram.clear();
+            whileAsked = nullptr;
+            if (duringQuestion) {
+                whileAsked = plant;
+            } else {
+                plant();
+            }
+            EXPECT_FALSE(check("1.16"));
+            EXPECT_EQ(startedProgram, client.updaterPath);
+            EXPECT_FALSE(fs::is_symlink(client.updaterPath));
+            EXPECT_EQ(readFile(client.updaterPath), carried);
+            EXPECT_EQ(readFile(elsewhere), script); // a link's target is never written either
+        }
+    }
 }
 
 TEST_F(UpdateCheckTest, AFailedStartIsReportedAndStillEnds) {

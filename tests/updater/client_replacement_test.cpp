@@ -1,8 +1,10 @@
 #include "tests/support/temp_dir.h"
 #include "text/digest.h"
 #include "updater/client_replacement.h"
+#include "updater/file_descriptor.h"
 
 #include <QString>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace updater {
@@ -31,12 +33,22 @@ TEST(CheckDownload, OnlyTheAnnouncedLengthAndDigestPass) {
         {"not hex", std::string(64, 'g'), DownloadCheck::WrongDigest},
         {"trailing blank", right + " ", DownloadCheck::WrongDigest},
     };
+    const FileDescriptor download(openDownload(path));
     for (const DigestCase& c : cases) {
-        EXPECT_EQ(checkDownload(path, static_cast<int64_t>(content.size()), c.digest), c.expected) << c.what;
+        EXPECT_EQ(checkDownload(download.get(), static_cast<int64_t>(content.size()), c.digest), c.expected)
+            << c.what;
     }
-    EXPECT_EQ(checkDownload(path, static_cast<int64_t>(content.size()) + 1, right),
+    EXPECT_EQ(checkDownload(download.get(), static_cast<int64_t>(content.size()) + 1, right),
               DownloadCheck::WrongLength);
-    EXPECT_EQ(checkDownload(temp.file("missing"), 0, right), DownloadCheck::WrongLength);
+    EXPECT_EQ(openDownload(temp.file("missing")), -1);
+    EXPECT_EQ(checkDownload(-1, 0, right), DownloadCheck::WrongLength);
+}
+
+TEST(CheckDownload, ALinkIsNeverOpenedAsTheDownload) {
+    testsupport::TempDir temp;
+    testsupport::writeFile(temp.file("elsewhere"), "someone else's file");
+    std::filesystem::create_symlink(temp.file("elsewhere"), temp.file("download"));
+    EXPECT_EQ(openDownload(temp.file("download")), -1);
 }
 
 } // namespace

@@ -143,6 +143,26 @@ TEST_F(DownloaderTest, GivesUpAfterBreaksInARow) {
     EXPECT_EQ(server.rangeHeaders().size(), 3u); // the first try and two retries
 }
 
+TEST_F(DownloaderTest, ATransferMakesAtMostItsAttemptsHoweverEachEnds) {
+    // A byte, then the connection closes: every answer brings something, so no break counts as in a row.
+    FileServer server(content, {.cutAfterBytes = 1, .cutAnswers = -1});
+    DownloadParams params = paramsFor(server);
+    params.maxAttempts = 4;
+    ASSERT_TRUE(downloader.start(params));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Failed);
+    EXPECT_TRUE(downloader.usedUpAttempts());
+    EXPECT_EQ(server.rangeHeaders().size(), 4u);
+    EXPECT_EQ(readFile(temp.file("download")).size(), 4u);
+
+    // A transfer that completes within its attempts has not used them up.
+    server.setFaults({.cutAfterBytes = 400'000, .cutAnswers = 2});
+    ASSERT_TRUE(downloader.start(params));
+    ASSERT_TRUE(waitUntilOver());
+    EXPECT_EQ(downloader.state(), DownloadState::Finished) << downloader.failureText();
+    EXPECT_FALSE(downloader.usedUpAttempts());
+}
+
 TEST_F(DownloaderTest, ErrorStatusesAndDeadServersFail) {
     FileServer server(content, {.status = 404});
     ASSERT_TRUE(downloader.start(paramsFor(server)));

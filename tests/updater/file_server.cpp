@@ -14,9 +14,12 @@ FileServer::FileServer(std::string content, ServerFaults faults)
     : content_(std::move(content)), server_(std::make_unique<httplib::Server>()), faults_(faults) {
     server_->Get("/file", [this](const httplib::Request& request, httplib::Response& response) {
         const ServerFaults now = this->faults();
-        if (request.method == "GET") {
+        {
             std::lock_guard lock(mutex_);
-            ranges_.push_back(request.get_header_value("Range"));
+            ++requests_;
+            if (request.method == "GET") {
+                ranges_.push_back(request.get_header_value("Range"));
+            }
         }
         if (now.status != 200) {
             response.status = now.status;
@@ -74,6 +77,12 @@ FileServer::FileServer(std::string content, ServerFaults faults)
             sent += static_cast<int64_t>(chunk);
             return sink.write(body.data() + offset, chunk);
         };
+        if (request.method == "HEAD" && now.headLengthBytes >= 0) {
+            response.set_content_provider(static_cast<size_t>(now.headLengthBytes),
+                                          "application/octet-stream",
+                                          [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
         if (now.noLength) {
             response.set_chunked_content_provider(
                 "application/octet-stream", [body, longer, length](size_t offset, httplib::DataSink& sink) {
@@ -117,6 +126,11 @@ ServerFaults FileServer::faults() const {
     return faults_;
 }
 
+int FileServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
 std::vector<std::string> FileServer::rangeHeaders() const {
     std::lock_guard lock(mutex_);
     return ranges_;
@@ -140,6 +154,7 @@ void PrintTo(const ServerFaults& faults, std::ostream* out) {
     show("shortBodyBytes", faults.shortBodyBytes, normal.shortBodyBytes);
     show("extraBodyBytes", faults.extraBodyBytes, normal.extraBodyBytes);
     show("noLength", faults.noLength, normal.noLength);
+    show("headLengthBytes", faults.headLengthBytes, normal.headLengthBytes);
     *out << " }";
 }
 

@@ -28,6 +28,7 @@ struct ServerFaults {
     int64_t shortBodyBytes = -1;  // GET answers only the first bytes, as a complete answer; HEAD is honest
     int64_t extraBodyBytes = 0;   // GET answers the file and this many bytes more; HEAD is honest
     bool noLength = false;        // GET and HEAD without Content-Length (chunked)
+    int64_t headLengthBytes = -1; // HEAD announces this Content-Length instead of the file's
 };
 
 // For test names and failure messages: the faults that differ from a well-behaved server.
@@ -44,6 +45,7 @@ public:
     int port() const { return port_; }
     void setFaults(const ServerFaults& faults);
     std::vector<std::string> rangeHeaders() const; // Range header of every GET, "" when it had none
+    int requests() const;                          // HEAD and GET requests so far
 
 private:
     ServerFaults faults() const;
@@ -55,6 +57,7 @@ private:
     mutable std::mutex mutex_;
     ServerFaults faults_;
     int cutSoFar_ = 0;
+    int requests_ = 0;
     std::vector<std::string> ranges_;
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-TEST(UpdaterArguments, FiveOrSixAreUsedFewerAreRefused) {
+TEST(UpdaterArguments, FiveToSevenAreUsedFewerAreRefused) {
     EXPECT_FALSE(parseArguments({}));
     EXPECT_FALSE(parseArguments({"app", "1.15", "1.16", "http://h/f"}));
 
@@ -21,10 +21,18 @@ TEST(UpdaterArguments, FiveOrSixAreUsedFewerAreRefused) {
     EXPECT_EQ(five->downloadUrl, "http://h/f");
     EXPECT_EQ(five->exeFileName, "client");
     EXPECT_EQ(five->expectedSha256, "");
+    EXPECT_EQ(five->signature, "");
 
-    const auto seven = parseArguments({"app", "1.15", "1.16", "http://h/f", "client", "abc", "ignored"});
-    ASSERT_TRUE(seven);
-    EXPECT_EQ(seven->expectedSha256, "abc");
+    const auto six = parseArguments({"app", "1.15", "1.16", "http://h/f", "client", "abc"});
+    ASSERT_TRUE(six);
+    EXPECT_EQ(six->expectedSha256, "abc");
+    EXPECT_EQ(six->signature, "");
+
+    const auto eight =
+        parseArguments({"app", "1.15", "1.16", "http://h/f", "client", "abc", "ed25519:1:00", "ignored"});
+    ASSERT_TRUE(eight);
+    EXPECT_EQ(eight->expectedSha256, "abc");
+    EXPECT_EQ(eight->signature, "ed25519:1:00");
 }
 
 TEST(UpdaterArguments, TheFileNameMustStayInTheUpdatersDirectory) {

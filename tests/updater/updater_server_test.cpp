@@ -1,8 +1,10 @@
 // The updater against the reference lottery-server: the release is announced by "init" (version,
-// address and digest, read through ServerApi as the client reads them) and downloaded from the server.
+// address, digest and signature, read through ServerApi as the client reads them) and downloaded from
+// the server.
 
 #include "draws/server_api.h"
 #include "tests/support/qt/qt_wait.h"
+#include "tests/support/release_key.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs.h"
@@ -25,6 +27,7 @@ struct ReleaseCase {
     const char* what;
     std::vector<std::string> faults;
     const char* message; // "" when the update succeeds
+    bool signedRelease = true;
 };
 
 void PrintTo(const ReleaseCase& release, std::ostream* out) {
@@ -42,6 +45,9 @@ protected:
         }
         testsupport::writeFile(work.file("新客户端"), release);
         testsupport::writeFile(work.file("client"), kOldClient);
+        const auto signature =
+            testsupport::signRelease(testsupport::testKeyPair().privatePem, release, "1.16", "测试程序");
+        testsupport::writeFile(work.file("新客户端.sig"), signature.signature + "\n");
     }
 
     testsupport::TempDir work;
@@ -52,6 +58,9 @@ protected:
 TEST_P(UpdaterAgainstServer, DownloadsWhatInitAnnounces) {
     std::vector<std::string> arguments = {"--release-version", "1.16", "--release-file",
                                           work.file("新客户端")};
+    if (GetParam().signedRelease) {
+        arguments.insert(arguments.end(), {"--release-signature", work.file("新客户端.sig")});
+    }
     for (const std::string& fault : GetParam().faults) {
         arguments.insert(arguments.end(), {"--fault", fault});
     }
@@ -61,8 +70,9 @@ TEST_P(UpdaterAgainstServer, DownloadsWhatInitAnnounces) {
     const draws::InitInfo& init = api.initInfo();
     EXPECT_EQ(init.version, "1.16");
 
-    UpdaterWindow window({"测试程序", "1.15", init.version, init.proupurl, "client", init.prosha256},
-                         work.path().string(), dialogs);
+    UpdaterWindow window(
+        {"测试程序", "1.15", init.version, init.proupurl, "client", init.prosha256, init.prosignature},
+        work.path().string(), dialogs, testsupport::testKeyPair().publicPem);
     bool ended = false;
     QObject::connect(&window, &UpdaterWindow::ended, [&] { ended = true; });
     if (window.prepare()) {
@@ -88,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReleaseCase{"Good", {}, ""}, ReleaseCase{"NotFound", {"release-404"}, "更新失败!无法获取文件长度！"},
         ReleaseCase{"Truncated", {"release-truncate=200000"}, "更新失败!文件下载中断，请稍后重试。"},
-        ReleaseCase{"WrongDigest", {"wrong-digest"}, "更新失败!下载的文件已损坏，请稍后重试。"}),
+        // A digest other than the one signed: refused before anything is downloaded.
+        ReleaseCase{"WrongDigest", {"wrong-digest"}, "更新失败!发布签名与公布的程序、版本、长度和摘要不符。"},
+        ReleaseCase{"Unsigned", {}, "更新失败!公布的更新没有发布签名。", false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/paths.h"
 #include "tests/support/qt/qt_wait.h"
+#include "tests/support/release_key.h"
 #include "tests/support/temp_dir.h"
 #include "tests/updater/file_server.h"
 #include "text/digest.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 namespace updater {
@@ -44,9 +46,24 @@ protected:
         return script;
     }
 
-    std::unique_ptr<UpdaterWindow> makeWindow(const std::string& url, const std::string& sha256) {
-        UpdaterArguments arguments{"测试程序", "1.15", "1.16", url, "client", sha256};
-        auto window = std::make_unique<UpdaterWindow>(arguments, temp.path().string(), dialogs);
+    // The window for a signed release of `content` (or of whatever has the digest given instead).
+    std::unique_ptr<UpdaterWindow> makeWindow(const std::string& url, const std::string& content,
+                                              std::optional<std::string> sha256 = std::nullopt,
+                                              const std::string& appName = "测试程序") {
+        const std::string digest = sha256.value_or(text::sha256Hex(content));
+        const signing::ReleaseStatement statement{appName, "1.16", static_cast<int64_t>(content.size()),
+                                                  digest};
+        const auto signature = signing::signStatement(testsupport::testKeyPair().privatePem, statement);
+        EXPECT_TRUE(signature);
+        UpdaterArguments arguments{appName,
+                                   "1.15",
+                                   "1.16",
+                                   url,
+                                   "client",
+                                   digest,
+                                   signature ? signing::signatureText(*signature) : ""};
+        auto window = std::make_unique<UpdaterWindow>(arguments, temp.path().string(), dialogs,
+                                                      testsupport::testKeyPair().publicPem);
         QObject::connect(window.get(), &UpdaterWindow::ended, [this] { ended = true; });
         return window;
     }
@@ -82,7 +99,7 @@ protected:
 TEST_F(UpdaterWindowTest, ControlsStandWhereTheirTableSays) {
     const std::string content = newClient();
     FileServer server(content);
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     EXPECT_EQ(window->windowTitle().toStdString(), "软件更新 测试程序");
     EXPECT_EQ(window->geometry(), QRect(50, 50, 368, 179));
@@ -132,7 +149,7 @@ TEST_F(UpdaterWindowTest, ReplacesTheClientWithTheCheckedDownloadAndStartsIt) {
     const std::string content = newClient();
     FileServer server(content);
     writeFile(tempPath(), "left over from a cancelled run");
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     EXPECT_FALSE(fs::exists(window->paths().tempPath)); // the old temporary file is gone
     EXPECT_EQ(window->totalBytes(), static_cast<int64_t>(content.size()));
@@ -148,7 +165,7 @@ TEST_F(UpdaterWindowTest, ReplacesTheClientWithTheCheckedDownloadAndStartsIt) {
     EXPECT_TRUE(processEventsUntil([this] { return clientStarted(); }, std::chrono::seconds(10)));
 }
 
-enum class Digest { Right, Other, Missing };
+enum class Digest { Right, Other };
 
 struct FailedUpdate {
     const char* what;
@@ -167,8 +184,8 @@ class FailedUpdateTest : public UpdaterWindowTest, public ::testing::WithParamIn
 TEST_P(FailedUpdateTest, KeepsTheOldClientAndSaysWhy) {
     const std::string content = newClient();
     FileServer server(content, GetParam().faults);
-    const std::string digests[] = {text::sha256Hex(content), text::sha256Hex("other"), ""};
-    auto window = makeWindow(server.url(), digests[static_cast<int>(GetParam().digest)]);
+    const std::string digests[] = {text::sha256Hex(content), text::sha256Hex("other")};
+    auto window = makeWindow(server.url(), content, digests[static_cast<int>(GetParam().digest)]);
     ASSERT_TRUE(window->prepare());
     ASSERT_TRUE(runUntilEnded(*window));
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{GetParam().message});
@@ -185,9 +202,8 @@ using enum DownloadState;
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedUpdateTest,
     ::testing::Values(
+        // Signed as announced, but the server sends other bytes.
         FailedUpdate{"WrongDigest", {}, Digest::Other, Finished, kDamaged},
-        // Five arguments: no digest was handed over, so nothing vouches for the file.
-        FailedUpdate{"NoDigest", {}, Digest::Missing, Finished, kDamaged},
         FailedUpdate{"Truncated", {.shortBodyBytes = 300'000}, Digest::Right, Finished, kDamaged},
         // More than announced: the transfer stops at the excess instead of filling the disk.
         FailedUpdate{"LongerThanAnnounced", {.extraBodyBytes = 5'000'000}, Digest::Right, Failed, kDamaged},
@@ -197,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdaterWindowTest, NoLengthNoUpdate) {
     const std::string content = newClient();
     FileServer server(content, {.status = 404});
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     EXPECT_FALSE(window->prepare());
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"更新失败!无法获取文件长度！"});
     EXPECT_EQ(readFile(clientPath()), kOldClient);
@@ -210,7 +226,7 @@ TEST_F(UpdaterWindowTest, AnOldTemporaryFileThatCannotBeDeletedEndsTheRun) {
     writeFile(tempPath() + "/inside", "x");
     const std::string content = newClient();
     FileServer server(content);
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     EXPECT_FALSE(window->prepare());
     EXPECT_EQ(dialogs.messages(),
               std::vector<std::string>{"创建临时文件失败！文件可能被占用！请手动删除文件：" + tempPath()});
@@ -220,7 +236,7 @@ TEST_F(UpdaterWindowTest, AnOldTemporaryFileThatCannotBeDeletedEndsTheRun) {
 TEST_F(UpdaterWindowTest, PauseStopsTheClockAndResumeFinishesTheSameFile) {
     const std::string content = newClient(1'500'000);
     FileServer server(content, {.bytesPerSecond = 1'000'000});
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     window->show();
     auto* pauseButton = control<QPushButton>(*window, "按钮4");
@@ -245,7 +261,7 @@ TEST_F(UpdaterWindowTest, PauseStopsTheClockAndResumeFinishesTheSameFile) {
 TEST_F(UpdaterWindowTest, SpeedLimitIsCountedInUnitsOf1024Bytes) {
     const std::string content = newClient();
     FileServer server(content);
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     auto* edit = control<QLineEdit>(*window, "编辑框1");
     auto* apply = control<QPushButton>(*window, "按钮3");
@@ -263,7 +279,7 @@ TEST_F(UpdaterWindowTest, ALockedClientAsksAgainUntilItIsFree) {
     lockClient();
     dialogs.setNextAnswer(true);
     dialogs.setNextAnswer(true, [&] { fs::remove_all(clientPath()); });
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     ASSERT_TRUE(runUntilEnded(*window));
     EXPECT_EQ(dialogs.retryQuestions(),
@@ -277,7 +293,7 @@ TEST_F(UpdaterWindowTest, CancelInTheRetryBoxKeepsBothFiles) {
     FileServer server(content);
     lockClient();
     dialogs.setNextAnswer(false);
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     ASSERT_TRUE(runUntilEnded(*window));
     EXPECT_EQ(dialogs.retryQuestions().size(), 1u);
@@ -289,7 +305,7 @@ TEST_F(UpdaterWindowTest, CancelInTheRetryBoxKeepsBothFiles) {
 TEST_F(UpdaterWindowTest, CancelLeavesThePartialDownloadAndTheClient) {
     const std::string content = newClient(1'500'000);
     FileServer server(content, {.bytesPerSecond = 500'000});
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     window->show();
     ASSERT_TRUE(processEventsUntil([&] { return window->downloader().receivedBytes() > 0; }));
@@ -307,7 +323,7 @@ TEST_F(UpdaterWindowTest, CancelLeavesThePartialDownloadAndTheClient) {
 TEST_F(UpdaterWindowTest, CancelBeforeTheTransferBeginsStartsNothing) {
     const std::string content = newClient();
     FileServer server(content);
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     window->show();
     auto* startDelay = control<QTimer>(*window, "startDelay");
@@ -326,7 +342,7 @@ TEST_F(UpdaterWindowTest, CancelBeforeTheTransferBeginsStartsNothing) {
 TEST_F(UpdaterWindowTest, OnlyALeftClickOnTheTrayIconShowsTheWindow) {
     const std::string content = newClient();
     FileServer server(content);
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     // The offscreen desktop has no notification area: hiding would lose the window.
     EXPECT_FALSE(control<QPushButton>(*window, "按钮1")->isEnabled());
@@ -339,7 +355,7 @@ TEST_F(UpdaterWindowTest, OnlyALeftClickOnTheTrayIconShowsTheWindow) {
 TEST_F(UpdaterWindowTest, DraggingTheBandsOrTheBackgroundMovesTheWindow) {
     const std::string content = newClient();
     FileServer server(content);
-    auto window = makeWindow(server.url(), text::sha256Hex(content));
+    auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     const auto send = [](QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(5, 5), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -354,6 +370,21 @@ TEST_F(UpdaterWindowTest, DraggingTheBandsOrTheBackgroundMovesTheWindow) {
         send(area, QEvent::MouseButtonRelease, {230, 215}, Qt::NoButton);
         send(area, QEvent::MouseMove, {260, 260}, Qt::NoButton);
         EXPECT_EQ(window->pos(), start + QPoint(30, 15));
+    }
+}
+
+// The application's name is the client's own; a name with markup is shown as it is, never followed.
+TEST_F(UpdaterWindowTest, EveryLabelShowsItsTextAsPlainText) {
+    const std::string content = newClient();
+    FileServer server(content);
+    const std::string name = "<img src=/etc/passwd>";
+    auto window = makeWindow(server.url(), content, std::nullopt, name);
+    ASSERT_TRUE(window->prepare());
+    EXPECT_EQ(textOf(*window, "透明标签10"), name + "已更新至1.16版，正在为您升级至最新版本...");
+    const auto labels = window->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
     }
 }
 

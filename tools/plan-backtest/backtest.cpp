@@ -85,10 +85,10 @@ void takeClosedRows(plans::Plan& plan, int32_t issuesPerDay, plans::HitOdds& odd
 
 std::string usageText() {
     constexpr size_t kNamesALine = 6;
-    constexpr std::string_view kIndent = "\n                      ";
+    const std::string kIndent = "\n                      ";
     std::string standard;
     for (size_t i = 0; i < standardPlans().size(); ++i) {
-        standard += (i == 0 ? "" : i % kNamesALine == 0 ? kIndent : " ") + standardPlans()[i];
+        standard += (i == 0 ? "" : i % kNamesALine == 0 ? kIndent : std::string(" ")) + standardPlans()[i];
     }
     return "Usage: plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [FILE]\n"
            "       plan-backtest --summary (--plan NAME... | --all) [--format text|csv|json]\n"
@@ -123,7 +123,7 @@ std::string usageText() {
            "                      p-value is 0.05 or more, otherwise 高于随机 or 低于随机; --plan may\n"
            "                      be given again\n"
            "  --all               with --summary, the standard set of the eleven bet types:" +
-           std::string(kIndent) + standard +
+           kIndent + standard +
            "\n"
            "  --format F          the summary as text (default), csv or json\n"
            "  --plot FILE         also draws each plan's running hit rate against the rate of\n"

@@ -1,0 +1,58 @@
+#include "tests/e2e/e2e_support.h"
+
+#include "tests/support/child_process.h"
+#include "tests/support/paths.h"
+#include "tests/support/release_key.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace e2e {
+
+std::string ownLoopbackHost() {
+    std::random_device source;
+    std::uniform_int_distribution<int> part(2, 250);
+    return "127." + std::to_string(part(source)) + "." + std::to_string(part(source)) + "." +
+           std::to_string(part(source));
+}
+
+testsupport::ServerOptions primaryServer(std::vector<std::string> arguments) {
+    testsupport::ServerOptions options;
+    options.host = ownLoopbackHost();
+    options.port = kPrimaryInitPort;
+    options.initHost = options.host;
+    options.extraArgs = {"--interval", "86400", "--test-control"};
+    options.extraArgs.insert(options.extraArgs.end(), arguments.begin(), arguments.end());
+    return options;
+}
+
+draws::InitInfo announcedRelease(const testsupport::ServerProcess& server) {
+    draws::ServerApi api(server.deploy());
+    EXPECT_TRUE(api.connect(server.baseUrl() + "/appinit.php", 1011)) << api.lastError();
+    return api.initInfo();
+}
+
+std::vector<std::string> clientEnvironment(const std::string& deployFile, const std::string& transcript) {
+    return {"SSC_DEPLOY=" + deployFile, "SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen"};
+}
+
+int releaseSign(const std::vector<std::string>& arguments) {
+    testsupport::ChildProcess tool(testsupport::programPath("release-sign"), arguments, {},
+                                   std::filesystem::current_path().string());
+    return tool.waitFor(std::chrono::seconds(20)).value_or(-1);
+}
+
+std::string builtInPrivateKeyFile(const testsupport::TempDir& directory) {
+    const std::string pem = testsupport::builtInPrivateKeyPem();
+    if (pem.empty()) {
+        return {};
+    }
+    const std::string path = directory.file("release-private.pem");
+    testsupport::writeFile(path, pem);
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return path;
+}
+
+} // namespace e2e

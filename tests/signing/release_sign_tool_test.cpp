@@ -1,0 +1,128 @@
+// The release-sign program, run as the operator runs it.
+#include "signing/release_signature.h"
+#include "tests/support/child_process.h"
+#include "tests/support/paths.h"
+#include "tests/support/temp_dir.h"
+#include "text/digest.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+struct ToolRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+class ReleaseSignTool : public ::testing::Test {
+protected:
+    ToolRun run(const std::vector<std::string>& arguments) {
+        const testsupport::ChildOutput output{dir.file("out.txt"), dir.file("err.txt")};
+        testsupport::ChildProcess tool(testsupport::programPath("release-sign"), arguments, {},
+                                       dir.path().string(), output);
+        const auto status = tool.waitFor(std::chrono::seconds(20));
+        return {status.value_or(-1), readFile(output.outPath), readFile(output.errPath)};
+    }
+
+    void SetUp() override {
+        writeFile(release, std::string(70'000, 'r'));
+        ASSERT_EQ(run({"keygen", privateKey, publicKey}).exitStatus, 0);
+    }
+
+    testsupport::TempDir dir;
+    std::string release = dir.file("Tessary平刷个位大小");
+    std::string privateKey = dir.file("release-private.pem");
+    std::string publicKey = dir.file("release-public.pem");
+};
+
+TEST_F(ReleaseSignTool, KeygenSignAndVerify) {
+    struct stat info {};
+    ASSERT_EQ(::stat(privateKey.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(signing::publicKeyOf(readFile(privateKey)), readFile(publicKey));
+
+    const ToolRun signedRun = run({"sign", release, "--version", "1.16", "--key", privateKey});
+    ASSERT_EQ(signedRun.exitStatus, 0) << signedRun.err;
+    // One line, the form the server announces; a signature over the file's statement.
+    const std::string text = readFile(release + ".sig");
+    ASSERT_TRUE(text.ends_with("\n"));
+    const auto signature = signing::parseSignatureText(text.substr(0, text.size() - 1));
+    ASSERT_TRUE(signature);
+    const signing::ReleaseStatement statement{"Tessary平刷个位大小", "1.16", 70'000,
+                                              text::sha256HexOfFile(release)};
+    EXPECT_TRUE(signing::verifyStatement(readFile(publicKey), statement, *signature));
+
+    const ToolRun verified = run({"verify", release, "--version", "1.16", "--key", publicKey});
+    EXPECT_EQ(verified.exitStatus, 0) << verified.err;
+    EXPECT_NE(verified.out.find("good signature"), std::string::npos);
+
+    // --app and --output name another application and another signature file.
+    ASSERT_EQ(run({"sign", release, "--version", "2", "--key", privateKey, "--app", "别的程序", "--output",
+                   dir.file("other.sig")})
+                  .exitStatus,
+              0);
+    EXPECT_EQ(run({"verify", release, "--version", "2", "--key", publicKey, "--app", "别的程序",
+                   "--signature", dir.file("other.sig")})
+                  .exitStatus,
+              0);
+}
+
+TEST_F(ReleaseSignTool, VerifyRefusesEverythingTheSignatureDoesNotVouchFor) {
+    ASSERT_EQ(run({"sign", release, "--version", "1.16", "--key", privateKey}).exitStatus, 0);
+    ASSERT_EQ(run({"keygen", dir.file("other-private.pem"), dir.file("other-public.pem")}).exitStatus, 0);
+    const std::vector<std::string> good = {"verify", release, "--version", "1.16", "--key", publicKey};
+    const auto with = [&](const std::string& option, const std::string& value) {
+        std::vector<std::string> arguments = good;
+        arguments.insert(arguments.end(), {option, value});
+        return arguments;
+    };
+    const std::vector<std::string> refused[] = {
+        {"verify", release, "--version", "1.14", "--key", publicKey},
+        {"verify", release, "--version", "1.16", "--key", dir.file("other-public.pem")},
+        with("--app", "别的程序"),
+    };
+    for (const auto& arguments : refused) {
+        const ToolRun result = run(arguments);
+        EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(arguments);
+        EXPECT_NE(result.err.find("BAD signature"), std::string::npos) << result.err;
+    }
+    // The same length, other bytes.
+    writeFile(release, std::string(69'999, 'r') + "R");
+    EXPECT_EQ(run(good).exitStatus, 1);
+    // A private key for the public one is refused too.
+    EXPECT_EQ(run(with("--key", privateKey)).exitStatus, 1);
+}
+
+TEST_F(ReleaseSignTool, NeverOverwritesKeysAndRefusesBadArguments) {
+    const std::string before = readFile(privateKey);
+    const ToolRun again = run({"keygen", privateKey, dir.file("new-public.pem")});
+    EXPECT_EQ(again.exitStatus, 1);
+    EXPECT_EQ(readFile(privateKey), before);
+    EXPECT_FALSE(fs::exists(dir.file("new-public.pem")));
+    // A public key file in the way leaves no private key behind either.
+    EXPECT_EQ(run({"keygen", dir.file("new-private.pem"), publicKey}).exitStatus, 1);
+    EXPECT_FALSE(fs::exists(dir.file("new-private.pem")));
+
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {},
+             {"sign", release, "--key", privateKey},
+             {"sign", release, "--version", "1.16 beta", "--key", privateKey},
+             {"sign", "--version", "1.16", "--key", privateKey},
+             {"verify", release, "--version", "1.16"},
+             {"sign", release, "--version", "1.16", "--key", privateKey, "--bogus", "x"},
+             {"publish"},
+         }) {
+        EXPECT_EQ(run(arguments).exitStatus, 2) << ::testing::PrintToString(arguments);
+    }
+    EXPECT_FALSE(fs::exists(release + ".sig"));
+    EXPECT_EQ(run({"sign", dir.file("missing"), "--version", "1.16", "--key", privateKey}).exitStatus, 1);
+}
+
+} // namespace
