@@ -35,13 +35,8 @@ public:
 
 private:
     std::optional<std::string> answer(const std::string& request) const {
-        if (nettest::isKeyRequest(request)) {
-            return RawHttpServer::response(200, nettest::keyAnswerBody(deploy_, kRequestKey));
-        }
-        const auto envelope = nlohmann::json::parse(nettest::envelopeOf(deploy_, kRequestKey, request));
-        if (envelope.at("funname") == "init") {
-            return RawHttpServer::response(200, R"({"errcode":0,"msg":"","data":"","drawurl":")" +
-                                                    server_.url("/draw") + "\"}");
+        if (auto answer = nettest::keyOrInitAnswer(deploy_, kRequestKey, request, server_.url("/draw"))) {
+            return answer;
         }
         return RawHttpServer::response(200, callAnswer_, "application/json");
     }

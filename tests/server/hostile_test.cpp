@@ -26,18 +26,7 @@ using namespace std::chrono_literals;
 // A TCP connection to the server from a loopback source address, for bytes no client library sends.
 class RawConnection {
 public:
-    RawConnection(int port, const std::string& source) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(port));
-        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-        connected_ = socket_ >= 0 && bind(socket_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
-                     connect(socket_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-    }
+    RawConnection(int port, const std::string& source) : socket_(servertest::connectFrom(port, source)) {}
     ~RawConnection() {
         if (socket_ >= 0) {
             close(socket_);
@@ -46,7 +35,7 @@ public:
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    bool connected() const { return connected_; }
+    bool connected() const { return socket_ >= 0; }
 
     // False once the server no longer takes bytes (it closed or reset the connection).
     bool send(std::string_view bytes) {
@@ -87,7 +76,6 @@ public:
 
 private:
     int socket_ = -1;
-    bool connected_ = false;
     bool closed_ = false;
 };
 
