@@ -35,7 +35,7 @@ struct ConnectionWatch {
     bool cut = false;
 };
 
-enum class Stage { Receiving, Working, Ready };
+enum class Stage { Receiving, Working, Ready, Answered };
 
 struct Exchange {
     MHD_Connection* connection = nullptr;
@@ -172,11 +172,14 @@ struct HttpServer::Impl {
         const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         request.peerAddress = client != nullptr ? addressText(client->client_addr) : "";
         exchange->route = findRoute(routes, request.method, request.path);
-        *context = exchange.release();
-        if (static_cast<Exchange*>(*context)->request.headers.size() > limits.maxHeaderCount) {
-            return sendText(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, kTooManyHeaders);
+        const bool tooManyHeaders = request.headers.size() > limits.maxHeaderCount;
+        if (tooManyHeaders) {
+            exchange->stage = Stage::Answered;
         }
-        return MHD_YES;
+        *context = exchange.release();
+        return tooManyHeaders
+                   ? sendText(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, kTooManyHeaders)
+                   : MHD_YES;
     }
 
     // False when the body has gone so far beyond the limit that the connection is closed.
@@ -201,6 +204,7 @@ struct HttpServer::Impl {
             }
             return startWork(exchange);
         case Stage::Working:
+        case Stage::Answered:
             return MHD_YES;
         case Stage::Ready:
             break;
@@ -245,6 +249,7 @@ struct HttpServer::Impl {
             answer = MHD_create_response_from_buffer(
                 response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
         }
+        exchange.stage = Stage::Answered;
         return queue(exchange.connection, response.status, answer, response.contentType, response.headers);
     }
 

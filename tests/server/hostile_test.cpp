@@ -233,7 +233,8 @@ TEST_F(HostileHttp, ConnectionsFromOneAddressAreCapped) {
     }
     RawConnection beyond(server->port(), "127.0.0.5");
     beyond.send(std::string(kRequestStart) + "\r\n");
-    EXPECT_EQ(beyond.receive(3s), "");
+    // Answered, it would read a 200; refused, it is closed as soon as the server takes it.
+    EXPECT_EQ(beyond.receive(10s), "");
     EXPECT_TRUE(beyond.closedByServer()) << "the connection beyond the cap is closed unanswered";
     EXPECT_EQ(bodyOf(get("/newphase")).size(), 11u) << "another address is served";
 }
