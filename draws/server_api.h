@@ -45,7 +45,6 @@ public:
     // A day's table holds at most a draw a minute.
     static constexpr size_t kMaxRowsOfDay = 24 * 60;
 
-public:
     // The access token comes from the deployment settings, as do the envelope's keys. The clock (see
     // RpcClient) outlives the gateway.
     explicit ServerApi(const net::DeploySettings& deploy, const clocks::Clock& clock = clocks::systemClock());
