@@ -26,8 +26,11 @@ void clientReader(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(clientReader)
-    ->RangeMultiplier(2)
-    ->Range(10'000, 80'000)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Arg(40'000)
+    ->Arg(80'000)
+    ->Arg(160'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
