@@ -17,6 +17,14 @@ std::string objectOfMembers(int64_t count) {
     return text + "}";
 }
 
+// 10k to 80k members, doubling; `upTo` goes further.
+void memberCounts(benchmark::internal::Benchmark* benchmark, int64_t upTo) {
+    for (int64_t count = 10'000; count <= upTo; count *= 2) {
+        benchmark->Arg(count);
+    }
+    benchmark->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 void clientReader(benchmark::State& state) {
     const std::string text = objectOfMembers(state.range(0));
     for (auto _ : state) {
@@ -25,14 +33,7 @@ void clientReader(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(clientReader)
-    ->Arg(10'000)
-    ->Arg(20'000)
-    ->Arg(40'000)
-    ->Arg(80'000)
-    ->Arg(160'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(clientReader)->Apply([](auto* benchmark) { memberCounts(benchmark, 160'000); });
 
 void engineOrderedParse(benchmark::State& state) {
     const std::string text = objectOfMembers(state.range(0));
@@ -41,14 +42,7 @@ void engineOrderedParse(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(engineOrderedParse)
-    ->Arg(10'000)
-    ->Arg(20'000)
-    ->Arg(40'000)
-    ->Arg(80'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Complexity();
+BENCHMARK(engineOrderedParse)->Iterations(1)->Apply([](auto* benchmark) { memberCounts(benchmark, 80'000); });
 
 } // namespace
 
