@@ -38,8 +38,8 @@ bool isPlainHost(const std::string& host) {
     return true;
 }
 
-// Reads the file's bytes [first, first + length), none at or beyond `limitBytes` into the file, at
-// most `bytesPerSecond` (0: no limit).
+// Reads the file from byte `first` on (the HTTP layer stops at the body's length), none at or beyond
+// `limitBytes` into the file, at most `bytesPerSecond` (0: no limit).
 BodyReader releaseReader(const ReleaseFile& release, uint64_t first, uint64_t limitBytes,
                          uint64_t bytesPerSecond) {
     auto pacer = std::make_shared<clocks::RatePacer>(clocks::systemClock(), 1);
