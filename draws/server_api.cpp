@@ -19,6 +19,27 @@ std::string failureText(std::string_view prefix, const net::ServerAnswer& answer
 
 } // namespace
 
+size_t parseDrawTableHead(std::string_view text, size_t maxRows, DrawTable& table) {
+    // Lines as text::splitText counts them: every line end ends one, and a non-empty rest is one more.
+    size_t lines = 0;
+    size_t headBytes = text.size();
+    size_t position = 0;
+    for (size_t end = text.find(kDrawTableLineEnd); end != std::string_view::npos;
+         end = text.find(kDrawTableLineEnd, position)) {
+        if (++lines == maxRows) {
+            headBytes = end + kDrawTableLineEnd.size();
+        }
+        position = end + kDrawTableLineEnd.size();
+    }
+    if (position < text.size()) {
+        ++lines;
+    }
+    if (lines > 0 && maxRows > 0) {
+        parseDrawTable(text.substr(0, headBytes), table);
+    }
+    return lines;
+}
+
 ServerApi::ServerApi(const net::DeploySettings& deploy, const clocks::Clock& clock)
     : deploy_(deploy), clock_(&clock), drawClient_(deploy, clock) {}
 
@@ -60,7 +81,8 @@ bool ServerApi::fetchNewestDraw(std::vector<std::string>& fields) {
 }
 
 bool ServerApi::fetchRecentDraws(int count, DrawTable& table) {
-    const std::optional<size_t> maxRows = count > 0 ? std::optional<size_t>(count) : std::nullopt;
+    // Asking for no draws (or fewer) still takes what a day can hold.
+    const size_t maxRows = count > 0 ? static_cast<size_t>(count) : kMaxRowsOfDay;
     return fetchDrawTable("select_draw", std::to_string(count), maxRows, table);
 }
 
@@ -68,10 +90,10 @@ bool ServerApi::fetchDrawsOfDay(std::chrono::year_month_day day, DrawTable& tabl
     const std::string dayText = std::to_string(static_cast<int>(day.year())) + "-" +
                                 std::to_string(static_cast<unsigned>(day.month())) + "-" +
                                 std::to_string(static_cast<unsigned>(day.day()));
-    return fetchDrawTable("select_draw_date", dayText, std::nullopt, table);
+    return fetchDrawTable("select_draw_date", dayText, kMaxRowsOfDay, table);
 }
 
-bool ServerApi::fetchDrawTable(std::string_view function, std::string second, std::optional<size_t> maxRows,
+bool ServerApi::fetchDrawTable(std::string_view function, std::string second, size_t maxRows,
                                DrawTable& table) {
     lastAnsweredRows_ = 0;
     std::string raw;
@@ -86,16 +108,18 @@ bool ServerApi::fetchDrawTable(std::string_view function, std::string second, st
         return false;
     }
     DrawTable parsed;
-    if (!parseDrawTable(*inner, parsed)) {
+    // One row more than wanted is read, so that a table of other shape still shows in its columns.
+    const size_t answeredRows = parseDrawTableHead(*inner, maxRows + 1, parsed);
+    if (answeredRows == 0) {
         return true; // nothing drawn yet: the table stays as it was
     }
     if (parsed.empty() || parsed.front().size() != kDrawTableColumns) {
         setLastError(std::string(kDrawTableFailurePrefix) + std::string(kWrongColumnsFailure));
         return false;
     }
-    lastAnsweredRows_ = parsed.size();
-    if (maxRows && parsed.size() > *maxRows) {
-        parsed.resize(*maxRows);
+    lastAnsweredRows_ = answeredRows;
+    if (parsed.size() > maxRows) {
+        parsed.resize(maxRows);
     }
     table = std::move(parsed);
     return true;

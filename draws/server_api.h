@@ -36,8 +36,16 @@ inline constexpr std::string_view kLatestIssueFailure = "最新期号获取失�
 inline constexpr std::string_view kMissingMarksFailure = "开奖数据格式错误：找不到数据标记";
 inline constexpr std::string_view kWrongColumnsFailure = "开奖数据格式错误：每期应有5项";
 
+// Parses the first `maxRows` lines of a draw table text as parseDrawTable does; the lines beyond are
+// counted, never split, so a long answer costs no memory. The number of lines of the whole text; 0 for
+// an empty text, which leaves the table as it was.
+size_t parseDrawTableHead(std::string_view text, size_t maxRows, DrawTable& table);
+
 class ServerApi {
 public:
+    // A day's table holds at most a draw a minute.
+    static constexpr size_t kMaxRowsOfDay = 24 * 60;
+
     // The access token comes from the deployment settings, as do the envelope's keys. The clock (see
     // RpcClient) outlives the gateway.
     explicit ServerApi(const net::DeploySettings& deploy, const clocks::Clock& clock = clocks::systemClock());
@@ -61,11 +69,12 @@ public:
     bool fetchNewestDraw(std::vector<std::string>& fields);
     // "select_draw": the latest `count` draws, newest first. An empty inner text gives true and leaves the
     // table as it was; an answer without the inner data or with rows that are not five fields wide is a
-    // failure and leaves the table as it was too. Rows beyond `count` are dropped.
+    // failure and leaves the table as it was too. Rows beyond `count` are dropped unread.
     bool fetchRecentDraws(int count, DrawTable& table);
     // How many rows the last draw-table answer carried before any were dropped.
     size_t lastAnsweredRows() const { return lastAnsweredRows_; }
-    // "select_draw_date": the draws of one day, sent as year-month-day without leading zeros (2017-2-4).
+    // "select_draw_date": the draws of one day, sent as year-month-day without leading zeros (2017-2-4);
+    // rows beyond kMaxRowsOfDay are dropped unread.
     bool fetchDrawsOfDay(std::chrono::year_month_day day, DrawTable& table);
     // "getInit": the answer's data text; false when it is empty.
     bool fetchInitData(std::string& text);
@@ -83,8 +92,7 @@ public:
     static std::string extractInnerData(std::string_view raw) { return findInnerData(raw).value_or(""); }
 
 private:
-    bool fetchDrawTable(std::string_view function, std::string second, std::optional<size_t> maxRows,
-                        DrawTable& table);
+    bool fetchDrawTable(std::string_view function, std::string second, size_t maxRows, DrawTable& table);
 
     net::DeploySettings deploy_;
     const clocks::Clock* clock_;

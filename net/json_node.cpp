@@ -1,5 +1,6 @@
 #include "net/json_node.h"
 
+#include "net/json_reader.h"
 #include "text/number.h"
 
 #include <cstdint>
@@ -11,37 +12,6 @@ namespace net {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Deeper documents are refused: serialising and copying a node recurse once per level.
-constexpr size_t kMaxNestingDepth = 256;
-
-bool nestsTooDeep(std::string_view text) {
-    size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxNestingDepth) {
-                return true;
-            }
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return false;
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -207,11 +177,8 @@ void JsonNode::reset() {
 
 bool JsonNode::parse(std::string_view text) {
     node_.reset();
-    if (nestsTooDeep(text)) {
-        return false;
-    }
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (parsed.is_discarded()) {
+    Json parsed;
+    if (!readOrderedJson(text, parsed)) {
         return false;
     }
     node_ = std::make_unique<Json>(std::move(parsed));

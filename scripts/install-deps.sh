@@ -7,14 +7,14 @@ purpose=${1:-run}
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
+    libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev
     qt6-base-dev qt6-webengine-dev libgl-dev
     fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps imagemagick curl
 )
 if [[ $purpose == test ]]; then
-    packages+=(clang libclang-rt-14-dev hyperfine wrk sqlite3 time)
+    packages+=(clang libclang-rt-14-dev hyperfine wrk nginx-light sqlite3 time)
 fi
 
 missing=()

@@ -22,6 +22,8 @@ std::string_view messageOf(ErrorCode code) {
         return "请求数据过大";
     case ErrorCode::Internal:
         return "服务器内部错误";
+    case ErrorCode::Busy:
+        return "请求过于频繁，请稍后再试";
     }
     return "服务器内部错误";
 }

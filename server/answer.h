@@ -20,6 +20,7 @@ enum class ErrorCode : int {
     BadParameter = 5,    // a parameter of the wrong form
     TooLarge = 6,        // a body above the size limit
     Internal = 7,        // the server could not do it (random source, database)
+    Busy = 8,            // key requests from one address too fast, or too many keys outstanding
 };
 
 // The Chinese message the client shows for the code.

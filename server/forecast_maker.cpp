@@ -1,5 +1,6 @@
 #include "server/forecast_maker.h"
 
+#include "plans/plan_name_grammar.h"
 #include "plans/plan_replay.h"
 
 namespace server {
@@ -7,6 +8,11 @@ namespace server {
 ForecastMaker::ForecastMaker(Lottery& lottery) : lottery_(lottery) {}
 
 std::string ForecastMaker::forecastFor(const std::string& planName) {
+    // Names the grammar refuses (a bet count beyond what it accepts, no bet type) describe no plan:
+    // they cost no replay and never take a place in the cache.
+    if (!plans::readPlanName(planName, planName).forecaster) {
+        return "";
+    }
     std::vector<draws::DrawRecord> newestFirst;
     std::string error;
     lottery_.current();

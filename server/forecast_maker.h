@@ -1,8 +1,10 @@
 #pragma once
 // The forecasts behind "getforecast": for a plan name, the forecast the plans library issues after the
 // server's newest draws, as a client would see it: the plan replayed over the latest draws (each with
-// its seedBase as salt, plans/plan_replay.h), then the plan's current forecast. Forecasts are made
-// outside any lock (each has a generator of its own); the lock guards only the cache.
+// its seedBase as salt, plans/plan_replay.h), then the plan's current forecast. A name is read by the
+// plan-name grammar first: only a name that configures a plan is replayed or cached, keyed by that
+// plan (its name, which also seeds its forecasts). Forecasts are made outside any lock (each has a
+// generator of its own); the lock guards only the cache.
 
 #include "server/lottery.h"
 

@@ -2,64 +2,27 @@
 
 #include "clock/rate_pacer.h"
 #include "server/answer.h"
-#include "server/connection_cutter.h"
 #include "server/panel_page.h"
 #include "server/routes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <httplib.h>
-#include <sys/socket.h>
-#include <thread>
 
 namespace server {
-
-// cpp-httplib's server with a listen backlog fit for many clients connecting at once (the library's
-// own is 5).
-class HttpServer : public httplib::Server {
-public:
-    static constexpr int kListenBacklog = 1024;
-    void widenBacklog() { ::listen(svr_sock_, kListenBacklog); }
-    // The library's stop() does nothing until its accept loop runs; shutting the bound socket down
-    // ends that loop as soon as it starts, so a stop that comes early is not lost.
-    void stopEvenBeforeListening() {
-        if (is_running()) {
-            stop();
-        } else {
-            ::shutdown(svr_sock_, SHUT_RDWR);
-        }
-    }
-};
-
 namespace {
 
-constexpr int kWorkerThreads = 64;
-// Each connection holds a worker while it lasts; after this many requests it yields the worker, so
-// clients beyond kWorkerThreads are served in turn instead of waiting for others to leave.
-constexpr size_t kKeepAliveRequests = 100;
-constexpr time_t kTimeoutSeconds = 5;
-constexpr size_t kReleaseChunkBytes = 64 * 1024;
+constexpr uint64_t kReleasePieceBytes = 64 * 1024;
 constexpr auto kTickPeriod = std::chrono::milliseconds(500);
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
+constexpr const char* kBinaryType = "application/octet-stream";
 
 constexpr const char* kErrorPage = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
                                    "<title>500 服务器错误</title></head><body><h1>500 服务器错误</h1>"
                                    "<p>服务器暂时无法处理请求，请稍后再试。</p></body></html>";
-
-std::string pathPattern(std::string_view path) {
-    // Route patterns are regular expressions; these paths only need their dots escaped.
-    std::string pattern;
-    for (char c : path) {
-        if (c == '.') {
-            pattern += '\\';
-        }
-        pattern += c;
-    }
-    return pattern;
-}
 
 bool isPlainHost(const std::string& host) {
     if (host.empty() || host.size() > 255) {
@@ -75,44 +38,33 @@ bool isPlainHost(const std::string& host) {
     return true;
 }
 
-// Sends the file's bytes [first, first + length), none at or beyond `limitBytes` into the file, at
-// most `bytesPerSecond` (0: no limit). Returning false cuts the connection.
-httplib::ContentProvider releaseProvider(const ReleaseFile& release, uint64_t first, uint64_t limitBytes,
-                                         uint64_t bytesPerSecond, StopSignal& stopping) {
+// Reads the file from byte `first` on (the HTTP layer stops at the body's length), none at or beyond
+// `limitBytes` into the file, at most `bytesPerSecond` (0: no limit).
+BodyReader releaseReader(const ReleaseFile& release, uint64_t first, uint64_t limitBytes,
+                         uint64_t bytesPerSecond) {
     auto pacer = std::make_shared<clocks::RatePacer>(clocks::systemClock(), 1);
     pacer->setLimit(static_cast<int64_t>(bytesPerSecond));
-    return [&release, &stopping, first, limitBytes, pacer](size_t offset, size_t length,
-                                                           httplib::DataSink& sink) {
+    return [&release, first, limitBytes, pacer](uint64_t offset, char* buffer, size_t capacity) {
         const uint64_t position = first + offset;
         if (position >= limitBytes) {
-            return false;
+            return BodyPiece{BodyPiece::Kind::Fail};
         }
-        for (int64_t waitMs = pacer->waitMs(); waitMs > 0; waitMs = pacer->waitMs()) {
-            if (!stopping.waitFor(std::chrono::milliseconds(waitMs))) {
-                return false;
-            }
+        if (const int64_t waitMs = pacer->waitMs(); waitMs > 0) {
+            return BodyPiece{BodyPiece::Kind::Wait, 0, waitMs};
         }
-        const uint64_t wanted = std::min<uint64_t>({length, kReleaseChunkBytes, limitBytes - position});
-        const int64_t chunk = pacer->pieceBytes(static_cast<int64_t>(wanted));
-        std::string buffer(static_cast<size_t>(chunk), '\0');
-        const int64_t count = release.read(position, buffer.data(), buffer.size());
-        if (count <= 0 || !sink.write(buffer.data(), static_cast<size_t>(count))) {
-            return false;
+        const uint64_t wanted = std::min<uint64_t>({capacity, kReleasePieceBytes, limitBytes - position});
+        const int64_t piece = pacer->pieceBytes(static_cast<int64_t>(wanted));
+        const int64_t count = release.read(position, buffer, static_cast<size_t>(piece));
+        if (count <= 0) {
+            return BodyPiece{BodyPiece::Kind::Fail};
         }
         pacer->sent(count);
-        return true;
+        return BodyPiece{BodyPiece::Kind::Bytes, static_cast<size_t>(count)};
     };
 }
 
-// Reads a POST body of at most `limitBytes`; false when it is longer or does not arrive whole.
-bool readBody(const httplib::ContentReader& reader, size_t limitBytes, std::string& body) {
-    return reader([&body, limitBytes](const char* data, size_t length) {
-        if (body.size() + length > limitBytes) {
-            return false;
-        }
-        body.append(data, length);
-        return true;
-    });
+HttpRoute route(std::string method, std::string_view path, HandlerWork work, HttpHandler handler) {
+    return HttpRoute{std::move(method), std::string(path), false, work, std::move(handler)};
 }
 
 } // namespace
@@ -120,70 +72,138 @@ bool readBody(const httplib::ContentReader& reader, size_t limitBytes, std::stri
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
     : options_(options), lottery_(lottery), release_(std::move(release)), forecasts_(lottery),
-      protocol_(deploy, lottery, keys_, options.faults, release_.get()),
-      http_(std::make_unique<HttpServer>()) {
+      protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
     protocol_.setForecastSource(
         [this](const std::string& planName) { return forecasts_.forecastFor(planName); });
     if (options_.testControl) {
         protocol_.setCallObserver([this](const std::string& name) { counter_.add(name); });
     }
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_max_count(kKeepAliveRequests);
-    http_->set_keep_alive_timeout(kTimeoutSeconds);
-    http_->set_read_timeout(kTimeoutSeconds);
-    http_->set_write_timeout(kTimeoutSeconds);
-    http_->set_payload_max_length(kMaxBodyBytes);
-    addRoutes();
+    HttpLimits limits;
+    limits.maxBodyBytes = kMaxBodyBytes;
+    auto table = routes();
+    if (options_.testControl) {
+        auto control = controlRoutes();
+        table.insert(table.end(), control.begin(), control.end());
+    }
+    http_ = std::make_unique<HttpServer>(std::move(table),
+                                         withFaults([](const HttpRequest&, HttpResponse& response) {
+                                             response.status = 404;
+                                             response.setContent("404 未找到", kTextType);
+                                         }),
+                                         limits);
 }
 
 LotteryServer::~LotteryServer() {
     stop();
+    http_->stop();
+}
+
+std::vector<HttpRoute> LotteryServer::routes() {
+    const auto protocol = withFaults(
+        [this](const HttpRequest& request, HttpResponse& response) { serveProtocol(request, response); });
+    std::vector<HttpRoute> table;
+    for (const auto path : {kRootPath, kAppInitPath, kDrawPath}) {
+        table.push_back(route("POST", path, HandlerWork::MayBlock, protocol));
+    }
+    table.push_back(route(
+        "GET", kLatestIssuePath, HandlerWork::Quick,
+        withFaults([this](const HttpRequest&, HttpResponse& response) { serveLatestIssue(response); })));
+    table.push_back(
+        route("GET", kPanelPath, HandlerWork::MayBlock,
+              withFaults([this](const HttpRequest&, HttpResponse& response) { servePanel(response); })));
+    HttpRoute release = route("GET", kReleasePrefix, HandlerWork::Quick,
+                              withFaults([this](const HttpRequest& request, HttpResponse& response) {
+                                  serveRelease(request, response);
+                              }));
+    release.isPrefix = true;
+    table.push_back(std::move(release));
+    return table;
+}
+
+std::vector<HttpRoute> LotteryServer::controlRoutes() {
+    std::vector<HttpRoute> table;
+    table.push_back(route("GET", kControlRequestsPath, HandlerWork::Quick,
+                          [this](const HttpRequest&, HttpResponse& response) {
+                              response.setContent(counter_.json(), kJsonType);
+                          }));
+    table.push_back(route(
+        "POST", kControlDrawPath, HandlerWork::MayBlock, [this](const HttpRequest&, HttpResponse& response) {
+            std::string error;
+            if (!lottery_.drawNow(error)) {
+                response.status = 500;
+                response.setContent(answerText(static_cast<int>(ErrorCode::Internal), error, ""), kJsonType);
+                return;
+            }
+            const auto latest = lottery_.current()->pair.latest;
+            nlohmann::ordered_json drawn;
+            drawn["issue"] = latest.issueNumber();
+            drawn["result"] = latest.result;
+            drawn["time"] = latest.time;
+            response.setContent(jsonText(drawn), kJsonType);
+        }));
+    // Body "on" cuts every request's connection from now on, "off" answers them again.
+    table.push_back(route("POST", kControlCutPath, HandlerWork::Quick,
+                          [this](const HttpRequest& request, HttpResponse& response) {
+                              if (request.body != "on" && request.body != "off") {
+                                  response.status = 400;
+                                  response.setContent(errorAnswer(ErrorCode::BadRequest), kJsonType);
+                                  return;
+                              }
+                              cutOnDemand_ = request.body == "on";
+                              nlohmann::ordered_json state;
+                              state["cut"] = cutOnDemand_.load();
+                              response.setContent(jsonText(state), kJsonType);
+                          }));
+    return table;
+}
+
+HttpHandler LotteryServer::withFaults(HttpHandler handler) {
+    return [this, handler = std::move(handler)](const HttpRequest& request, HttpResponse& response) {
+        const Faults& faults = options_.faults;
+        if (options_.testControl) {
+            counter_.countRequest(request.path);
+        }
+        response.delayMs = faults.delayMs;
+        if (faults.cut || cutOnDemand_) {
+            response.cutConnection = true;
+            return;
+        }
+        handler(request, response);
+    };
 }
 
 bool LotteryServer::bind(std::string& error) {
-    if (options_.listenPort == 0) {
-        port_ = http_->bind_to_any_port(options_.listenHost);
-    } else if (http_->bind_to_port(options_.listenHost, options_.listenPort)) {
-        port_ = options_.listenPort;
-    } else {
+    std::string reason;
+    if (!http_->start(options_.listenHost, options_.listenPort, reason)) {
         port_ = -1;
-    }
-    if (port_ <= 0) {
         error = "无法监听 " + options_.listenHost + ":" + std::to_string(options_.listenPort) +
                 "（地址无效或端口已被占用）";
         return false;
     }
-    http_->widenBacklog();
+    port_ = http_->port();
     return true;
 }
 
 bool LotteryServer::run() {
     // Draws are made on time even while nobody asks.
-    std::thread ticker([this] {
-        do {
-            lottery_.current();
-        } while (stopping_.waitFor(kTickPeriod));
-    });
-    const bool listened = http_->listen_after_bind();
-    const bool stopRequested = stopping_.raised();
-    stopping_.raise();
-    ticker.join();
-    return listened || stopRequested;
+    do {
+        lottery_.current();
+    } while (stopping_.waitFor(kTickPeriod));
+    http_->stop();
+    return true;
 }
 
 void LotteryServer::stop() {
     stopping_.raise();
-    http_->stopEvenBeforeListening();
 }
 
-std::string LotteryServer::baseUrlFor(const httplib::Request& request) const {
+std::string LotteryServer::baseUrlFor(const HttpRequest& request) const {
     if (!options_.publicUrl.empty()) {
         return options_.publicUrl;
     }
     if (isWildcardHost(options_.listenHost)) {
         // Listening everywhere: announce the address the client used to reach us.
-        const std::string host = request.get_header_value("Host");
+        const std::string host = request.header("Host").value_or("");
         if (isPlainHost(host)) {
             return "http://" + host;
         }
@@ -191,154 +211,60 @@ std::string LotteryServer::baseUrlFor(const httplib::Request& request) const {
     return defaultPublicUrl(options_.listenHost, port_);
 }
 
-void LotteryServer::addRoutes() {
-    http_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        const Faults& faults = options_.faults;
-        if (request.path.starts_with("/control/")) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        if (options_.testControl) {
-            counter_.countRequest(request.path);
-        }
-        if (faults.delayMs > 0) {
-            stopping_.waitFor(std::chrono::milliseconds(faults.delayMs));
-        }
-        if (faults.cut || cutOnDemand_) {
-            cutConnection(request.local_addr, request.local_port, request.remote_addr, request.remote_port);
-            response.status = 200;
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // Only fills answers that have no body of their own (the library's 413, unknown addresses).
-    http_->set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-            if (!response.body.empty()) {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            if (response.status == 413) {
-                response.set_content(errorAnswer(ErrorCode::TooLarge), kJsonType);
-            } else if (response.status == 404) {
-                response.set_content("404 未找到", kTextType);
-            } else {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-
-    // The body is read here rather than by the library, which would hold form bodies to 8 KiB.
-    const auto protocol = [this](const httplib::Request& request, httplib::Response& response,
-                                 const httplib::ContentReader& reader) {
-        std::string body;
-        if (!readBody(reader, kMaxBodyBytes, body)) {
-            response.status = 413;
-            response.set_content(errorAnswer(ErrorCode::TooLarge), kJsonType);
-            return;
-        }
-        serveProtocol(request, body, response);
-    };
-    for (const auto path : {kRootPath, kAppInitPath, kDrawPath}) {
-        http_->Post(pathPattern(path), protocol);
-    }
-    http_->Get(pathPattern(kLatestIssuePath),
-               [this](const httplib::Request&, httplib::Response& response) { serveLatestIssue(response); });
-    http_->Get(pathPattern(kPanelPath),
-               [this](const httplib::Request&, httplib::Response& response) { servePanel(response); });
-    http_->Get(pathPattern(kReleasePrefix) + ".*",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   serveRelease(request, response);
-               });
-
-    if (!options_.testControl) {
+void LotteryServer::serveProtocol(const HttpRequest& request, HttpResponse& response) {
+    if (request.bodyTooLarge) {
+        response.status = 413;
+        response.setContent(errorAnswer(ErrorCode::TooLarge), kJsonType);
         return;
     }
-    http_->Get(pathPattern(kControlRequestsPath),
-               [this](const httplib::Request&, httplib::Response& response) {
-                   response.set_content(counter_.json(), kJsonType);
-               });
-    http_->Post(pathPattern(kControlDrawPath), [this](const httplib::Request&, httplib::Response& response) {
-        std::string error;
-        if (!lottery_.drawNow(error)) {
-            response.status = 500;
-            response.set_content(answerText(static_cast<int>(ErrorCode::Internal), error, ""), kJsonType);
-            return;
-        }
-        const auto latest = lottery_.current()->pair.latest;
-        nlohmann::ordered_json drawn;
-        drawn["issue"] = latest.issueNumber();
-        drawn["result"] = latest.result;
-        drawn["time"] = latest.time;
-        response.set_content(jsonText(drawn), kJsonType);
-    });
-    // Body "on" cuts every request's connection from now on, "off" answers them again.
-    http_->Post(pathPattern(kControlCutPath),
-                [this](const httplib::Request& request, httplib::Response& response) {
-                    if (request.body != "on" && request.body != "off") {
-                        response.status = 400;
-                        response.set_content(errorAnswer(ErrorCode::BadRequest), kJsonType);
-                        return;
-                    }
-                    cutOnDemand_ = request.body == "on";
-                    nlohmann::ordered_json state;
-                    state["cut"] = cutOnDemand_.load();
-                    response.set_content(jsonText(state), kJsonType);
-                });
-}
-
-void LotteryServer::serveProtocol(const httplib::Request& request, const std::string& body,
-                                  httplib::Response& response) {
     if (options_.faults.htmlPage) {
         response.status = 500;
-        response.set_content(kErrorPage, kHtmlType);
+        response.setContent(kErrorPage, kHtmlType);
         return;
     }
     if (options_.faults.emptyBody) {
-        response.set_content("", kJsonType);
+        response.setContent("", kJsonType);
         return;
     }
-    response.set_content(protocol_.answer(body, request.remote_addr, baseUrlFor(request)), kJsonType);
+    response.setContent(protocol_.answer(request.body, request.peerAddress, baseUrlFor(request)), kJsonType);
 }
 
-void LotteryServer::serveLatestIssue(httplib::Response& response) {
+void LotteryServer::serveLatestIssue(HttpResponse& response) {
     if (options_.faults.emptyLatestIssue) {
-        response.set_content("", kTextType);
+        response.setContent("", kTextType);
         return;
     }
-    response.set_content(lottery_.current()->pair.latest.issueNumber(), kTextType);
+    response.setContent(lottery_.current()->pair.latest.issueNumber(), kTextType);
 }
 
-void LotteryServer::servePanel(httplib::Response& response) {
+void LotteryServer::servePanel(HttpResponse& response) {
     const auto snapshot = lottery_.current();
     std::vector<draws::DrawRecord> today;
     std::string error;
     if (!lottery_.drawsOfDate(snapshot->pair.latest.date, today, error)) {
         response.status = 500;
-        response.set_content(kErrorPage, kHtmlType);
+        response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.set_content(panelPage(snapshot->pair, today), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today), kHtmlType);
 }
 
-void LotteryServer::serveRelease(const httplib::Request& request, httplib::Response& response) {
+void LotteryServer::serveRelease(const HttpRequest& request, HttpResponse& response) {
     const Faults& faults = options_.faults;
     if (release_ == nullptr || faults.release404 ||
         request.path != std::string(kReleasePrefix) + release_->fileName()) {
         response.status = 404;
+        response.setContent("404 未找到", kTextType);
         return;
     }
-    // cpp-httplib 0.11 would apply the Range header itself after this handler, and gets ranges beyond
-    // the end wrong; the request object is the library's own non-const one, so clearing its parsed
-    // ranges hands range handling to this handler alone.
-    const_cast<httplib::Request&>(request).ranges.clear();
-
     const uint64_t size = release_->sizeBytes();
-    const ByteRange range =
-        request.has_header("Range") ? parseByteRange(request.get_header_value("Range"), size) : ByteRange{};
-    response.set_header("Accept-Ranges", "bytes");
+    const auto rangeHeader = request.header("Range");
+    const ByteRange range = rangeHeader ? parseByteRange(*rangeHeader, size) : ByteRange{};
+    response.headers.emplace_back("Accept-Ranges", "bytes");
     if (range.kind == ByteRange::Kind::Unsatisfiable) {
         response.status = 416;
-        response.set_header("Content-Range", "bytes */" + std::to_string(size));
-        response.set_content("416 请求的范围超出文件长度", kTextType);
+        response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        response.setContent("416 请求的范围超出文件长度", kTextType);
         return;
     }
     uint64_t first = 0;
@@ -347,17 +273,17 @@ void LotteryServer::serveRelease(const httplib::Request& request, httplib::Respo
         first = range.first;
         length = range.last - range.first + 1;
         response.status = 206;
-        response.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
-                                                 std::to_string(range.last) + "/" + std::to_string(size));
+        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                           std::to_string(range.last) + "/" +
+                                                           std::to_string(size));
     }
     if (length == 0) {
-        response.set_content("", "application/octet-stream");
+        response.setContent("", kBinaryType);
         return;
     }
     const uint64_t limit = faults.releaseTruncateBytes.value_or(size);
-    response.set_content_provider(
-        length, "application/octet-stream",
-        releaseProvider(*release_, first, limit, faults.releaseSlowBytesPerSecond, stopping_));
+    response.streamContent(length, kBinaryType,
+                           releaseReader(*release_, first, limit, faults.releaseSlowBytesPerSecond));
 }
 
 } // namespace server

@@ -1,10 +1,13 @@
 #pragma once
 // The HTTP face of the reference server: the protocol at "/", "/appinit.php" and the draw address, the
 // latest issue as plain text, the web-panel page, the release file with ranges, and (only when asked
-// for) the test-control routes.
+// for) the test-control routes. Each is one handler in the table of routes (routes()); the HTTP layer
+// beneath (http_server.h) bounds what each connection may cost.
 
 #include "net/deploy.h"
 #include "server/forecast_maker.h"
+#include "server/http_exchange.h"
+#include "server/http_server.h"
 #include "server/launch_options.h"
 #include "server/lottery.h"
 #include "server/protocol_service.h"
@@ -16,15 +19,9 @@
 #include <atomic>
 #include <memory>
 #include <string>
-
-namespace httplib {
-class Request;
-class Response;
-} // namespace httplib
+#include <vector>
 
 namespace server {
-
-class HttpServer;
 
 class LotteryServer {
 public:
@@ -36,10 +33,10 @@ public:
     LotteryServer(const LotteryServer&) = delete;
     LotteryServer& operator=(const LotteryServer&) = delete;
 
-    // Opens the listening socket (port 0 picks a free one).
+    // Listens (port 0 picks a free one) and answers from then on.
     bool bind(std::string& error);
     int port() const { return port_; }
-    // Serves until stop(); draws are made on time meanwhile. False when listening failed on its own.
+    // Makes the draws on time until stop(), then closes every connection. True unless serving failed.
     bool run();
     // Safe from any thread, also before run().
     void stop();
@@ -47,12 +44,15 @@ public:
     ProtocolService& protocol() { return protocol_; }
 
 private:
-    void addRoutes();
-    std::string baseUrlFor(const httplib::Request& request) const;
-    void serveProtocol(const httplib::Request& request, const std::string& body, httplib::Response& response);
-    void serveLatestIssue(httplib::Response& response);
-    void servePanel(httplib::Response& response);
-    void serveRelease(const httplib::Request& request, httplib::Response& response);
+    std::vector<HttpRoute> routes();
+    std::vector<HttpRoute> controlRoutes();
+    // The faults on demand and the request counts wrap every route but the test-control ones.
+    HttpHandler withFaults(HttpHandler handler);
+    std::string baseUrlFor(const HttpRequest& request) const;
+    void serveProtocol(const HttpRequest& request, HttpResponse& response);
+    void serveLatestIssue(HttpResponse& response);
+    void servePanel(HttpResponse& response);
+    void serveRelease(const HttpRequest& request, HttpResponse& response);
 
     LaunchOptions options_;
     Lottery& lottery_;

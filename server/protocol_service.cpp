@@ -68,9 +68,10 @@ std::string ProtocolService::answer(std::string_view body, const std::string& pe
 
 std::string ProtocolService::answerKeyRequest(const std::string& peer) {
     observe("fn:GETRAND");
-    const auto key = keys_.issue(peer, lottery_.now());
+    KeyRefusal refusal = KeyRefusal::None;
+    const auto key = keys_.issue(peer, lottery_.now(), &refusal);
     if (!key) {
-        return errorAnswer(ErrorCode::Internal);
+        return errorAnswer(refusal == KeyRefusal::NoRandom ? ErrorCode::Internal : ErrorCode::Busy);
     }
     return successAnswer(encipherRequestKey(*key, deploy_.fixedKey));
 }
@@ -248,8 +249,12 @@ std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
 }
 
 std::string ProtocolService::forecasts(const Envelope& envelope) {
+    constexpr size_t kNamesFrom = 2; // after the token and the text
+    if (envelope.params.size() > kNamesFrom + kMaxForecastNames) {
+        return errorAnswer(ErrorCode::BadParameter);
+    }
     nlohmann::ordered_json members = nlohmann::ordered_json::object();
-    for (size_t i = 2; i < envelope.params.size(); ++i) {
+    for (size_t i = kNamesFrom; i < envelope.params.size(); ++i) {
         const std::string& planName = envelope.params[i];
         members[planName] = forecastSource_ ? forecastSource_(planName) : std::string();
     }

@@ -26,6 +26,8 @@ public:
     using CallObserver = std::function<void(const std::string& name)>;
 
     static constexpr int kMaxTableRows = 2000;
+    // Plan names one "getforecast" may ask for: each may cost a replay of the latest draws.
+    static constexpr size_t kMaxForecastNames = 16;
 
     ProtocolService(const net::DeploySettings& deploy, Lottery& lottery, RequestKeys& keys,
                     const Faults& faults, const ReleaseFile* release);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # lottery-server under wrk on loopback: requests a second for the latest-issue text (GET /newphase) and
-# for the key request (POST "DATA=GETRAND?..."), with the failed requests of each run.
+# for the key request (POST "DATA=GETRAND?..."), with the failed requests of each run. wrk comes from one
+# address, whose key requests beyond the server's per-address rate are refused (errcode 8, still status
+# 200): the key-request figure is mostly refusals after the first few hundred.
 #   bench/server/wrk_server.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]   (default build/release, 10, 32)
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace {
@@ -37,7 +38,8 @@ struct Server {
     const clocks::ManualClock clock{kNow};
     net::DeploySettings deploy;
     server::Faults faults;
-    server::RequestKeys keys;
+    // The clock stands still, so the rate of key requests is not limited here: every input gets a key.
+    server::RequestKeys keys{server::KeyLimits{.burstRequests = std::numeric_limits<int64_t>::max()}};
     std::unique_ptr<server::Lottery> lottery;
     std::unique_ptr<server::ProtocolService> protocol;
     std::unique_ptr<server::ForecastMaker> forecasts;

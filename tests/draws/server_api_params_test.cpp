@@ -26,13 +26,8 @@ net::DeploySettings deployWithToken(const std::string& token) {
 // with an empty success.
 std::optional<std::string> answer(const net::DeploySettings& deploy, const RawHttpServer& self,
                                   const std::string& request) {
-    if (nettest::isKeyRequest(request)) {
-        return RawHttpServer::response(200, nettest::keyAnswerBody(deploy, kRequestKey));
-    }
-    const auto envelope = nlohmann::json::parse(nettest::envelopeOf(deploy, kRequestKey, request));
-    if (envelope.at("funname") == "init") {
-        return RawHttpServer::response(200, R"({"errcode":0,"msg":"","data":"","drawurl":")" +
-                                                self.url("/draw") + "\"}");
+    if (auto answer = nettest::keyOrInitAnswer(deploy, kRequestKey, request, self.url("/draw"))) {
+        return answer;
     }
     return RawHttpServer::response(200, R"({"errcode":0,"msg":"","data":""})");
 }

@@ -1,6 +1,9 @@
 #include "tests/net/envelope_helpers.h"
 
 #include "net/cipher.h"
+#include "tests/net/raw_http_server.h"
+
+#include <nlohmann/json.hpp>
 
 namespace nettest {
 
@@ -31,6 +34,19 @@ std::string envelopeOf(const net::DeploySettings& deploy, const std::string& req
 
 bool isKeyRequest(const std::string& request) {
     return request.find("\r\n\r\nDATA=GETRAND?") != std::string::npos;
+}
+
+std::optional<std::string> keyOrInitAnswer(const net::DeploySettings& deploy, const std::string& requestKey,
+                                           const std::string& request, const std::string& drawUrl) {
+    if (isKeyRequest(request)) {
+        return RawHttpServer::response(200, keyAnswerBody(deploy, requestKey));
+    }
+    const auto envelope = nlohmann::json::parse(envelopeOf(deploy, requestKey, request), nullptr, false);
+    if (envelope.is_object() && envelope.value("funname", "") == "init") {
+        return RawHttpServer::response(200,
+                                       R"({"errcode":0,"msg":"","data":"","drawurl":")" + drawUrl + "\"}");
+    }
+    return std::nullopt;
 }
 
 } // namespace nettest

@@ -3,6 +3,7 @@
 
 #include "net/deploy.h"
 
+#include <optional>
 #include <string>
 
 namespace nettest {
@@ -21,5 +22,11 @@ std::string escapedEnvelopeOf(const net::DeploySettings& deploy, const std::stri
                               const std::string& request);
 
 bool isKeyRequest(const std::string& request);
+
+// A stand-in server's answer to the key request (handing out `requestKey`) and to "init" (the draw
+// address in the outer answer, no data to decipher), as a whole HTTP response; nothing for any other
+// request.
+std::optional<std::string> keyOrInitAnswer(const net::DeploySettings& deploy, const std::string& requestKey,
+                                           const std::string& request, const std::string& drawUrl);
 
 } // namespace nettest

@@ -17,23 +17,12 @@ constexpr int kTimeoutSeconds = 20;
 // Sends a whole request and reads until the server closes (the request asks it to).
 HttpAnswer exchange(int port, const std::string& request, const std::string& sourceAddress) {
     HttpAnswer answer;
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0) {
-        return answer;
-    }
-    timeval timeout{kTimeoutSeconds, 0};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+    const int socket = connectFrom(port, sourceAddress);
     std::string received;
-    if (bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source) == 0 &&
-        connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+    if (socket >= 0) {
+        timeval timeout{kTimeoutSeconds, 0};
+        setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         size_t sent = 0;
         while (sent < request.size()) {
             const ssize_t count = send(socket, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -47,8 +36,8 @@ HttpAnswer exchange(int port, const std::string& request, const std::string& sou
         while ((count = recv(socket, buffer, sizeof buffer, 0)) > 0) {
             received.append(buffer, static_cast<size_t>(count));
         }
+        close(socket);
     }
-    close(socket);
     const size_t headerEnd = received.find("\r\n\r\n");
     if (received.starts_with("HTTP/1.1 ") && headerEnd != std::string::npos) {
         answer.status = std::stoi(received.substr(9, 3));
@@ -58,6 +47,26 @@ HttpAnswer exchange(int port, const std::string& request, const std::string& sou
 }
 
 } // namespace
+
+int connectFrom(int port, const std::string& sourceAddress) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return -1;
+    }
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+    if (bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
 
 HttpAnswer postRaw(int port, const std::string& path, const std::string& body,
                    const std::string& sourceAddress) {

@@ -15,6 +15,10 @@ struct HttpAnswer {
     std::string body;
 };
 
+// A TCP connection to 127.0.0.1:port from a loopback source address; -1 when it cannot be made. The
+// caller closes it.
+int connectFrom(int port, const std::string& sourceAddress);
+
 // One POST with the given body, optionally from another loopback source address (127.0.0.2).
 HttpAnswer postRaw(int port, const std::string& path, const std::string& body,
                    const std::string& sourceAddress = "127.0.0.1");

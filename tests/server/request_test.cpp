@@ -31,14 +31,39 @@ TEST(RequestKeys, ServeOneCallOfTheirOwnPeerBeforeTheyExpire) {
     EXPECT_EQ(keys.outstanding(), 0u);
 }
 
-TEST(RequestKeys, TheOldestGiveWayWhenTooManyAreOutstanding) {
+TEST(RequestKeys, AnAddressPushesOutOnlyItsOwnOldestKey) {
     RequestKeys keys(3, 120);
-    const auto oldest = keys.issue("a", 1);
+    const auto another = keys.issue("a", 1);
+    const auto oldest = keys.issue("b", 1);
     for (int i = 0; i < 3; ++i) {
         keys.issue("b", 2);
     }
-    EXPECT_EQ(keys.outstanding(), 3u);
-    EXPECT_FALSE(keys.consume("a", *oldest, 3));
+    EXPECT_EQ(keys.outstanding(), 4u);
+    EXPECT_FALSE(keys.consume("b", *oldest, 3)) << "its own oldest gave way";
+    EXPECT_TRUE(keys.consume("a", *another, 3)) << "no other address's key is pushed out";
+}
+
+TEST(RequestKeys, AnAddressAsksAtABoundedRateAndTheTableIsBounded) {
+    server::KeyLimits limits;
+    limits.burstRequests = 5;
+    limits.requestsPerSecond = 2;
+    limits.maxKeys = 8;
+    RequestKeys keys(limits);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(keys.issue("a", 100));
+    }
+    server::KeyRefusal refusal = server::KeyRefusal::None;
+    EXPECT_FALSE(keys.issue("a", 100, &refusal));
+    EXPECT_EQ(refusal, server::KeyRefusal::TooFast);
+    EXPECT_TRUE(keys.issue("b", 100)) << "another address is not slowed";
+    EXPECT_TRUE(keys.issue("a", 101));
+    EXPECT_TRUE(keys.issue("a", 101));
+    EXPECT_FALSE(keys.issue("a", 101)) << "a second brings back two";
+
+    EXPECT_EQ(keys.outstanding(), 8u);
+    EXPECT_FALSE(keys.issue("c", 101, &refusal));
+    EXPECT_EQ(refusal, server::KeyRefusal::Full) << "a full table refuses rather than pushes out";
+    EXPECT_TRUE(keys.issue("c", 100 + limits.lifetimeSeconds + 1)) << "once the old keys expire";
 }
 
 TEST(RequestBodies, AreKeyRequestsCallsOrNeither) {

@@ -1,0 +1,41 @@
+#pragma once
+// One thread that runs short jobs at their time: resuming an answer that waits (a delay, a paced
+// download) and the once-a-second sweep of connections stuck in their headers.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace server {
+
+class AlarmClock {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // `everySecond` runs once a second for as long as the clock runs.
+    explicit AlarmClock(std::function<void()> everySecond);
+    // Runs every alarm still set at once, then stops.
+    ~AlarmClock();
+    AlarmClock(const AlarmClock&) = delete;
+    AlarmClock& operator=(const AlarmClock&) = delete;
+
+    void after(std::chrono::milliseconds delay, std::function<void()> job);
+    // Every alarm set, and every one set from now on, runs without waiting.
+    void ringAllNow();
+
+private:
+    void run();
+
+    std::function<void()> everySecond_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::multimap<Clock::time_point, std::function<void()>> alarms_;
+    bool ringingNow_ = false;
+    bool closing_ = false;
+    std::thread thread_;
+};
+
+} // namespace server
