@@ -16,8 +16,9 @@
 namespace server {
 
 struct KeyLimits {
-    // Each client behind an address holds one key at a time, between its key request and its call.
-    size_t keysPerAddress = 64;
+    // Each client behind an address holds one key at a time, for the moment between its key request
+    // and its call: sixteen clients behind one address may ask at the very same moment.
+    size_t keysPerAddress = 16;
     int64_t lifetimeSeconds = 120;
     // Key requests an address may make at once, and how many more each second brings back.
     int64_t burstRequests = 256;

@@ -277,7 +277,7 @@ TEST_F(HostileProtocol, AnAddressPushesOutItsOwnOldestKey) {
     const std::string token = server->deploy().accessToken;
     const std::string oldest = rpc.callBody(rpc.requestKey("127.0.0.4"), "newestdraw", {token});
     std::string newest;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 16; ++i) {
         newest = rpc.callBody(rpc.requestKey("127.0.0.4"), "newestdraw", {token});
     }
     EXPECT_EQ(errcodeOf(servertest::postRaw(server->port(), "/draw.php", oldest, "127.0.0.4").body), 1);

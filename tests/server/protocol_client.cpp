@@ -108,8 +108,8 @@ std::string ProtocolClient::callBody(const std::string& key, const std::string& 
 
 std::string ProtocolClient::callRaw(const std::string& function, const std::vector<std::string>& params,
                                     int rand) {
-    const std::string key = requestKey();
-    return postRaw(port_, path_, callBody(key, function, params, rand)).body;
+    const std::string key = requestKey(sourceAddress_);
+    return postRaw(port_, path_, callBody(key, function, params, rand), sourceAddress_).body;
 }
 
 nlohmann::json ProtocolClient::call(const std::string& function, const std::vector<std::string>& params,

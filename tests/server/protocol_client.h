@@ -40,6 +40,9 @@ public:
     // Deciphers an enciphered "data" member with the answer key of `rand`.
     nlohmann::json decipher(const std::string& data, int rand = 1234) const;
 
+    // The loopback address the client's calls come from (127.0.0.1 unless set).
+    void setSourceAddress(std::string address) { sourceAddress_ = std::move(address); }
+
     const net::DeploySettings& deploy() const { return deploy_; }
     int port() const { return port_; }
     const std::string& path() const { return path_; }
@@ -48,6 +51,7 @@ private:
     int port_;
     net::DeploySettings deploy_;
     std::string path_;
+    std::string sourceAddress_ = "127.0.0.1";
 };
 
 // The client's extraction of the inner draw table from a raw select_draw answer: from the first

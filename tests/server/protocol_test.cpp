@@ -253,11 +253,13 @@ TEST_F(Protocol, BodiesAbove64KiBAreRefused) {
 TEST_F(Protocol, FiftyClientsPollingAtOnceAreAllAnswered) {
     constexpr int kClients = 50;
     constexpr int kRounds = 4;
+    constexpr int kAddresses = 10; // five clients behind each, as in a household or an office
     std::atomic<int> failures{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             auto rpc = client();
+            rpc.setSourceAddress("127.0.0." + std::to_string(1 + c % kAddresses));
             for (int round = 0; round < kRounds; ++round) {
                 const auto issue = servertest::getRaw(server->port(), "/newphase");
                 const auto answer = rpc.call("newestdraw", {token()}, c * 100 + round);
