@@ -1,5 +1,6 @@
 #include "server/http_server.h"
 
+#include "clock/clock.h"
 #include "server/alarm_clock.h"
 #include "server/worker_pool.h"
 
@@ -16,15 +17,12 @@
 namespace server {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr size_t kStreamPieceBytes = 16 * 1024;
 constexpr auto kStopBound = std::chrono::seconds(10);
 constexpr const char* kTooManyHeaders = "431 请求头过多";
 
 int64_t steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch())
-        .count();
+    return clocks::systemClock().monotonicMs();
 }
 
 // What the header deadline knows of a connection: its socket, and since when it has been waiting for
