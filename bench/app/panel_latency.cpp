@@ -4,6 +4,7 @@
 // prints figures; it never fails on time.
 //
 //   panel-latency [DRAWS]     DRAWS draws (default 20), then the least, median and greatest time
+#include "tests/support/qt/qt_environment.h"
 #include "tests/support/server_control.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,13 +35,7 @@ std::string shownIssue(QWebEnginePage& page) {
 
 int main(int argc, char** argv) {
     const int draws = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (::geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    testsupport::prepareOffscreenQt();
     QApplication application(argc, argv);
 
     testsupport::ServerProcess server(testsupport::quietServer());

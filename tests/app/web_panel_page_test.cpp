@@ -142,6 +142,13 @@ protected:
             .toString();
     }
 
+    // Shows the markup as if it came from `base`; true once it has loaded.
+    bool showHtml(const QString& html, const QUrl& base) {
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+        page->setHtml(html, base);
+        return loaded.wait(20'000) && loaded.first().first().toBool();
+    }
+
     // Gives what a script started time to reach the page's decision.
     void settle() {
         evaluate(QStringLiteral("1"));
@@ -157,16 +164,14 @@ class WebPanelInAView : public WebPanelView {
 protected:
     void SetUp() override {
         WebPanelView::SetUp();
-        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
-        page->setHtml(QStringLiteral("<html><body style='margin:0'>"
-                                     "<a id='blank' target='_blank' href='https://example.invalid/new' "
-                                     "style='display:block;width:200px;height:100px'>new</a>"
-                                     "<a id='link' href='http://example.invalid/offer' "
-                                     "style='display:block;width:200px;height:100px'>offer</a>"
-                                     "</body></html>"),
-                      QUrl(QStringLiteral("http://panel.invalid/advert.html")));
-        ASSERT_TRUE(loaded.wait(20'000));
-        ASSERT_TRUE(loaded.first().first().toBool());
+        ASSERT_TRUE(
+            showHtml(QStringLiteral("<html><body style='margin:0'>"
+                                    "<a id='blank' target='_blank' href='https://example.invalid/new' "
+                                    "style='display:block;width:200px;height:100px'>new</a>"
+                                    "<a id='link' href='http://example.invalid/offer' "
+                                    "style='display:block;width:200px;height:100px'>offer</a>"
+                                    "</body></html>"),
+                     QUrl(QStringLiteral("http://panel.invalid/advert.html"))));
         page->setStartupDone(true);
     }
 
@@ -256,12 +261,11 @@ class WebPanelFrames : public WebPanelWithServer {
 protected:
     void SetUp() override {
         WebPanelView::SetUp();
-        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
-        page->setHtml(QStringLiteral("<html><body><iframe id='frame' name='frame' src='/newphase'></iframe>"
-                                     "<form id='post' method='post' action='/newphase' target='frame'>"
-                                     "<input name='a' value='1'></form></body></html>"),
-                      address("/advert.html"));
-        ASSERT_TRUE(loaded.wait(20'000));
+        ASSERT_TRUE(
+            showHtml(QStringLiteral("<html><body><iframe id='frame' name='frame' src='/newphase'></iframe>"
+                                    "<form id='post' method='post' action='/newphase' target='frame'>"
+                                    "<input name='a' value='1'></form></body></html>"),
+                     address("/advert.html")));
         ASSERT_TRUE(testsupport::processEventsUntil([&] { return !frameText().isEmpty(); }));
         // A mark on the frame's document: it goes when the frame loads anything.
         evaluate(
