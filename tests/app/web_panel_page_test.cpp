@@ -333,11 +333,10 @@ TEST_F(WebPanelWithServer, TheServersPageShowsANewDrawInPlace) {
     const QString issue = QString::fromStdString(newest.front().displayIssue());
     ASSERT_TRUE(testsupport::processEventsUntil([&] { return textOf("#draw h1").contains(issue); }))
         << textOf("#draw h1").toStdString();
-    const QString balls = textOf("#draw .latest");
-    EXPECT_EQ(balls.toStdString(), newest.front().result);
+    EXPECT_EQ(textOf("#draw .latest").toStdString(), newest.front().result);
     // The trend's first row and the list's first row are the new draw.
     EXPECT_EQ(textOf("#trend tr:nth-child(2) td").toStdString(), newest.front().sequence);
-    EXPECT_EQ(textOf("#today tr:nth-child(2) td"), issue);
+    EXPECT_EQ(textOf("#today tr:nth-child(2) td").toStdString(), newest.front().displayIssue());
     EXPECT_EQ(page->asked, navigations);
     EXPECT_EQ(page->url(), shown);
     EXPECT_TRUE(browser.opened.isEmpty());
