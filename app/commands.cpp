@@ -122,7 +122,10 @@ void Commands::changeBetCount() {
         adapter_.writeBetCount(range.max);
     }
     const int count = adapter_.readBetCount();
-    planView_.setBetCount(count);
+    if (!planView_.setBetCount(count)) {
+        dialogs_.showMessage(kBetCountRefusedMessage);
+        return;
+    }
     settings_.write(kBetCountKey, std::to_string(count));
     dialogs_.showMessage(kBetCountChangedMessage);
 }

@@ -22,6 +22,7 @@ class SettingsFile;
 inline constexpr const char* kCopiedBalloonText = "已复制到剪辑版";
 inline constexpr const char* kRebuiltMessage = "清理成功！计划已经重新获取。";
 inline constexpr const char* kBetCountChangedMessage = "更改获取注数成功！";
+inline constexpr const char* kBetCountRefusedMessage = "更改获取注数失败！该注数无法使用。";
 
 class Commands {
 public:
@@ -43,7 +44,9 @@ public:
     // Slider and box follow each other.
     void syncBetEdit();
     void syncBetSlider();
-    // Holds the typed count to the range, rebuilds the single-bet plan with it, stores it and says so.
+    // Holds the typed count to the range, rebuilds the single-bet plan with it, stores it and says so. A
+    // count the bet type cannot hold (more single bets than it has numbers) changes and stores nothing,
+    // and the user is told that it cannot be used.
     void changeBetCount();
 
 private:

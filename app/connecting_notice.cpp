@@ -3,8 +3,6 @@
 #include "app/connecting_window.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace app {
 
@@ -21,11 +19,6 @@ bool ConnectingNotice::show(const std::string& message) {
         window_->setCloseRequestHandler(closeRequestHandler_);
     }
     window_->setMessage(QString::fromStdString(message));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = window_->geometry();
-        area.moveCenter(screen->availableGeometry().center());
-        window_->move(area.topLeft());
-    }
     window_->show();
     QCoreApplication::processEvents();
     return true;

@@ -11,6 +11,12 @@
 #include <cstdlib>
 
 namespace app {
+namespace {
+
+// Where the design puts the notice on the screen.
+constexpr QPoint kDesignPosition{50, 50};
+
+} // namespace
 
 void endProcessNow() {
     std::fflush(nullptr);
@@ -22,7 +28,7 @@ ConnectingWindow::ConnectingWindow(QWidget* parent)
     setObjectName(QStringLiteral("ConnectingWindow"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    move(50, 50);
+    move(kDesignPosition);
 
     picture_ = ui::place(new LoadingPicture(this), "图片框1", {0, 51, 300, 93});
     message_ = ui::place(new QLabel(QString::fromUtf8("正在获取网络数据,请稍后……"), this), "标签1",

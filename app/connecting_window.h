@@ -1,5 +1,6 @@
 #pragma once
-// The small borderless notice shown while start-up talks to the server: a loading picture and a message.
+// The small borderless notice shown while start-up talks to the server: a loading picture and a message,
+// at its design position (50, 50) on the screen.
 // A close request from the user (Alt+F4, the window manager) ends the whole program.
 
 #include <QWidget>

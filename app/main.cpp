@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "app/theme.h"
 #include "ui/dialogs.h"
+#include "ui/qt_translations.h"
 
 #include <QApplication>
 #include <memory>
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setWindowIcon(app::theme::appIcon());
+    ui::installQtChinese(application);
 
     app::ShellOptions options;
     options.runDirectory = QCoreApplication::applicationDirPath().toStdString();

@@ -7,26 +7,20 @@
 #include <algorithm>
 
 namespace app::theme {
-namespace {
 
-QFont cjkFont(int pixelSize, bool bold, QFont::Weight boldWeight) {
+QFont uiFont(int pixelSize, bool bold) {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK"),
                       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")});
     font.setPixelSize(pixelSize);
-    font.setWeight(bold ? boldWeight : QFont::Normal);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
 
-} // namespace
-
-QFont uiFont(int pixelSize, bool bold) {
-    return cjkFont(pixelSize, bold, QFont::Bold);
-}
-
+// The same face stands in for 黑体.
 QFont headingFont(int pixelSize, bool bold) {
-    return cjkFont(pixelSize, bold, QFont::Black);
+    return uiFont(pixelSize, bold);
 }
 
 QFont digitFont(int pixelSize) {

@@ -1,6 +1,7 @@
 #pragma once
 // Fonts and colours of the client's artwork. The CJK sans face stands in for both faces the windows were
-// designed with (a UI face and a heavier heading face); sizes are character heights in pixels.
+// designed with (a UI face and a heading face); sizes are character heights in pixels, and bold is the
+// weight 700 in both.
 
 #include <QColor>
 #include <QFont>

@@ -105,15 +105,12 @@ bool WebPanelPage::sendToBrowser(const QUrl& url) {
     return true;
 }
 
-bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type, bool isMainFrame) {
-    // While start-up's page loads, its own steps (redirects, scripts) go on; what the user follows does not.
+bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type) {
+    // While start-up's page loads, its own steps (redirects, scripts, its frames' first content) go on;
+    // what the user follows does not.
     const bool byUser =
         (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) && userActedJustNow();
-    if (!startupDone_ || (homeLoading_ && isMainFrame && !byUser)) {
-        return false;
-    }
-    // Frames inside the page load their own content; only a link the user follows in a frame leaves.
-    if (!isMainFrame && type != NavigationTypeLinkClicked) {
+    if (!startupDone_ || (homeLoading_ && !byUser)) {
         return false;
     }
     if (byUser) {
@@ -122,8 +119,8 @@ bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type, bool is
     return true;
 }
 
-bool WebPanelPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    return !openLinkOutside(url, type, isMainFrame);
+bool WebPanelPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool) {
+    return !openLinkOutside(url, type);
 }
 
 QWebEnginePage* WebPanelPage::createWindow(WebWindowType) {

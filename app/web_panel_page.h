@@ -1,11 +1,13 @@
 #pragma once
 // The page of the main window's web panel. Until start-up has finished it navigates normally, and for
-// as long as the page start-up asked for is still loading that load goes on (links the user follows and
-// forms the user sends excepted). After that the panel keeps its page: a link the user follows or a form
-// the user sends opens its http or https address in the user's browser instead, and every other
-// navigation of the main frame (a script moving the page on, a redirect, a refresh) is dropped; other
+// as long as the page start-up asked for is still loading that load goes on, its frames' content with it
+// (links the user follows and forms the user sends excepted). After that the panel keeps its page, in
+// the main frame and in every frame inside it alike: a link the user follows or a form the user sends
+// opens its http or https address in the user's browser instead, and every other navigation (a script
+// moving the page or a frame on, a redirect, a refresh, a frame a script loads) is dropped; other
 // schemes are dropped too. Scripts cannot open windows, and at most one address a second goes to the
-// browser, so a page cannot flood the desktop with browser windows.
+// browser, so a page cannot flood the desktop with browser windows. A page that keeps itself up to date
+// fetches its data with script and never navigates, so these rules leave it alone.
 //
 // The engine reports a script's move to another address as a followed link, so the user is told apart
 // by the input itself: a navigation counts as the user's when the user clicked or pressed Enter or Space
@@ -34,11 +36,11 @@ public:
     void setStartupDone(bool done) { startupDone_ = done; }
     bool startupDone() const { return startupDone_; }
 
-    // A navigation the panel was asked for. True when the panel keeps its page: the address went to the
-    // browser (a link the user followed, a form the user sent, within the pace) or was dropped. False
-    // when the panel navigates there itself. This is the decision behind acceptNavigationRequest, open
-    // to tests.
-    bool openLinkOutside(const QUrl& url, NavigationType type, bool isMainFrame);
+    // A navigation the panel was asked for, in the main frame or any frame inside it. True when the panel
+    // keeps its page: the address went to the browser (a link the user followed, a form the user sent,
+    // within the pace) or was dropped. False when the panel navigates there itself. This is the decision
+    // behind acceptNavigationRequest, open to tests.
+    bool openLinkOutside(const QUrl& url, NavigationType type);
 
     // Opens an http or https address in the browser, at most one a second; false when it was not sent.
     bool sendToBrowser(const QUrl& url);

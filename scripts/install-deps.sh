@@ -8,7 +8,7 @@ purpose=${1:-run}
 packages=(
     build-essential cmake ninja-build pkg-config
     libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev
-    qt6-base-dev qt6-webengine-dev libgl-dev
+    qt6-base-dev qt6-webengine-dev libgl-dev qt6-translations-l10n
     fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps imagemagick curl

@@ -111,6 +111,10 @@ std::vector<HttpRoute> LotteryServer::routes() {
     table.push_back(
         route("GET", kPanelPath, HandlerWork::MayBlock,
               withFaults([this](const HttpRequest&, HttpResponse& response) { servePanel(response); })));
+    table.push_back(route("GET", kPanelStatePath, HandlerWork::MayBlock,
+                          withFaults([this](const HttpRequest& request, HttpResponse& response) {
+                              servePanelState(request, response);
+                          })));
     HttpRoute release = route("GET", kReleasePrefix, HandlerWork::Quick,
                               withFaults([this](const HttpRequest& request, HttpResponse& response) {
                                   serveRelease(request, response);
@@ -247,6 +251,26 @@ void LotteryServer::servePanel(HttpResponse& response) {
         return;
     }
     response.setContent(panelPage(snapshot->pair, today), kHtmlType);
+}
+
+// The page asks every second; while it shows the latest draw the answer is the issue alone, made from
+// memory.
+void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& response) {
+    const auto snapshot = lottery_.current();
+    const std::string latest = snapshot->pair.latest.issueNumber();
+    response.headers.emplace_back("Cache-Control", "no-store");
+    if (request.queryValue("since") == latest) {
+        response.setContent(panelState(latest, std::nullopt), kJsonType);
+        return;
+    }
+    std::vector<draws::DrawRecord> today;
+    std::string error;
+    if (!lottery_.drawsOfDate(snapshot->pair.latest.date, today, error)) {
+        response.status = 500;
+        response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
+        return;
+    }
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today)), kJsonType);
 }
 
 void LotteryServer::serveRelease(const HttpRequest& request, HttpResponse& response) {

@@ -1,8 +1,8 @@
 #pragma once
 // The HTTP face of the reference server: the protocol at "/", "/appinit.php" and the draw address, the
-// latest issue as plain text, the web-panel page, the release file with ranges, and (only when asked
-// for) the test-control routes. Each is one handler in the table of routes (routes()); the HTTP layer
-// beneath (http_server.h) bounds what each connection may cost.
+// latest issue as plain text, the web-panel page and the state its script polls, the release file with
+// ranges, and (only when asked for) the test-control routes. Each is one handler in the table of routes
+// (routes()); the HTTP layer beneath (http_server.h) bounds what each connection may cost.
 
 #include "net/deploy.h"
 #include "server/forecast_maker.h"
@@ -52,6 +52,7 @@ private:
     void serveProtocol(const HttpRequest& request, HttpResponse& response);
     void serveLatestIssue(HttpResponse& response);
     void servePanel(HttpResponse& response);
+    void servePanelState(const HttpRequest& request, HttpResponse& response);
     void serveRelease(const HttpRequest& request, HttpResponse& response);
 
     LaunchOptions options_;

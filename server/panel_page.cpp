@@ -1,5 +1,7 @@
 #include "server/panel_page.h"
 
+#include "server/answer.h"
+#include "server/routes.h"
 #include "text/markup.h"
 
 #include <algorithm>
@@ -99,24 +101,78 @@ std::string drawList(const std::vector<draws::DrawRecord>& draws) {
     return html + "</table>";
 }
 
+// Asks for the state (the body's data-state, beside the page) every data-poll-ms with the issue the
+// body's data-issue names, and puts a newer draw's parts in place. A failed request is tried again at the
+// next turn.
+constexpr const char* kLiveScript = R"js((function () {
+  var body = document.body;
+  var every = Number(body.getAttribute('data-poll-ms'));
+  function show(state) {
+    if (!state || state.latest === body.getAttribute('data-issue') || typeof state.draw !== 'string') return;
+    document.getElementById('draw').innerHTML = state.draw;
+    document.getElementById('trend').innerHTML = state.trend;
+    document.getElementById('today').innerHTML = state.today;
+    body.setAttribute('data-issue', state.latest);
+  }
+  function poll() {
+    var since = encodeURIComponent(body.getAttribute('data-issue'));
+    fetch(body.getAttribute('data-state') + '?since=' + since, {cache: 'no-store'})
+      .then(function (answer) { return answer.ok ? answer.json() : null; })
+      .then(show)
+      .catch(function () {})
+      .then(function () { setTimeout(poll, every); });
+  }
+  setTimeout(poll, every);
+})();)js";
+
+// The body's attributes the script reads: the issue shown, where the state is (relative to the page, so
+// the page works under any prefix) and how often to ask.
+std::string bodyAttributes(const draws::DrawPair& pair) {
+    const std::string_view stateName = kPanelStatePath.substr(kPanelStatePath.rfind('/') + 1);
+    return " data-issue=\"" + text::escapeMarkup(pair.latest.issueNumber()) + "\" data-state=\"" +
+           std::string(stateName) + "\" data-poll-ms=\"" + std::to_string(kPanelPollMs) + "\"";
+}
+
 } // namespace
 
+PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst) {
+    PanelParts parts;
+    parts.draw = "<h1>重庆时时彩 · 第" + text::escapeMarkup(pair.latest.displayIssue()) +
+                 "期</h1><div class=\"latest\">" + balls(pair.latest.result) +
+                 "</div><div class=\"next\">下一期 " + text::escapeMarkup(pair.next.displayIssue()) +
+                 " 预计 " + text::escapeMarkup(pair.next.time) + " 开奖</div>";
+    parts.trend = "<h2>个位走势（最近" + std::to_string(std::min(todayNewestFirst.size(), kTrendRows)) +
+                  "期）</h2>" + trendTable(todayNewestFirst);
+    parts.today = "<h2>今日开奖（共" + std::to_string(todayNewestFirst.size()) + "期）</h2>" +
+                  drawList(todayNewestFirst);
+    return parts;
+}
+
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst) {
+    const PanelParts parts = panelParts(pair, todayNewestFirst);
     std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
                        "<title>重庆时时彩 开奖公告</title><style>";
     html += kStyle;
-    html += "</style></head><body><header><h1>重庆时时彩 · 第" +
-            text::escapeMarkup(pair.latest.displayIssue()) + "期</h1><div class=\"latest\">" +
-            balls(pair.latest.result) + "</div><div class=\"next\">下一期 " +
-            text::escapeMarkup(pair.next.displayIssue()) + " 预计 " + text::escapeMarkup(pair.next.time) +
-            " 开奖</div></header>";
-    html += "<section><h2>个位走势（最近" + std::to_string(std::min(todayNewestFirst.size(), kTrendRows)) +
-            "期）</h2>" + trendTable(todayNewestFirst) + "</section>";
-    html += "<section><h2>今日开奖（共" + std::to_string(todayNewestFirst.size()) + "期）</h2>" +
-            drawList(todayNewestFirst) + "</section>";
+    html +=
+        "</style></head><body" + bodyAttributes(pair) + "><header id=\"draw\">" + parts.draw + "</header>";
+    html += "<section id=\"trend\">" + parts.trend + "</section>";
+    html += "<section id=\"today\">" + parts.today + "</section>";
     html += "<footer>开奖结果以官方公告为准。 <a href=\"https://www.cwl.gov.cn/\">中国福利彩票</a> · "
-            "<a href=\"https://www.zhcw.com/\">中彩网</a></footer></body></html>";
+            "<a href=\"https://www.zhcw.com/\">中彩网</a></footer><script>";
+    html += kLiveScript;
+    html += "</script></body></html>";
     return html;
+}
+
+std::string panelState(const std::string& latestIssue, const std::optional<PanelParts>& parts) {
+    nlohmann::ordered_json state;
+    state["latest"] = latestIssue;
+    if (parts) {
+        state["draw"] = parts->draw;
+        state["trend"] = parts->trend;
+        state["today"] = parts->today;
+    }
+    return jsonText(state);
 }
 
 } // namespace server

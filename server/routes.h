@@ -11,6 +11,8 @@ inline constexpr std::string_view kAppInitPath = "/appinit.php";
 inline constexpr std::string_view kDrawPath = "/draw.php";
 inline constexpr std::string_view kLatestIssuePath = "/newphase";
 inline constexpr std::string_view kPanelPath = "/panel";
+// What the panel page's script polls for: the latest issue, and the page's parts once a newer draw is made.
+inline constexpr std::string_view kPanelStatePath = "/panel.json";
 inline constexpr std::string_view kReleasePrefix = "/release/";
 inline constexpr std::string_view kControlRequestsPath = "/control/requests";
 inline constexpr std::string_view kControlDrawPath = "/control/draw";

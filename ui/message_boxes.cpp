@@ -1,7 +1,9 @@
 #include "ui/message_boxes.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <memory>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -18,6 +20,21 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons) {
     return QMessageBox::Ok;
 }
 
+// The buttons speak the program's language whatever the desktop's, and whether or not Qt's own
+// translations are installed (the prompt says 点击确定立即更新, so a button must say 确定).
+void nameButtons(QMessageBox& box) {
+    static const std::pair<QMessageBox::StandardButton, const char*> kNames[] = {
+        {QMessageBox::Ok, kOkButtonText},
+        {QMessageBox::Cancel, kCancelButtonText},
+        {QMessageBox::Retry, kRetryButtonText},
+    };
+    for (const auto& [button, name] : kNames) {
+        if (QAbstractButton* shown = box.button(button)) {
+            shown->setText(QString::fromUtf8(name));
+        }
+    }
+}
+
 std::unique_ptr<QMessageBox> makeMessageBox(Buttons buttons, const std::string& text) {
     // The system's texts break lines with CR LF; a Qt label breaks them at LF alone.
     const QString shown = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -26,6 +43,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(Buttons buttons, const std::string& 
     // Texts from servers and files are never read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    nameButtons(*box);
     return box;
 }
 

@@ -4,6 +4,7 @@
 
 #include "signing/embedded_key.h"
 #include "ui/message_boxes.h"
+#include "ui/qt_translations.h"
 #include "updater/updater_arguments.h"
 #include "updater/updater_window.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false); // the window may be hidden in the notification area
+    ui::installQtChinese(application);
     std::unique_ptr<ui::Dialogs> dialogs = std::make_unique<ui::MessageBoxDialogs>();
     if (const QByteArray file = qgetenv(ui::kDialogTranscriptVariable); !file.isEmpty()) {
         dialogs = std::make_unique<ui::TranscriptDialogs>(file.toStdString());

@@ -8,12 +8,12 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace updater {
 namespace {
@@ -28,6 +28,9 @@ constexpr int kBarHeight = 16;
 constexpr int kProgressTickMs = 1000;
 constexpr int kCounterTickMs = 35;
 constexpr int64_t kSpeedLimitUnitBytes = 1024;
+// The speed limit takes digits only, ASCII or full-width (a Chinese input method types those); the text
+// is read by the common text-to-integer rule, which narrows them.
+const char* const kSpeedLimitPattern = "[0-9０-９]{0,7}";
 
 const QString kPausedSpeed = QStringLiteral("下载速度：0 KB");
 const QString kPauseCaption = QStringLiteral("暂停下载");
@@ -111,7 +114,8 @@ void UpdaterWindow::buildControls() {
     remaining_ = transparentLabel(this, "透明标签3", "剩余时间：", {184, 105, 168, 20});
     transparentLabel(this, "透明标签1", "速度限制：", {16, 125, 64, 20});
     limitEdit_ = place(new QLineEdit(this), "编辑框1", {88, 125, 88, 20});
-    limitEdit_->setValidator(new QIntValidator(0, 1'000'000, limitEdit_));
+    limitEdit_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QString::fromUtf8(kSpeedLimitPattern)), limitEdit_));
     transparentLabel(this, "透明标签2", "kb/s (为0不做限制)", {177, 125, 122, 20});
     applyLimit_ = button(this, "按钮3", "确定", {301, 125, 48, 20});
     footer_ =

@@ -216,6 +216,26 @@ TEST_F(BetCountTest, TypedCountsAreHeldToTheRangeUsedAndStored) {
     EXPECT_EQ(client.controls().betEdit->text(), QStringLiteral("66"));
 }
 
+// A range wider than the bet type allows: 后二 has 100 numbers, so 110 single bets cannot be made.
+TEST_F(BetCountTest, ACountTheBetTypeCannotHoldChangesAndStoresNothing) {
+    ShellHarness client(*server, "后二单式25-120注");
+    ASSERT_TRUE(client.start());
+    ASSERT_EQ(client->planView().planName(), "后二单式72注");
+    const std::string stored = readFile(client.settingsFile());
+    const std::string planText = client.controls().planText->planText();
+
+    applyTyped(client, QStringLiteral("110"));
+    EXPECT_EQ(client.dialogs.messages(), std::vector<std::string>{"更改获取注数失败！该注数无法使用。"});
+    EXPECT_EQ(client->planView().planName(), "后二单式72注");
+    EXPECT_EQ(client.controls().planText->planText(), planText);
+    EXPECT_EQ(readFile(client.settingsFile()), stored);
+
+    client.dialogs.clear();
+    applyTyped(client, QStringLiteral("100")); // the most it holds
+    EXPECT_EQ(client.dialogs.messages(), std::vector<std::string>{"更改获取注数成功！"});
+    EXPECT_EQ(client->planView().planName(), "后二单式100注");
+}
+
 TEST_F(BetCountTest, StoredCountIsUsedAtTheNextStartWithinTheRange) {
     ShellHarness client(*server, "后二单式25-75注");
     writeFile(client.settingsFile(), gbk(kSection + "选择注数=40\r\n"));

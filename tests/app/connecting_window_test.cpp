@@ -17,6 +17,7 @@ TEST(ConnectingNotice, ShowsOnceAndClosesOnce) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->size(), QSize(300, 184));
+    EXPECT_EQ(window->pos(), QPoint(50, 50)); // its design position, not the screen's centre
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->findChild<QLabel*>(QString::fromUtf8("标签1"))->text(),
               QString::fromUtf8("正在连接服务器……"));

@@ -92,6 +92,12 @@ TEST_F(MainWindowTest, HasEveryControlWhereTheDesignPutsIt) {
     EXPECT_EQ(control<app::PictureButton>("超级按钮_清理计划")->text(), qs("清理计划并重新获取"));
     EXPECT_EQ(control<app::PictureButton>("超级按钮_复制")->text(), qs("复制"));
     EXPECT_EQ(control<QPushButton>("按钮_修改注数")->text(), qs("确认修改"));
+    // The picture buttons' 黑体 12 px bold: the weight 700.
+    for (const char* name : {"超级按钮_期数切换", "超级按钮_清理计划", "超级按钮_复制"}) {
+        const QFont font = control<app::PictureButton>(name)->font();
+        EXPECT_EQ(font.pixelSize(), 12) << name;
+        EXPECT_EQ(font.weight(), QFont::Bold) << name;
+    }
     EXPECT_FALSE(control<QLabel>("透明标签_窗口标题")->isEnabled());
 
     auto* period = control<QComboBox>("组合框_公式期数");

@@ -2,6 +2,7 @@
 #include "clock/clock.h"
 #include "tests/app/browser_stand_in.h"
 #include "tests/support/qt/qt_wait.h"
+#include "tests/support/server_control.h"
 
 #include <QDesktopServices>
 #include <QSignalSpy>
@@ -28,34 +29,31 @@ TEST_F(WebPanelPageTest, AfterStartupOnlyWhatTheUserFollowsOrSendsLeaves) {
     app::WebPanelPage page(nullptr, clock);
     const QUrl file(QStringLiteral("file:///etc/passwd"));
 
-    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeTyped, true));
-    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeLinkClicked, true));
+    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeTyped));
+    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeLinkClicked));
     EXPECT_TRUE(browser.opened.isEmpty());
 
     page.setStartupDone(true);
+    // The same for the main frame and every frame inside it (the frames in a real view: below).
     struct Case {
         QUrl url;
         Page::NavigationType type;
-        bool mainFrame;
         bool userActed; // the user clicked or pressed Enter just before
         bool keepsPage; // the panel does not navigate
         bool opened;    // the address went to the browser
     };
     const Case cases[] = {
-        {kWeb, Page::NavigationTypeLinkClicked, true, true, true, true},
-        {kWeb, Page::NavigationTypeFormSubmitted, true, true, true, true},
+        {kWeb, Page::NavigationTypeLinkClicked, true, true, true},
+        {kWeb, Page::NavigationTypeFormSubmitted, true, true, true},
         // The page moving on by itself stays in neither place, even when the engine calls it a link.
-        {kWeb, Page::NavigationTypeLinkClicked, true, false, true, false},
-        {kWeb, Page::NavigationTypeFormSubmitted, true, false, true, false},
-        {kWeb, Page::NavigationTypeRedirect, true, true, true, false},
-        {kWeb, Page::NavigationTypeOther, true, true, true, false},
-        {kWeb, Page::NavigationTypeReload, true, true, true, false},
-        {file, Page::NavigationTypeLinkClicked, true, true, true, false},
-        {QUrl(QStringLiteral("mailto:a@b.c")), Page::NavigationTypeLinkClicked, true, true, true, false},
-        // Frames of the page still load their own content; a link the user follows inside one leaves.
-        {kWeb, Page::NavigationTypeOther, false, false, false, false},
-        {kWeb, Page::NavigationTypeLinkClicked, false, true, true, true},
-        {kWeb, Page::NavigationTypeLinkClicked, false, false, true, false},
+        {kWeb, Page::NavigationTypeLinkClicked, false, true, false},
+        {kWeb, Page::NavigationTypeFormSubmitted, false, true, false},
+        {kWeb, Page::NavigationTypeRedirect, true, true, false},
+        {kWeb, Page::NavigationTypeOther, true, true, false},
+        {kWeb, Page::NavigationTypeOther, false, true, false},
+        {kWeb, Page::NavigationTypeReload, true, true, false},
+        {file, Page::NavigationTypeLinkClicked, true, true, false},
+        {QUrl(QStringLiteral("mailto:a@b.c")), Page::NavigationTypeLinkClicked, true, true, false},
     };
     for (const Case& c : cases) {
         // Longer ago than counts as the user's, and longer than the browser's pace.
@@ -64,8 +62,7 @@ TEST_F(WebPanelPageTest, AfterStartupOnlyWhatTheUserFollowsOrSendsLeaves) {
             page.noteUserInput();
         }
         const qsizetype before = browser.opened.size();
-        EXPECT_EQ(page.openLinkOutside(c.url, c.type, c.mainFrame), c.keepsPage)
-            << c.url.toString().toStdString();
+        EXPECT_EQ(page.openLinkOutside(c.url, c.type), c.keepsPage) << c.url.toString().toStdString();
         EXPECT_EQ(browser.opened.size() - before, c.opened ? 1 : 0) << c.url.toString().toStdString();
     }
 }
@@ -76,17 +73,17 @@ TEST_F(WebPanelPageTest, WhileStartupsPageLoadsOnlyItsOwnStepsNavigate) {
     // Nothing listens there; the checks below run before the event loop could end the load.
     page.loadHome(QUrl(QStringLiteral("http://127.0.0.1:9/home")));
 
-    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeRedirect, true));
-    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeTyped, true));
-    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeOther, true));
-    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeLinkClicked, true)); // a script's move
+    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeRedirect));
+    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeTyped));
+    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeOther));
+    EXPECT_FALSE(page.openLinkOutside(kWeb, Page::NavigationTypeLinkClicked)); // a script's move
     EXPECT_TRUE(browser.opened.isEmpty());
     // What the user follows or sends leaves the panel as it does after the load.
     page.noteUserInput();
-    EXPECT_TRUE(page.openLinkOutside(kWeb, Page::NavigationTypeLinkClicked, true));
+    EXPECT_TRUE(page.openLinkOutside(kWeb, Page::NavigationTypeLinkClicked));
     nextSecond();
     page.noteUserInput();
-    EXPECT_TRUE(page.openLinkOutside(kWeb, Page::NavigationTypeFormSubmitted, true));
+    EXPECT_TRUE(page.openLinkOutside(kWeb, Page::NavigationTypeFormSubmitted));
     EXPECT_EQ(browser.opened, (QList<QUrl>{kWeb, kWeb}));
 }
 
@@ -95,7 +92,7 @@ TEST_F(WebPanelPageTest, AtMostOneAddressASecondGoesToTheBrowser) {
     page.setStartupDone(true);
     page.noteUserInput();
     for (int i = 0; i < 5; ++i) {
-        EXPECT_TRUE(page.openLinkOutside(kWeb, Page::NavigationTypeLinkClicked, true)); // kept, never shown
+        EXPECT_TRUE(page.openLinkOutside(kWeb, Page::NavigationTypeLinkClicked)); // kept, never shown
     }
     EXPECT_EQ(browser.opened.size(), 1);
     clock.advanceMs(app::WebPanelPage::kMinBrowserIntervalMs - 1);
@@ -105,25 +102,31 @@ TEST_F(WebPanelPageTest, AtMostOneAddressASecondGoesToTheBrowser) {
     EXPECT_EQ(browser.opened.size(), 2);
 }
 
-// The panel in a real web view, after start-up, with a page of two links the user can click.
-class WebPanelInAView : public WebPanelPageTest {
+// A panel page that counts the navigations it is asked to decide, so a test knows a decision was made.
+class CountingPanelPage : public app::WebPanelPage {
+public:
+    using WebPanelPage::WebPanelPage;
+    int asked = 0;
+    bool lastInMainFrame = false;
+    bool lastAccepted = false;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        ++asked;
+        lastInMainFrame = isMainFrame;
+        lastAccepted = WebPanelPage::acceptNavigationRequest(url, type, isMainFrame);
+        return lastAccepted;
+    }
+};
+
+// The panel page in a real web view of the panel's size.
+class WebPanelView : public WebPanelPageTest {
 protected:
     void SetUp() override {
-        page = new app::WebPanelPage(&view, clock);
+        page = new CountingPanelPage(&view, clock);
         view.setPage(page);
         view.resize(259, 702);
         view.show();
-        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
-        page->setHtml(QStringLiteral("<html><body style='margin:0'>"
-                                     "<a id='blank' target='_blank' href='https://example.invalid/new' "
-                                     "style='display:block;width:200px;height:100px'>new</a>"
-                                     "<a id='link' href='http://example.invalid/offer' "
-                                     "style='display:block;width:200px;height:100px'>offer</a>"
-                                     "</body></html>"),
-                      QUrl(QStringLiteral("http://panel.invalid/advert.html")));
-        ASSERT_TRUE(loaded.wait(20'000));
-        ASSERT_TRUE(loaded.first().first().toBool());
-        page->setStartupDone(true);
     }
 
     QVariant evaluate(const QString& script) {
@@ -133,11 +136,43 @@ protected:
         EXPECT_TRUE(testsupport::processEventsUntil([&] { return result.isValid(); }));
         return result;
     }
+    QString textOf(const char* selector) {
+        return evaluate(QStringLiteral("document.querySelector(\"%1\").textContent")
+                            .arg(QString::fromUtf8(selector)))
+            .toString();
+    }
+
+    // Shows the markup as if it came from `base`; true once it has loaded.
+    bool showHtml(const QString& html, const QUrl& base) {
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+        page->setHtml(html, base);
+        return loaded.wait(20'000) && loaded.first().first().toBool();
+    }
 
     // Gives what a script started time to reach the page's decision.
     void settle() {
         evaluate(QStringLiteral("1"));
         QTest::qWait(300);
+    }
+
+    QWebEngineView view;
+    CountingPanelPage* page = nullptr;
+};
+
+// The panel in a real web view, after start-up, with a page of two links the user can click.
+class WebPanelInAView : public WebPanelView {
+protected:
+    void SetUp() override {
+        WebPanelView::SetUp();
+        ASSERT_TRUE(
+            showHtml(QStringLiteral("<html><body style='margin:0'>"
+                                    "<a id='blank' target='_blank' href='https://example.invalid/new' "
+                                    "style='display:block;width:200px;height:100px'>new</a>"
+                                    "<a id='link' href='http://example.invalid/offer' "
+                                    "style='display:block;width:200px;height:100px'>offer</a>"
+                                    "</body></html>"),
+                     QUrl(QStringLiteral("http://panel.invalid/advert.html"))));
+        page->setStartupDone(true);
     }
 
     // Clicks of the user's, as the desktop delivers them to the view, until the browser is handed an
@@ -155,9 +190,6 @@ protected:
     }
     static constexpr QPoint kBlankLink{50, 50};
     static constexpr QPoint kLink{50, 150};
-
-    QWebEngineView view;
-    app::WebPanelPage* page = nullptr;
 };
 
 TEST_F(WebPanelInAView, TheUsersClickOpensTheLinkInTheBrowserAndThePanelKeepsItsPage) {
@@ -198,6 +230,116 @@ TEST_F(WebPanelInAView, TheUsersClickOnALinkForANewWindowOpensItInTheBrowser) {
     // The page made for the new window went as soon as it had handed its address over.
     EXPECT_TRUE(
         testsupport::processEventsUntil([&] { return page->findChildren<QWebEnginePage*>().isEmpty(); }));
+}
+
+// A panel of the lottery server's pages: a server that draws only when the test says so.
+class WebPanelWithServer : public WebPanelView {
+protected:
+    static void SetUpTestSuite() { server = new testsupport::ServerProcess(testsupport::quietServer()); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    static QUrl address(const char* path) { return QUrl(QString::fromStdString(server->baseUrl() + path)); }
+
+    // Runs the script and waits until the page has decided the navigation it asked for.
+    void navigateByScript(const QString& script) {
+        const int before = page->asked;
+        page->runJavaScript(script);
+        EXPECT_TRUE(testsupport::processEventsUntil([&] { return page->asked > before; }))
+            << script.toStdString();
+        settle();
+    }
+
+    static testsupport::ServerProcess* server;
+};
+testsupport::ServerProcess* WebPanelWithServer::server = nullptr;
+
+// After start-up a frame inside the page follows the main frame's rule: nothing a script does moves it
+// on. The frame shows the server's latest issue, from the page's own origin so that the test can read it.
+class WebPanelFrames : public WebPanelWithServer {
+protected:
+    void SetUp() override {
+        WebPanelView::SetUp();
+        ASSERT_TRUE(
+            showHtml(QStringLiteral("<html><body><iframe id='frame' name='frame' src='/newphase'></iframe>"
+                                    "<form id='post' method='post' action='/newphase' target='frame'>"
+                                    "<input name='a' value='1'></form></body></html>"),
+                     address("/advert.html")));
+        ASSERT_TRUE(testsupport::processEventsUntil([&] { return !frameText().isEmpty(); }));
+        // A mark on the frame's document: it goes when the frame loads anything.
+        evaluate(
+            QStringLiteral("document.getElementById('frame').contentDocument.body.dataset.mark = 'kept'"));
+    }
+
+    QString frameText() {
+        return evaluate(
+                   QStringLiteral("(function () { var d = document.getElementById('frame').contentDocument;"
+                                  " return d && d.body ? d.body.textContent : ''; })()"))
+            .toString();
+    }
+    bool frameKept() {
+        return evaluate(QStringLiteral("document.getElementById('frame').contentDocument.body.dataset.mark"
+                                       " === 'kept'"))
+            .toBool();
+    }
+};
+
+TEST_F(WebPanelFrames, BeforeStartupEndsAScriptStillLoadsAFrame) {
+    page->runJavaScript(QStringLiteral("document.getElementById('frame').src = '/panel'"));
+    EXPECT_TRUE(
+        testsupport::processEventsUntil([&] { return frameText().contains(QStringLiteral("今日开奖")); }));
+}
+
+TEST_F(WebPanelFrames, AfterStartupNothingAScriptDoesMovesAFrame) {
+    page->setStartupDone(true);
+    const QString scripts[] = {
+        // a scripted frame load, a frame that moves itself on, a frame refresh, a form posted into a frame
+        QStringLiteral("document.getElementById('frame').src = '/panel'"),
+        QStringLiteral("document.getElementById('frame').contentWindow.location.href = '/panel'"),
+        QStringLiteral("document.getElementById('frame').contentWindow.location.reload()"),
+        QStringLiteral("document.getElementById('post').submit()"),
+    };
+    for (const QString& script : scripts) {
+        navigateByScript(script);
+        EXPECT_FALSE(page->lastInMainFrame) << script.toStdString();
+        EXPECT_FALSE(page->lastAccepted) << script.toStdString();
+        EXPECT_TRUE(frameKept()) << script.toStdString();
+    }
+    // A frame a script adds stays empty.
+    navigateByScript(QStringLiteral("var added = document.createElement('iframe'); added.id = 'added';"
+                                    " added.src = '/panel'; document.body.appendChild(added)"));
+    EXPECT_FALSE(page->lastAccepted);
+    EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('added').contentDocument.body.textContent"))
+                  .toString()
+                  .toStdString(),
+              "");
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+// The server's panel page in the panel as the client shows it: a new draw appears in place, with no
+// navigation for the panel's rules to stop.
+TEST_F(WebPanelWithServer, TheServersPageShowsANewDrawInPlace) {
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->loadHome(address("/panel"));
+    ASSERT_TRUE(loaded.wait(20'000));
+    page->setStartupDone(true);
+    const QUrl shown = page->url();
+    const int navigations = page->asked;
+
+    ASSERT_TRUE(testsupport::drawNow(*server));
+    const auto newest = testsupport::newestDraws(*server, 1);
+    ASSERT_EQ(newest.size(), 1u);
+    const QString issue = QString::fromStdString(newest.front().displayIssue());
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return textOf("#draw h1").contains(issue); }))
+        << textOf("#draw h1").toStdString();
+    EXPECT_EQ(textOf("#draw .latest").toStdString(), newest.front().result);
+    // The trend's first row and the list's first row are the new draw.
+    EXPECT_EQ(textOf("#trend tr:nth-child(2) td").toStdString(), newest.front().sequence);
+    EXPECT_EQ(textOf("#today tr:nth-child(2) td").toStdString(), newest.front().displayIssue());
+    EXPECT_EQ(page->asked, navigations);
+    EXPECT_EQ(page->url(), shown);
+    EXPECT_TRUE(browser.opened.isEmpty());
 }
 
 } // namespace

@@ -4,13 +4,21 @@
 #include "tests/support/temp_dir.h"
 #include "ui/dialogs.h"
 #include "ui/message_boxes.h"
+#include "ui/qt_translations.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 
 namespace ui {
 namespace {
@@ -53,19 +61,11 @@ struct BoxCase {
     bool answer;
 };
 
-void PrintTo(const BoxCase& box, std::ostream* out) {
-    *out << box.name;
-}
+using ButtonTexts = std::map<QMessageBox::StandardButton, std::string>;
 
-class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {};
-
-// The real box: caption, buttons and plain text with CR LF as line breaks, answered by a click.
-TEST_P(MessageBoxTest, ShowsThePlainTextAndTellsTheClick) {
-    const BoxCase& c = GetParam();
-    QString caption;
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-    std::vector<QMessageBox::StandardButton> shown;
+// Shows a real box and answers it with the given button once it is up; `onShown` reads the box first.
+bool showAndClick(Buttons buttons, const std::string& text, QMessageBox::StandardButton clicked,
+                  const std::function<void(QMessageBox&)>& onShown) {
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -73,21 +73,58 @@ TEST_P(MessageBoxTest, ShowsThePlainTextAndTellsTheClick) {
             return;
         }
         answerer.stop();
-        caption = box->windowTitle();
-        text = box->text();
-        format = box->textFormat();
-        for (QAbstractButton* button : box->buttons()) {
-            shown.push_back(box->standardButton(button));
-        }
-        box->button(c.clicked)->click();
+        onShown(*box);
+        box->button(clicked)->click();
     });
     answerer.start(5);
     MessageBoxDialogs dialogs;
-    EXPECT_EQ(dialogs.show(c.buttons, "第一行\r\n<b>第二行</b>"), c.answer);
+    return dialogs.show(buttons, text);
+}
+
+ButtonTexts buttonTexts(QMessageBox& box) {
+    ButtonTexts texts;
+    for (QAbstractButton* button : box.buttons()) {
+        texts[box.standardButton(button)] = button->text().toStdString();
+    }
+    return texts;
+}
+
+const std::string kOk = "确定";
+const std::string kCancel = "取消";
+const std::string kRetry = "重试";
+
+void PrintTo(const BoxCase& box, std::ostream* out) {
+    *out << box.name;
+}
+
+class MessageBoxTest : public ::testing::TestWithParam<BoxCase> {};
+
+// The real box: caption, buttons named in Chinese, and plain text with CR LF as line breaks, answered
+// by a click.
+TEST_P(MessageBoxTest, ShowsThePlainTextAndTellsTheClick) {
+    const BoxCase& c = GetParam();
+    QString caption;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    ButtonTexts texts;
+    const bool answer = showAndClick(c.buttons, "第一行\r\n<b>第二行</b>", c.clicked, [&](QMessageBox& box) {
+        caption = box.windowTitle();
+        text = box.text();
+        format = box.textFormat();
+        texts = buttonTexts(box);
+    });
+    EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(caption, QString::fromUtf8("信息："));
     EXPECT_EQ(text, QString::fromUtf8("第一行\n<b>第二行</b>"));
     EXPECT_EQ(format, Qt::PlainText);
-    std::sort(shown.begin(), shown.end());
+    std::vector<QMessageBox::StandardButton> shown;
+    for (const auto& [button, name] : texts) {
+        shown.push_back(button);
+        const std::string expected = button == QMessageBox::Ok      ? kOk
+                                     : button == QMessageBox::Retry ? kRetry
+                                                                    : kCancel;
+        EXPECT_EQ(name, expected);
+    }
     EXPECT_EQ(shown, c.shown);
 }
 
@@ -113,6 +150,31 @@ INSTANTIATE_TEST_SUITE_P(
                 QMessageBox::Cancel,
                 false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With Qt's own Chinese texts loaded the whole program speaks Chinese (an edit box's context menu
+// here), and the boxes' buttons keep the program's names.
+TEST(QtChinese, LoadsQtsTextsAndTheBoxesKeepTheirButtons) {
+    QTranslator* translator = installQtChinese(*QCoreApplication::instance());
+    if (translator == nullptr) {
+        GTEST_SKIP() << "Qt's translations (qt6-translations-l10n) are not installed";
+    }
+    const std::unique_ptr<QTranslator> owned(translator); // deleting it takes it out again
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        entries << action->text();
+    }
+    EXPECT_EQ(entries.filter(QString::fromUtf8("复制")).size(), 1) << entries.join(u'|').toStdString();
+
+    ButtonTexts texts;
+    showAndClick(Buttons::OkCancel, "更新？", QMessageBox::Ok,
+                 [&](QMessageBox& box) { texts = buttonTexts(box); });
+    EXPECT_EQ(texts, (ButtonTexts{{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}}));
+    showAndClick(Buttons::RetryCancel, "重试？", QMessageBox::Cancel,
+                 [&](QMessageBox& box) { texts = buttonTexts(box); });
+    EXPECT_EQ(texts, (ButtonTexts{{QMessageBox::Retry, kRetry}, {QMessageBox::Cancel, kCancel}}));
+}
 
 } // namespace
 } // namespace ui

@@ -7,6 +7,8 @@
 #include "ui/dialogs.h"
 #include "updater/updater_window.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -271,6 +273,26 @@ TEST_F(UpdaterWindowTest, SpeedLimitIsCountedInUnitsOf1024Bytes) {
     edit->setText(QString());
     apply->click();
     EXPECT_EQ(window->downloader().speedLimit(), 0);
+
+    // Typed, one character at a time as an input method hands them over: full-width digits (a Chinese
+    // input method's) are taken and narrowed; anything else is not.
+    struct Typed {
+        const char* keys;
+        const char* shown;
+        int64_t limitBytes;
+    };
+    for (const Typed& typed : {Typed{"１００", "１００", 102'400}, Typed{"2０", "2０", 20'480},
+                               Typed{"-5", "5", 5'120}, Typed{"abc", "", 0}}) {
+        edit->clear();
+        for (const QChar key : QString::fromUtf8(typed.keys)) {
+            QInputMethodEvent input;
+            input.setCommitString(key);
+            QApplication::sendEvent(edit, &input);
+        }
+        EXPECT_EQ(edit->text().toStdString(), typed.shown) << typed.keys;
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(window->downloader().speedLimit(), typed.limitBytes) << typed.keys;
+    }
 }
 
 TEST_F(UpdaterWindowTest, ALockedClientAsksAgainUntilItIsFree) {

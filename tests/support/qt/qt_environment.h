@@ -1,0 +1,22 @@
+#pragma once
+// What a program without a screen needs before its QApplication to show widgets and web pages: the
+// offscreen platform unless another is asked for, and the web engine's renderer without its sandbox
+// under root, with the shared OpenGL contexts the engine wants.
+
+#include <QCoreApplication>
+#include <unistd.h>
+
+namespace testsupport {
+
+inline void prepareOffscreenQt() {
+    // Listing the tests runs this too, without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+} // namespace testsupport
