@@ -37,9 +37,8 @@ std::string refusedUpdateText(const std::string& reason, const std::string& ownV
 
 std::string packageManagerUpdateText(const std::string& appName, const std::string& newestVersion,
                                      const std::string& ownVersion) {
-    return appName + "已经更新至" + newestVersion +
-           "\r\n本程序不能在此位置自行更新，新版本请通过系统的软件包管理器安装。\r\n点击确定继续使用当前版本"
-           " " +
+    const std::string notice = "本程序不能在此位置自行更新，新版本请通过系统的软件包管理器安装。";
+    return appName + "已经更新至" + newestVersion + "\r\n" + notice + "\r\n点击确定继续使用当前版本 " +
            ownVersion + "，点击取消退出";
 }
 

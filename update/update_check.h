@@ -63,7 +63,7 @@ std::string refusedUpdateText(const std::string& reason, const std::string& ownV
 
 // appName + "已经更新至" + newest + CR LF +
 // "本程序不能在此位置自行更新，新版本请通过系统的软件包管理器安装。"
-// + CR LF + "点击确定继续使用当前版本 " + own version + "，点击取消退出".
+// + CR LF + "点击确定继续使用当前版本 " + own version + "，点击取消退出": OK goes on, Cancel ends.
 std::string packageManagerUpdateText(const std::string& appName, const std::string& newestVersion,
                                      const std::string& ownVersion);
 

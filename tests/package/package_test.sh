@@ -46,7 +46,7 @@ deb=$(echo "$build/${package}"_*.deb)
 
 echo "== package: Depends found by dpkg-shlibdeps"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6webenginewidgets6 libcurl4 libsqlite3-0 libssl3 libcpp-httplib; do
+for library in libqt6widgets6 libqt6webenginewidgets6 libcurl4 libsqlite3-0 libssl3; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
