@@ -164,7 +164,8 @@ TEST_F(UpdateCheckTest, AClientInstalledByAPackageLeavesTheNewVersionToThePackag
 }
 
 // The same for a folder this user may not write, as where a system installs programs. Root may write
-// anywhere, so the check runs in a child process as a user without rights.
+// anywhere, so the check runs in a child process whose real user (the one access(2) asks for) has no
+// rights; it takes root back only to remove its own folder.
 TEST_F(UpdateCheckTest, AFolderTheUserCannotWriteLeavesTheNewVersionToThePackageManager) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_TRUE(canReplaceItself(client));
@@ -174,12 +175,19 @@ TEST_F(UpdateCheckTest, AFolderTheUserCannotWriteLeavesTheNewVersionToThePackage
     EXPECT_EXIT(
         {
             constexpr uid_t kNobody = 65534;
-            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            const bool asRoot = ::geteuid() == 0;
+            if (asRoot && ::setresuid(kNobody, kNobody, 0) != 0) {
                 std::_Exit(2);
             }
             const bool goesOn = check("1.16");
             const bool named = calls.back().find("软件包管理器") != std::string::npos;
-            std::_Exit(goesOn && named && !canReplaceItself(client) && startedProgram.empty() ? 0 : 1);
+            const bool passed = goesOn && named && !canReplaceItself(client) && startedProgram.empty();
+            if (asRoot && ::setresuid(0, 0, 0) != 0) {
+                std::_Exit(3);
+            }
+            fs::permissions(temp.path(), fs::perms::owner_all);
+            fs::remove_all(temp.path()); // this child's own folder: its fixture never ends
+            std::_Exit(passed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     fs::permissions(temp.path(), fs::perms::owner_all);
