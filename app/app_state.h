@@ -17,8 +17,9 @@ struct AppState {
     // What the plan view reads: betBaseName (the range's base name) and formulaPeriods, the applied
     // period choice (0 until it is first applied).
     plans::PlanViewSettings planSettings;
-    std::string settingsPath; // 配置.ini in the working directory
-    std::string updaterPath;  // the updater file next to the executable
+    std::string settingsPath;        // 配置.ini in the working directory
+    std::string updaterPath;         // the updater file next to the executable
+    bool installedByPackage = false; // app/installation.h: updates come through the package manager
 
     int32_t formulaPeriods() const { return planSettings.formulaPeriods; }
 };

@@ -1,5 +1,6 @@
 // The client's entry: the application object, then the shell's start-up; the event loop runs until the
 // main window is closed. Every path ends with exit code 0.
+#include "app/build_constants.h"
 #include "app/shell.h"
 #include "app/theme.h"
 #include "ui/dialogs.h"
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setWindowIcon(app::theme::appIcon());
+    // The same name whatever the executable's file is called (installed, it is an ASCII one): the
+    // window's class and the web panel's storage follow it. Desktops find the installed desktop entry
+    // by its file name.
+    QCoreApplication::setApplicationName(QString::fromStdString(app::BuildConstants{}.appName));
+    QGuiApplication::setDesktopFileName(QStringLiteral(SSC_APP_ID));
     ui::installQtChinese(application);
 
     app::ShellOptions options;

@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/connecting_window.h"
 #include "app/draw_clock.h"
+#include "app/installation.h"
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
 #include "app/plan_text_box.h"
@@ -71,8 +72,10 @@ bool Shell::start() {
     removeLeftoverUpdater();
     readBuildConstants();
 
+    const Installation installation = readInstallation(options_.runDirectory);
+    state_.installedByPackage = installation.byPackage;
     const std::string deployFile =
-        options_.deployPath.empty() ? net::deployPath(options_.runDirectory) : options_.deployPath;
+        options_.deployPath.empty() ? net::deployPath(installation.deployDirectory) : options_.deployPath;
     const draws::DeploymentLoad deploy = draws::loadDeployment(deployFile);
     if (!deploy.ok) {
         dialogs_->showMessage(deploy.error);

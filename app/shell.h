@@ -38,8 +38,9 @@ inline constexpr const char* kBetRangePatternFailure = "正则搜索失败！";
 
 struct ShellOptions {
     BuildConstants constants;
-    std::string runDirectory;                   // the executable's directory: updater file, deploy.ini
-    std::string deployPath;                     // empty: deploy.ini of the run directory or $SSC_DEPLOY
+    std::string runDirectory; // the executable's directory: updater file, deploy.ini, installed.ini
+    // Empty: $SSC_DEPLOY, else deploy.ini of the run directory, or of the folder its installed.ini names.
+    std::string deployPath;
     std::string workingDirectory;               // empty: the process's; holds the settings file
     std::optional<std::string> primaryInitUrl;  // unset: from deploy.ini's initHost (empty skips it)
     std::optional<std::string> fallbackInitUrl; // unset: the reference server on the loopback

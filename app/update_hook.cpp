@@ -34,9 +34,12 @@ private:
 
 bool checkForUpdateAtStartup(const AppState& state, const draws::InitInfo& init, ui::Dialogs& dialogs,
                              ConnectingNotice& notice) {
-    const update::ClientFiles client{state.constants.appName, state.constants.appVersion,
-                                     state.constants.exeBaseName, state.updaterPath,
-                                     std::string(signing::embeddedPublicKeyPem())};
+    const update::ClientFiles client{state.constants.appName,
+                                     state.constants.appVersion,
+                                     state.constants.exeBaseName,
+                                     state.updaterPath,
+                                     std::string(signing::embeddedPublicKeyPem()),
+                                     state.installedByPackage};
     ShellUpdateHost host(notice);
     return update::checkForUpdate(client, {init.version, init.proupurl, init.prosha256, init.prosignature},
                                   host, dialogs);

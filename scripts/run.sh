@@ -13,21 +13,9 @@ scripts/build.sh release
 
 bin=$PWD/build/release/bin
 deploy=$bin/deploy.ini
-random_text() { LC_ALL=C tr -dc "$1" </dev/urandom | head -c "$2" || true; }
-# The operator's secrets, read by the client and the server alike: fresh random ones on the first run.
-if [[ ! -f $deploy ]]; then
-    (
-        umask 077
-        cat >"$deploy" <<INI
-[deploy]
-initHost=
-fixedKey=$(random_text 'a-z0-9' 15)
-answerFactor=$(($(od -An -N4 -tu4 /dev/urandom) % 90000000 + 1000))
-accessToken=$(random_text 'A-Za-z0-9' 24)
-lotteryUtcOffset=480
-INI
-    )
-fi
+# The operator's secrets, read by the client and the server alike: fresh random ones on the first run
+# (the installed package makes its /etc/tessary-ssc/deploy.ini the same way).
+packaging/write-deploy-ini.sh "$deploy"
 
 listening() { (exec 3<>/dev/tcp/127.0.0.1/19200) 2>/dev/null; }
 if ! listening; then

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace update {
 namespace {
@@ -18,6 +19,12 @@ bool refuse(const std::string& reason, const ClientFiles& client, UpdateHost& ho
     return true;
 }
 
+// The path exists and this user may not write it (mode: access(2)'s bits).
+bool deniesWriting(const std::filesystem::path& path, int mode) {
+    std::error_code error;
+    return std::filesystem::exists(path, error) && ::access(path.c_str(), mode) != 0;
+}
+
 } // namespace
 
 std::string updatePromptText(const std::string& appName, const std::string& newestVersion) {
@@ -26,6 +33,18 @@ std::string updatePromptText(const std::string& appName, const std::string& newe
 
 std::string refusedUpdateText(const std::string& reason, const std::string& ownVersion) {
     return "更新已拒绝：" + reason + "。\r\n将继续使用当前版本 " + ownVersion + "。";
+}
+
+std::string packageManagerUpdateText(const std::string& appName, const std::string& newestVersion,
+                                     const std::string& ownVersion) {
+    const std::string notice = "本程序不能在此位置自行更新，新版本请通过系统的软件包管理器安装。";
+    return appName + "已经更新至" + newestVersion + "\r\n" + notice + "\r\n点击确定继续使用当前版本 " +
+           ownVersion + "，点击取消退出";
+}
+
+bool canReplaceItself(const ClientFiles& client) {
+    const std::filesystem::path directory = std::filesystem::path(client.updaterPath).parent_path();
+    return !deniesWriting(directory, W_OK | X_OK) && !deniesWriting(directory / client.exeFileName, W_OK);
 }
 
 bool checkForUpdate(const ClientFiles& client, const Announcement& release, UpdateHost& host,
@@ -47,6 +66,10 @@ bool checkForUpdate(const ClientFiles& client, const Announcement& release, Upda
     }
     host.closeConnectingNotice();
     host.processPendingEvents();
+    if (client.installedByPackage || !canReplaceItself(client)) {
+        return dialogs.askOkCancel(
+            packageManagerUpdateText(client.appName, release.version, client.appVersion));
+    }
     if (!dialogs.askOkCancel(updatePromptText(client.appName, release.version))) {
         return false;
     }

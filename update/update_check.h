@@ -26,6 +26,9 @@ struct ClientFiles {
     std::string exeFileName;  // the client's executable file name (exeBaseName; no suffix here)
     std::string updaterPath;  // where the updater goes: updaterPathIn(run directory)
     std::string publicKeyPem; // the release-signing key the client carries; empty: no update is accepted
+    // Installed by the system's package manager (app/installation.h): new versions come through it,
+    // and the updater, which would replace a file the package manager owns, is never started.
+    bool installedByPackage = false;
 };
 
 // What the init record announces.
@@ -58,10 +61,23 @@ std::string updatePromptText(const std::string& appName, const std::string& newe
 // "更新已拒绝：" + the cause + "。" + CR LF + "将继续使用当前版本 " + own version + "。"
 std::string refusedUpdateText(const std::string& reason, const std::string& ownVersion);
 
+// appName + "已经更新至" + newest + CR LF +
+// "本程序不能在此位置自行更新，新版本请通过系统的软件包管理器安装。"
+// + CR LF + "点击确定继续使用当前版本 " + own version + "，点击取消退出": OK goes on, Cancel ends.
+std::string packageManagerUpdateText(const std::string& appName, const std::string& newestVersion,
+                                     const std::string& ownVersion);
+
+// The updater can put a new version in the client's place: nothing there denies this user writing, neither
+// the client's directory (the updater and its download go there) nor the executable file named
+// exeFileName. What does not exist denies nothing: the hand-over then reports what fails.
+bool canReplaceItself(const ClientFiles& client);
+
 // True: start-up goes on, because no version is announced, it is not newer, or the release was refused
 // (after its message). False: the user declined, start-up must end. A version that is not digits and
 // dots is refused, not compared. On OK the process ends inside handOver (so false is seen only where
-// endProcess returns, as in tests).
+// endProcess returns, as in tests). A signed newer release that the client cannot install itself
+// (installed by a package, or !canReplaceItself) is named in packageManagerUpdateText instead of the
+// prompt: OK goes on with the current version, Cancel ends start-up as the prompt's Cancel does.
 bool checkForUpdate(const ClientFiles& client, const Announcement& release, UpdateHost& host,
                     ui::Dialogs& dialogs);
 

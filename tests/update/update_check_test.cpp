@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace update {
 namespace {
@@ -135,6 +136,62 @@ TEST_F(UpdateCheckTest, TheCarriedImageIsTheUpdaterProgram) {
     ASSERT_TRUE(updater.waitForFinished(10'000));
     EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(updater.exitCode(), 0);
+}
+
+// A client that cannot put a new version in its own place hears that it comes through the package
+// manager: OK goes on with the current version, Cancel ends start-up; nothing is written or started.
+TEST_F(UpdateCheckTest, AClientInstalledByAPackageLeavesTheNewVersionToThePackageManager) {
+    client.installedByPackage = true;
+    for (const bool ok : {true, false}) {
+        calls.clear();
+        answerOk = ok;
+        EXPECT_EQ(check("1.16"), ok);
+        const std::vector<std::string> expected = {
+            "close notice", "process events",
+            "ask "
+            "Tessary平刷个位大小已经更新至1.16\r\n本程序不能在此位置自行更新，新版本请通过系统的软件包管理器"
+            "安装。\r\n点击确定继续使用当前版本 1.15，点击取消退出"};
+        EXPECT_EQ(calls, expected);
+    }
+    // The release is checked first: an unsigned one is refused as before.
+    calls.clear();
+    Announcement unsigned_ = signedRelease("1.16");
+    unsigned_.signature.clear();
+    EXPECT_TRUE(check(unsigned_));
+    EXPECT_TRUE(calls.back().starts_with("message 更新已拒绝：")) << calls.back();
+    EXPECT_FALSE(fs::exists(client.updaterPath));
+    EXPECT_TRUE(startedProgram.empty());
+}
+
+// The same for a folder this user may not write, as where a system installs programs. Root may write
+// anywhere, so the check runs in a child process whose real user (the one access(2) asks for) has no
+// rights; it takes root back only to remove its own folder.
+TEST_F(UpdateCheckTest, AFolderTheUserCannotWriteLeavesTheNewVersionToThePackageManager) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(canReplaceItself(client));
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(temp.path(), readOnly);
+    EXPECT_EXIT(
+        {
+            constexpr uid_t kNobody = 65534;
+            const bool asRoot = ::geteuid() == 0;
+            if (asRoot && ::setresuid(kNobody, kNobody, 0) != 0) {
+                std::_Exit(2);
+            }
+            const bool goesOn = check("1.16");
+            const bool named = calls.back().find("软件包管理器") != std::string::npos;
+            const bool passed = goesOn && named && !canReplaceItself(client) && startedProgram.empty();
+            if (asRoot && ::setresuid(0, 0, 0) != 0) {
+                std::_Exit(3);
+            }
+            fs::permissions(temp.path(), fs::perms::owner_all);
+            fs::remove_all(temp.path()); // this child's own folder: its fixture never ends
+            std::_Exit(passed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::permissions(temp.path(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(client.updaterPath));
 }
 
 struct RefusedRelease {
