@@ -12,8 +12,10 @@ inline constexpr std::string_view kDrawPath = "/draw.php";
 inline constexpr std::string_view kLatestIssuePath = "/newphase";
 inline constexpr std::string_view kPanelPath = "/panel";
 inline constexpr std::string_view kReleasePrefix = "/release/";
+inline constexpr std::string_view kFeedPath = "/feed.json";
 inline constexpr std::string_view kControlRequestsPath = "/control/requests";
 inline constexpr std::string_view kControlDrawPath = "/control/draw";
 inline constexpr std::string_view kControlCutPath = "/control/cut";
+inline constexpr std::string_view kControlRelayPath = "/control/relay";
 
 } // namespace server
