@@ -4,8 +4,8 @@
 # /feed.json?rows=2000 of a third, an archive whose next issue is long overdue, so that the relay asks
 # without pause: every ASK_MS (default 100 ms, through the test-only --relay-timing) it fetches, reads
 # and checks 2,000 draws it already holds. A real relay asks every 10 s, and only while an issue is
-# late: a hundred times and more less. Prints each turn, the medians, their ratio and how often the
-# relay asked.
+# late: a hundred times and more less. Prints each turn, the medians, their ratio (relay / generate)
+# and how often the relay asked.
 #   bench/server/relay_cost.sh [BUILD_DIR] [SECONDS] [CONNECTIONS] [ROUNDS] [ASK_MS]
 #   (default build/release, 5, 32, 3, 100)
 set -euo pipefail
@@ -20,6 +20,7 @@ server=$build_dir/bin/lottery-server
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 
 source bench/lib/loopback_server.sh
+source bench/lib/wrk_turns.sh
 start_loopback_server "$server" # the generating one: $base
 generating=$base
 
@@ -59,31 +60,12 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
-rate() {
-    wrk -t2 -c"$connections" -d"${seconds}s" "$1/newphase" | awk '/Requests\/sec/ {print $2}'
-}
 asks() {
     curl -s "$archive/control/requests" | python3 -c 'import json, sys; print(json.load(sys.stdin).get("/feed.json", 0))'
 }
 
 echo "GET /newphase, wrk -t2 -c$connections -d${seconds}s, $rounds rounds in turn; the relay asks every ${ask_ms} ms"
 echo "(load before: $(cut -d' ' -f1-3 /proc/loadavg))"
-generate_rates=()
-relay_rates=()
 asks_before=$(asks)
-for round in $(seq "$rounds"); do
-    g=$(rate "$generating")
-    r=$(rate "$relaying")
-    generate_rates+=("$g")
-    relay_rates+=("$r")
-    printf 'round %d: --source generate %10.0f/s   --source URL %10.0f/s   ratio %.3f\n' "$round" "$g" "$r" \
-        "$(python3 -c "print($r / $g)")"
-done
-asked=$(($(asks) - asks_before))
-python3 - "${generate_rates[*]}" "${relay_rates[*]}" "$asked" <<'PY'
-import statistics, sys
-generate = [float(x) for x in sys.argv[1].split()]
-relay = [float(x) for x in sys.argv[2].split()]
-g, r = statistics.median(generate), statistics.median(relay)
-print(f"median: generate {g:,.0f}/s, relay {r:,.0f}/s, ratio {r / g:.3f}; the relay asked {sys.argv[3]} times meanwhile")
-PY
+wrk_in_turns "--source generate" "$generating/newphase" "--source URL" "$relaying/newphase"
+echo "the relay asked $(($(asks) - asks_before)) times meanwhile"
