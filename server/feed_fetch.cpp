@@ -84,7 +84,6 @@ void FeedFetcher::interrupt() {
 }
 
 FetchResult FeedFetcher::fetch(const std::string& url, const FetchLimits& limits) {
-    FetchResult stopped{.kind = FetchResult::Kind::Stopped};
     auto* multi = static_cast<CURLM*>(multi_);
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (multi == nullptr || !easy) {
@@ -111,7 +110,7 @@ FetchResult FeedFetcher::fetch(const std::string& url, const FetchLimits& limits
     }
     curl_multi_remove_handle(multi, easy.get());
     if (interrupted_) {
-        return stopped;
+        return FetchResult{.kind = FetchResult::Kind::Stopped};
     }
     return resultOf(code, easy.get(), sink);
 }

@@ -64,14 +64,14 @@ public:
     // stop(), then waits for the thread. Only the owner calls it.
     void finish();
 
-    // One ask on the caller's thread: fetch, read, store, log.
-    RelayAsk askOnce();
     // Has the relay's thread ask at once, and waits up to `limit` for the outcome of that ask (the
     // test-control route uses it in place of a due issue). Nothing when no ask ended in time.
     std::optional<RelayAsk> askNow(std::chrono::milliseconds limit);
 
 private:
     void run();
+    // One ask: fetch, read, store, log.
+    RelayAsk askOnce();
     // Until the next issue is due; nothing when no draw is stored.
     std::optional<int64_t> dueInMs() const;
     RelayAsk fault(RelayOutcome outcome, const std::string& cause) const;
