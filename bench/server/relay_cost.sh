@@ -5,7 +5,7 @@
 # without pause: every ASK_MS (default 100 ms, through the test-only --relay-timing) it fetches, reads
 # and checks 2,000 draws it already holds. A real relay asks every 10 s, and only while an issue is
 # late: a hundred times and more less. Prints each turn, the medians, their ratio (relay / generate)
-# and how often the relay asked.
+# and how often the relay asked; then the CPU time both servers use while nobody asks them.
 #   bench/server/relay_cost.sh [BUILD_DIR] [SECONDS] [CONNECTIONS] [ROUNDS] [ASK_MS]
 #   (default build/release, 5, 32, 3, 100)
 set -euo pipefail
@@ -27,7 +27,7 @@ generating=$base
 # Two more servers beside it, with the same deploy.ini; stopped when the script ends.
 extra_pids=()
 trap 'for pid in "${extra_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done; stop_loopback_server' EXIT
-start_extra() { # NAME ARGS...: prints the base address once it answers
+start_extra() { # NAME ARGS...: sets extra_base once it answers (not in a subshell: it keeps the pid)
     local name=$1
     shift
     local extra_port
@@ -36,7 +36,8 @@ start_extra() { # NAME ARGS...: prints the base address once it answers
         >"$work/$name.log" 2>&1 &
     extra_pids+=($!)
     for _ in $(seq 100); do
-        curl -s -o /dev/null "http://127.0.0.1:$extra_port/newphase" && { echo "http://127.0.0.1:$extra_port"; return 0; }
+        extra_base=http://127.0.0.1:$extra_port
+        curl -s -o /dev/null "$extra_base/newphase" && return 0
         sleep 0.1
     done
     echo "lottery-server $name did not answer" >&2
@@ -52,9 +53,10 @@ with open(sys.argv[1], "w") as f:
         f.write(f"201901{i // 120 + 1:02d}{i % 120 + 1:03d},{(i * 7919) % 100000:05d}\n")
 PY
 "$server" import "$work/archive.csv" --db "$work/archive.db" --deploy "$work/deploy.ini" >/dev/null
-archive=$(start_extra archive --source none --test-control)
-relaying=$(start_extra relay --source "$archive/feed.json?rows=2000" --test-control \
-    --relay-timing "$ask_ms,$ask_ms,10000")
+start_extra archive --source none --test-control
+archive=$extra_base
+start_extra relay --source "$archive/feed.json?rows=2000" --test-control --relay-timing "$ask_ms,$ask_ms,10000"
+relaying=$extra_base
 for _ in $(seq 100); do
     [[ $(curl -s "$relaying/newphase") == $(curl -s "$archive/newphase") ]] && break
     sleep 0.1
@@ -69,3 +71,13 @@ echo "(load before: $(cut -d' ' -f1-3 /proc/loadavg))"
 asks_before=$(asks)
 wrk_in_turns "--source generate" "$generating/newphase" "--source URL" "$relaying/newphase"
 echo "the relay asked $(($(asks) - asks_before)) times meanwhile"
+
+# The same cost without wrk's noise: CPU time each server spends over a few idle seconds.
+cpu_ms() { # PID: user + system CPU time so far, in ms
+    awk -v tick="$(getconf CLK_TCK)" '{print int(($14 + $15) * 1000 / tick)}' "/proc/$1/stat"
+}
+relay_pid=${extra_pids[1]}
+g0=$(cpu_ms "$server_pid")
+r0=$(cpu_ms "$relay_pid")
+sleep "$seconds"
+echo "idle for ${seconds}s: the generating server used $(($(cpu_ms "$server_pid") - g0)) ms of CPU, the relaying one $(($(cpu_ms "$relay_pid") - r0)) ms"
