@@ -51,6 +51,41 @@ std::string failure(sqlite3* db, const std::string& what) {
     return what + "：" + sqlite3_errmsg(db);
 }
 
+// A stored draw is never replaced: a draw of an issue already there changes nothing.
+constexpr const char* kInsertDraw = "INSERT INTO draws (issue, date, sequence, time, result, seed_base) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (issue) DO NOTHING";
+
+bool insertDraw(Statement& insert, const draws::DrawRecord& record) {
+    insert.bind(1, record.issueNumber());
+    insert.bind(2, record.date);
+    insert.bind(3, record.sequence);
+    insert.bind(4, record.time);
+    insert.bind(5, record.result);
+    insert.bind(6, int64_t{record.seedBase});
+    const bool done = sqlite3_step(insert.get()) == SQLITE_DONE;
+    sqlite3_reset(insert.get());
+    return done;
+}
+
+std::optional<std::string> resultOf(Statement& query, const std::string& issue) {
+    query.bind(1, issue);
+    std::optional<std::string> result;
+    if (sqlite3_step(query.get()) == SQLITE_ROW) {
+        result = query.text(0);
+    }
+    sqlite3_reset(query.get());
+    return result;
+}
+
+void noteAdded(const std::string& issue, AddReport& report) {
+    if (report.added++ == 0 || issue < report.oldestAdded) {
+        report.oldestAdded = issue;
+    }
+    if (issue > report.newestAdded) {
+        report.newestAdded = issue;
+    }
+}
+
 } // namespace
 
 DrawStore::DrawStore(sqlite3* db) : db_(db) {}
@@ -75,6 +110,7 @@ std::unique_ptr<DrawStore> DrawStore::open(const std::string& path, std::string&
         error = "开奖数据库 " + path + " 不可用：" + error;
         return nullptr;
     }
+    store->changedElsewhere(); // what is there now is what this connection starts from
     return store;
 }
 
@@ -93,27 +129,82 @@ bool DrawStore::add(const std::vector<draws::DrawRecord>& records, std::string& 
     if (!execute("BEGIN IMMEDIATE", error)) {
         return false;
     }
-    Statement insert(db_, "INSERT INTO draws (issue, date, sequence, time, result, seed_base) "
-                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT (issue) DO NOTHING");
+    Statement insert(db_, kInsertDraw);
     bool ok = insert.ok();
     for (size_t i = 0; ok && i < records.size(); ++i) {
-        const auto& record = records[i];
-        insert.bind(1, record.issueNumber());
-        insert.bind(2, record.date);
-        insert.bind(3, record.sequence);
-        insert.bind(4, record.time);
-        insert.bind(5, record.result);
-        insert.bind(6, int64_t{record.seedBase});
-        ok = sqlite3_step(insert.get()) == SQLITE_DONE;
-        sqlite3_reset(insert.get());
+        ok = insertDraw(insert, records[i]);
     }
     if (!ok) {
         error = failure(db_, "保存开奖结果失败");
-        std::string ignored;
-        execute("ROLLBACK", ignored);
+        rollBack();
         return false;
     }
-    return execute("COMMIT", error);
+    return commit(error);
+}
+
+bool DrawStore::addNew(const std::vector<draws::DrawRecord>& records, AddReport& report, std::string& error) {
+    std::lock_guard lock(mutex_);
+    report = AddReport{};
+    if (!execute("BEGIN IMMEDIATE", error)) {
+        return false;
+    }
+    Statement insert(db_, kInsertDraw);
+    Statement stored(db_, "SELECT result FROM draws WHERE issue = ?1");
+    bool ok = insert.ok() && stored.ok();
+    for (size_t i = 0; ok && i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!insertDraw(insert, record)) {
+            ok = false;
+        } else if (sqlite3_changes(db_) == 1) {
+            noteAdded(record.issueNumber(), report);
+        } else if (const auto storedResult = resultOf(stored, record.issueNumber()); !storedResult) {
+            ok = false;
+        } else if (*storedResult == record.result) {
+            ++report.skipped;
+        } else {
+            report = AddReport{.contradicted = record, .storedResult = *storedResult};
+            error = "第 " + record.issueNumber() + " 期已存的开奖号码是 " + *storedResult + "，与新来的 " +
+                    record.result + " 不符";
+            rollBack();
+            return false;
+        }
+    }
+    if (!ok) {
+        error = failure(db_, "保存开奖结果失败");
+        report = AddReport{};
+        rollBack();
+        return false;
+    }
+    if (!commit(error)) {
+        report = AddReport{};
+        return false;
+    }
+    return true;
+}
+
+bool DrawStore::changedElsewhere() {
+    std::lock_guard lock(mutex_);
+    Statement query(db_, "PRAGMA data_version");
+    if (!query.ok() || sqlite3_step(query.get()) != SQLITE_ROW) {
+        return false;
+    }
+    const int64_t version = sqlite3_column_int64(query.get(), 0);
+    const bool changed = version != dataVersion_;
+    dataVersion_ = version;
+    return changed;
+}
+
+bool DrawStore::commit(std::string& error) {
+    if (execute("COMMIT", error)) {
+        return true;
+    }
+    rollBack(); // a transaction left open would refuse every later one
+    return false;
+}
+
+void DrawStore::rollBack() {
+    std::string ignored;
+    execute("ROLLBACK", ignored);
 }
 
 namespace {

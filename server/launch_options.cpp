@@ -3,6 +3,9 @@
 #include "net/deploy.h"
 #include "server/whole_number.h"
 
+#include <algorithm>
+#include <array>
+
 namespace server {
 namespace {
 
@@ -38,6 +41,61 @@ bool readListen(const std::string& text, std::string& host, int& port) {
     return true;
 }
 
+bool readSource(const std::string& text, DrawSource& source) {
+    if (text == "generate" || text == "none") {
+        source = DrawSource{text == "none" ? DrawSourceKind::None : DrawSourceKind::Generate, ""};
+        return true;
+    }
+    if (text.starts_with("http://") || text.starts_with("https://")) {
+        source = DrawSource{DrawSourceKind::Relay, text};
+        return true;
+    }
+    return false;
+}
+
+// ASK_MS,MOST_MS,TIMEOUT_MS.
+bool readRelayTiming(const std::string& text, RelayTiming& timing) {
+    constexpr int64_t kMostMs = 86'400'000;
+    std::array<int64_t, 3> values{};
+    size_t start = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t comma = i + 1 < values.size() ? text.find(',', start) : text.size();
+        if (comma == std::string::npos) {
+            return false;
+        }
+        const auto value = readWholeNumber(std::string_view(text).substr(start, comma - start), 1, kMostMs);
+        if (!value) {
+            return false;
+        }
+        values[i] = *value;
+        start = comma + 1;
+    }
+    timing.askEveryMs = values[0];
+    timing.mostEveryMs = std::max(values[0], values[1]);
+    timing.timeoutMs = values[2];
+    return true;
+}
+
+// The choices that only make sense together.
+std::string checkCombinations(const LaunchOptions& options, bool relayTimingGiven) {
+    if (options.releaseVersion.empty() != options.releaseFile.empty()) {
+        return "--release-version 和 --release-file 必须一起给出";
+    }
+    if (!options.releaseSignature.empty() && options.releaseFile.empty()) {
+        return "--release-signature 只能与 --release-file 一起给出";
+    }
+    if (options.releaseVersion.find_first_of(" \t\r\n") != std::string::npos) {
+        return "--release-version 不能含空白字符：" + options.releaseVersion;
+    }
+    if (options.intervalSeconds > 0 && options.source.kind != DrawSourceKind::Generate) {
+        return "--interval 只用于 --source generate：转发和存档按开奖时间表";
+    }
+    if (relayTimingGiven && (!options.testControl || options.source.kind != DrawSourceKind::Relay)) {
+        return "--relay-timing 只用于测试，须与 --test-control 和上游地址 --source URL 一起给出";
+    }
+    return {};
+}
+
 } // namespace
 
 bool isWildcardHost(const std::string& host) {
@@ -53,6 +111,7 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
     LaunchParse parse;
     LaunchOptions& options = parse.options;
     options.deployPath = net::deployPath(executableDir);
+    bool relayTimingGiven = false;
     const auto fail = [&](const std::string& message) {
         parse.error = message;
         return parse;
@@ -83,6 +142,16 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
             if (!readNumber(value, 1, kMaxIntervalSeconds, options.intervalSeconds)) {
                 return fail("--interval 的取值应为 1 到 86400 之间的秒数：" + value);
             }
+        } else if (name == "--source") {
+            if (!readSource(value, options.source)) {
+                return fail("--source 的取值应为 generate、none 或以 http:// 或 https:// 开头的上游地址：" +
+                            value);
+            }
+        } else if (name == "--relay-timing") {
+            if (!readRelayTiming(value, options.relayTiming)) {
+                return fail("--relay-timing 的取值应为三个毫秒数 间隔,最长间隔,超时：" + value);
+            }
+            relayTimingGiven = true;
         } else if (name == "--release-version") {
             options.releaseVersion = value;
         } else if (name == "--release-file") {
@@ -103,14 +172,8 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
             return fail("无法识别的选项：" + name);
         }
     }
-    if (options.releaseVersion.empty() != options.releaseFile.empty()) {
-        return fail("--release-version 和 --release-file 必须一起给出");
-    }
-    if (!options.releaseSignature.empty() && options.releaseFile.empty()) {
-        return fail("--release-signature 只能与 --release-file 一起给出");
-    }
-    if (options.releaseVersion.find_first_of(" \t\r\n") != std::string::npos) {
-        return fail("--release-version 不能含空白字符：" + options.releaseVersion);
+    if (const std::string problem = checkCombinations(options, relayTimingGiven); !problem.empty()) {
+        return fail(problem);
     }
     parse.ok = true;
     return parse;
@@ -118,19 +181,31 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
 
 std::string usageText() {
     return "用法：lottery-server [选项]\n"
-           "参考开奖服务器：按开奖时间表开奖，讲客户端的协议，提供网页面板和更新文件。\n"
+           "      lottery-server import FILE... [--db FILE] [--deploy FILE]   导入过去的开奖（import "
+           "--help）\n"
+           "参考开奖服务器：按开奖时间表开奖，讲客户端的协议，提供网页面板、更新文件和开奖接口 /feed.json\n"
+           "（?rows=N 至多 2000，?date=YYYY-MM-DD）。\n"
            "\n"
            "  --listen ADDR:PORT        监听地址（默认 127.0.0.1:19200）\n"
            "  --deploy FILE             部署设置文件（默认为程序目录下的 deploy.ini，或环境变量 "
            "SSC_DEPLOY）\n"
            "  --db FILE                 SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
+           "  --source generate|none|URL\n"
+           "                            开奖来源：generate 本机开奖（默认）；none "
+           "只提供库中已有的开奖（存档）；\n"
+           "                            URL 转发上游开奖接口的 JSON（例如另一台服务器的\n"
+           "                            http://HOST:PORT/feed.json?rows=2000）：每期到点后每 10 秒问一次，\n"
+           "                            上游出错时渐退到 60 秒一次，直到该期出现\n"
            "  --interval SECONDS        演示节奏：每 SECONDS 秒开一期，期号仍按每天的期数换日\n"
-           "                            （默认按部署设置 lotteryTimetable 的开奖时间表）\n"
+           "                            （默认按部署设置 lotteryTimetable 的开奖时间表；只用于 generate）\n"
            "  --release-version V       \"init\" 公布的新版本号（与 --release-file 一起给出）\n"
            "  --release-file PATH       新版本的可执行文件\n"
            "  --release-signature PATH  发布者用 release-sign 为该文件做的签名（私钥不放在服务器上）\n"
            "  --public-url URL          公布的地址的前缀（默认 http://ADDR:PORT）\n"
-           "  --test-control            启用测试控制接口 /control/requests、/control/draw 和 /control/cut\n"
+           "  --test-control            启用测试控制接口 /control/requests、/control/draw、/control/cut\n"
+           "                            和 /control/relay（立即问一次上游）\n"
+           "  --relay-timing A,B,T      测试用（须与 --test-control "
+           "一起）：转发的间隔、最长间隔和超时，毫秒\n"
            "  --fault NAME[=VALUE]      模拟故障，可重复：\n" +
            faultHelp() + "  --help                    显示本说明\n";
 }

@@ -2,18 +2,33 @@
 // The command line of lottery-server.
 
 #include "server/faults.h"
+#include "server/relay_cadence.h"
 
 #include <string>
 #include <vector>
 
 namespace server {
 
+// Where new draws come from.
+enum class DrawSourceKind {
+    Generate, // made here on the schedule
+    None,     // nowhere: the server serves what is stored (an archive; lottery-server import adds)
+    Relay,    // an upstream feed of the results-feed JSON form
+};
+
+struct DrawSource {
+    DrawSourceKind kind = DrawSourceKind::Generate;
+    std::string url; // Relay: the upstream feed
+};
+
 struct LaunchOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 19200;
     std::string deployPath; // default: deploy.ini next to the executable (or $SSC_DEPLOY)
     std::string databasePath = "lottery.db";
-    int intervalSeconds = 0;    // 0: the lottery's daily schedule
+    int intervalSeconds = 0; // 0: the lottery's daily schedule; only for the Generate source
+    DrawSource source;
+    RelayTiming relayTiming;    // the relay's cadence; other than the default only for tests
     std::string releaseVersion; // with releaseFile: what "init" announces
     std::string releaseFile;
     std::string releaseSignature; // the operator's signature file of the release; optional

@@ -75,6 +75,10 @@ std::unique_ptr<Lottery> Lottery::open(const std::string& databasePath, const Lo
     if (!lottery->restoreNewest(error)) {
         return nullptr;
     }
+    if (!settings.makesDraws) {
+        lottery->publish();
+        return lottery;
+    }
     lottery->schedule_ =
         chooseSchedule(*lottery->store_, settings, lottery->calendar_, lottery->newestIssue_, nowUnix);
     if (!lottery->fitsSchedule(nowUnix, databasePath, error)) {
@@ -109,16 +113,15 @@ bool Lottery::restoreNewest(std::string& error) {
     if (latest.empty()) {
         return true;
     }
-    newestIssue_ = calendar_.issueFromTexts(latest[0].date, latest[0].sequence);
-    if (!newestIssue_) {
+    const auto newestIssue = calendar_.issueFromTexts(latest[0].date, latest[0].sequence);
+    if (!newestIssue) {
         error = "开奖数据库中最新一期的期号无法识别：" + latest[0].issueNumber() + "（开奖时间表每天 " +
                 std::to_string(calendar_.issuesPerDay()) + " 期）";
         return false;
     }
+    newestIssue_ = newestIssue;
     newest_ = latest[0];
-    if (latest.size() > 1) {
-        previous_ = latest[1];
-    }
+    previous_ = latest.size() > 1 ? latest[1] : draws::DrawRecord{};
     return true;
 }
 
@@ -163,17 +166,13 @@ bool Lottery::keep(const std::vector<draws::DrawRecord>& made, std::string& erro
     if (made.empty()) {
         return true;
     }
-    if (!store_->add(made, error)) {
-        return false;
-    }
-    previous_ = made.size() > 1 ? made[made.size() - 2] : newest_;
-    newest_ = made.back();
-    newestIssue_ = calendar_.issueFromTexts(newest_.date, newest_.sequence);
-    return true;
+    // Read back rather than taken from `made`: another process may have stored one of these issues
+    // first, and the stored draw is the one every answer must show.
+    return store_->add(made, error) && restoreNewest(error);
 }
 
 bool Lottery::catchUp(int64_t nowUnix, std::string& error) {
-    draws::Issue issue = newestIssue_ ? calendar_.next(*newestIssue_) : firstIssue(nowUnix);
+    draws::Issue issue = nextIssue(nowUnix);
     std::vector<draws::DrawRecord> made;
     while (schedule_.dueUnix(issue) <= nowUnix) {
         auto record = makeDraw(issue, schedule_.dueUnix(issue), error);
@@ -194,9 +193,16 @@ bool Lottery::catchUp(int64_t nowUnix, std::string& error) {
     return keep(made, error);
 }
 
+draws::Issue Lottery::nextIssue(int64_t nowUnix) const {
+    if (newestIssue_) {
+        return calendar_.next(*newestIssue_);
+    }
+    return settings_.makesDraws ? firstIssue(nowUnix) : calendar_.next(schedule_.latestDueAt(nowUnix));
+}
+
 void Lottery::publish() {
     auto snapshot = std::make_shared<LotterySnapshot>();
-    const draws::Issue next = newestIssue_ ? calendar_.next(*newestIssue_) : firstIssue(now());
+    const draws::Issue next = nextIssue(now());
     snapshot->pair.latest = newest_;
     snapshot->previous = previous_;
     snapshot->nextDueUnix = schedule_.dueUnix(next);
@@ -208,8 +214,8 @@ void Lottery::publish() {
 
 std::shared_ptr<const LotterySnapshot> Lottery::current() {
     auto snapshot = snapshot_.load();
-    if (now() < snapshot->nextDueUnix) {
-        return snapshot;
+    if (!settings_.makesDraws || now() < snapshot->nextDueUnix) {
+        return snapshot; // an overdue issue of a lottery that makes no draws waits for its draw
     }
     std::lock_guard lock(drawMutex_);
     const int64_t nowUnix = now();
@@ -226,11 +232,15 @@ std::shared_ptr<const LotterySnapshot> Lottery::current() {
 }
 
 bool Lottery::drawNow(std::string& error) {
+    if (!settings_.makesDraws) {
+        error = "本服务器不开奖，开奖结果只来自外部";
+        return false;
+    }
     std::lock_guard lock(drawMutex_);
     const int64_t nowUnix = now();
     bool ok = catchUp(nowUnix, error);
     if (ok) {
-        const draws::Issue issue = newestIssue_ ? calendar_.next(*newestIssue_) : firstIssue(nowUnix);
+        const draws::Issue issue = nextIssue(nowUnix);
         auto record = makeDraw(issue, nowUnix, error);
         ok = record && keep({*record}, error);
         if (ok) {
@@ -240,6 +250,28 @@ bool Lottery::drawNow(std::string& error) {
     }
     publish();
     return ok;
+}
+
+bool Lottery::addDraws(const std::vector<draws::DrawRecord>& records, AddReport& report, std::string& error) {
+    std::lock_guard lock(drawMutex_);
+    if (!store_->addNew(records, report, error)) {
+        return false;
+    }
+    const bool ok = report.added == 0 || restoreNewest(error);
+    publish();
+    return ok;
+}
+
+void Lottery::refreshFromStore() {
+    if (!store_->changedElsewhere()) {
+        return;
+    }
+    std::lock_guard lock(drawMutex_);
+    std::string error;
+    if (!restoreNewest(error)) {
+        std::fprintf(stderr, "读取开奖数据库失败：%s\n", error.c_str());
+    }
+    publish();
 }
 
 bool Lottery::recentDraws(int count, std::vector<draws::DrawRecord>& out, std::string& error) {

@@ -2,7 +2,8 @@
 // The lottery itself: makes each draw when the schedule says it is due (results and seedBase from the
 // strong random source, fixed when the draw is made), keeps every draw in the store, and holds the
 // newest state in memory so that the frequent questions ("what is the latest issue?") never touch
-// the database.
+// the database. A lottery that makes no draws serves what comes from outside: draws a relay adds
+// (addDraws), and draws another process stores (lottery-server import), noticed by refreshFromStore.
 
 #include "clock/clock.h"
 #include "draws/draw_record.h"
@@ -35,6 +36,8 @@ struct LotterySettings {
     // History made at first start at the demonstration pace: these whole days, then today's first 60
     // (today whole when the timetable has fewer issues a day).
     int pacedHistoryDays = 3;
+    // False: no draw is made here; the draws come from outside and the next issue waits for them.
+    bool makesDraws = true;
 };
 
 class Lottery {
@@ -49,6 +52,11 @@ public:
     std::shared_ptr<const LotterySnapshot> current();
     // Draws the next issue at once; at the demonstration pace the following issues are due from now on.
     bool drawNow(std::string& error);
+    // Stores draws from outside as DrawStore::addNew does; the newest state follows at once.
+    bool addDraws(const std::vector<draws::DrawRecord>& records, AddReport& report, std::string& error);
+    // Takes up what another process stored since the last look (the newest draw may have changed).
+    // Cheap when nothing changed; the server calls it on its tick.
+    void refreshFromStore();
 
     bool recentDraws(int count, std::vector<draws::DrawRecord>& out, std::string& error);
     bool drawsOfDate(const std::string& compactDate, std::vector<draws::DrawRecord>& out, std::string& error);
@@ -59,6 +67,7 @@ public:
 private:
     Lottery(std::unique_ptr<DrawStore> store, LotterySettings settings, const clocks::Clock& clock);
 
+    // Reads the newest two draws back from the store. The caller holds drawMutex_ (or is open()).
     bool restoreNewest(std::string& error);
     bool fitsSchedule(int64_t nowUnix, const std::string& databasePath, std::string& error) const;
     bool saveSchedule(std::string& error);
@@ -68,6 +77,7 @@ private:
                                               std::string& error) const;
     bool keep(const std::vector<draws::DrawRecord>& made, std::string& error);
     draws::Issue firstIssue(int64_t nowUnix) const;
+    draws::Issue nextIssue(int64_t nowUnix) const;
     void publish();
 
     std::unique_ptr<DrawStore> store_;

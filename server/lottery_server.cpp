@@ -2,6 +2,7 @@
 
 #include "clock/rate_pacer.h"
 #include "server/answer.h"
+#include "server/draw_feed.h"
 #include "server/panel_page.h"
 #include "server/routes.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr uint64_t kReleasePieceBytes = 64 * 1024;
 constexpr auto kTickPeriod = std::chrono::milliseconds(500);
+// How long /control/relay waits for the ask beyond the ask's own time-out.
+constexpr auto kRelayAskMargin = std::chrono::seconds(5);
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
@@ -78,6 +81,10 @@ LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySett
     if (options_.testControl) {
         protocol_.setCallObserver([this](const std::string& name) { counter_.add(name); });
     }
+    if (options_.source.kind == DrawSourceKind::Relay) {
+        relay_ = std::make_unique<Relay>(options_.source.url, lottery_, clocks::systemClock(),
+                                         options_.relayTiming);
+    }
     HttpLimits limits;
     limits.maxBodyBytes = kMaxBodyBytes;
     auto table = routes();
@@ -121,6 +128,7 @@ std::vector<HttpRoute> LotteryServer::routes() {
                               }));
     release.isPrefix = true;
     table.push_back(std::move(release));
+    table.push_back(route("GET", kFeedPath, HandlerWork::MayBlock, withFaults(feedHandler(lottery_))));
     return table;
 }
 
@@ -158,6 +166,22 @@ std::vector<HttpRoute> LotteryServer::controlRoutes() {
                               state["cut"] = cutOnDemand_.load();
                               response.setContent(jsonText(state), kJsonType);
                           }));
+    // The relay asks its upstream at once, as when an issue falls due; the answer is how that went.
+    table.push_back(route(
+        "POST", kControlRelayPath, HandlerWork::MayBlock, [this](const HttpRequest&, HttpResponse& response) {
+            const auto limit = std::chrono::milliseconds(options_.relayTiming.timeoutMs) + kRelayAskMargin;
+            const auto ask = relay_ ? relay_->askNow(limit) : std::nullopt;
+            if (!ask) {
+                response.status = relay_ ? 503 : 404;
+                response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
+                return;
+            }
+            nlohmann::ordered_json outcome;
+            outcome["outcome"] = relayOutcomeName(ask->outcome);
+            outcome["added"] = ask->added;
+            outcome["message"] = ask->message;
+            response.setContent(jsonText(outcome), kJsonType);
+        }));
     return table;
 }
 
@@ -189,16 +213,26 @@ bool LotteryServer::bind(std::string& error) {
 }
 
 bool LotteryServer::run() {
-    // Draws are made on time even while nobody asks.
+    if (relay_) {
+        relay_->start();
+    }
+    // Draws are made on time even while nobody asks, and draws another process stored are taken up.
     do {
+        lottery_.refreshFromStore();
         lottery_.current();
     } while (stopping_.waitFor(kTickPeriod));
     http_->stop();
+    if (relay_) {
+        relay_->finish();
+    }
     return true;
 }
 
 void LotteryServer::stop() {
     stopping_.raise();
+    if (relay_) {
+        relay_->stop();
+    }
 }
 
 std::string LotteryServer::baseUrlFor(const HttpRequest& request) const {

@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP face of the reference server: the protocol at "/", "/appinit.php" and the draw address, the
 // latest issue as plain text, the web-panel page and the state its script polls, the release file with
-// ranges, and (only when asked for) the test-control routes. Each is one handler in the table of routes
-// (routes()); the HTTP layer beneath (http_server.h) bounds what each connection may cost.
+// ranges, the draws as a results feed (draw_feed.h), and (only when asked for) the test-control routes.
+// With an upstream source it runs the relay (relay.h) beside the answers. Each is one handler in the
+// table of routes (routes()); the HTTP layer beneath (http_server.h) bounds what each connection may cost.
 
 #include "net/deploy.h"
 #include "server/forecast_maker.h"
@@ -11,6 +12,7 @@
 #include "server/launch_options.h"
 #include "server/lottery.h"
 #include "server/protocol_service.h"
+#include "server/relay.h"
 #include "server/release_file.h"
 #include "server/request_counter.h"
 #include "server/request_keys.h"
@@ -36,7 +38,8 @@ public:
     // Listens (port 0 picks a free one) and answers from then on.
     bool bind(std::string& error);
     int port() const { return port_; }
-    // Makes the draws on time until stop(), then closes every connection. True unless serving failed.
+    // Makes the draws on time (or relays them) until stop(), then closes every connection. True unless
+    // serving failed.
     bool run();
     // Safe from any thread, also before run().
     void stop();
@@ -65,6 +68,7 @@ private:
     // The cut fault switched on and off through the test-control route, as a network that goes down
     // and comes back.
     std::atomic<bool> cutOnDemand_{false};
+    std::unique_ptr<Relay> relay_; // with an upstream source only
     StopSignal stopping_;
     std::unique_ptr<HttpServer> http_;
     int port_ = 0;

@@ -1,8 +1,10 @@
 // lottery-server: the reference lottery server. Wires the command line, the deployment settings, the
 // draw store, the release file and the HTTP server together; SIGTERM and SIGINT stop it cleanly.
+// "lottery-server import ..." imports draws instead (draw_import.h).
 
 #include "clock/clock.h"
 #include "draws/deployment.h"
+#include "server/draw_import.h"
 #include "server/launch_options.h"
 #include "server/lottery.h"
 #include "server/lottery_server.h"
@@ -33,10 +35,25 @@ int fail(const std::string& message) {
     return kUsageError;
 }
 
+std::string sourceText(const server::DrawSource& source) {
+    switch (source.kind) {
+    case server::DrawSourceKind::Generate:
+        return "";
+    case server::DrawSourceKind::None:
+        return "，只提供库中已有的开奖";
+    case server::DrawSourceKind::Relay:
+        return "，转发 " + source.url;
+    }
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "import") {
+        return server::runImport({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
+    }
     const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
     if (!parse.ok) {
         std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n", parse.error.c_str());
@@ -77,6 +94,7 @@ int main(int argc, char** argv) {
     settings.intervalSeconds = options.intervalSeconds;
     settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
     settings.timetable = deploy.timetable;
+    settings.makesDraws = options.source.kind == server::DrawSourceKind::Generate;
     auto lottery = server::Lottery::open(options.databasePath, settings, clocks::systemClock(), error);
     if (!lottery) {
         return fail(error);
@@ -92,9 +110,10 @@ int main(int argc, char** argv) {
         httpServer.stop();
     });
     const auto latest = lottery->current()->pair.latest;
-    std::printf("lottery-server 已启动：%s（最新一期 %s）\n",
-                server::defaultPublicUrl(options.listenHost, httpServer.port()).c_str(),
-                latest.issueNumber().c_str());
+    const std::string newest = latest.date.empty() ? "库中尚无开奖" : "最新一期 " + latest.issueNumber();
+    std::printf("lottery-server 已启动：%s（%s）%s\n",
+                server::defaultPublicUrl(options.listenHost, httpServer.port()).c_str(), newest.c_str(),
+                sourceText(options.source).c_str());
     std::fflush(stdout);
 
     const bool served = httpServer.run();

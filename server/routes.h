@@ -14,8 +14,10 @@ inline constexpr std::string_view kPanelPath = "/panel";
 // What the panel page's script polls for: the latest issue, and the page's parts once a newer draw is made.
 inline constexpr std::string_view kPanelStatePath = "/panel.json";
 inline constexpr std::string_view kReleasePrefix = "/release/";
+inline constexpr std::string_view kFeedPath = "/feed.json";
 inline constexpr std::string_view kControlRequestsPath = "/control/requests";
 inline constexpr std::string_view kControlDrawPath = "/control/draw";
 inline constexpr std::string_view kControlCutPath = "/control/cut";
+inline constexpr std::string_view kControlRelayPath = "/control/relay";
 
 } // namespace server

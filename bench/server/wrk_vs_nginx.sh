@@ -18,6 +18,7 @@ done
 nginx_program=$(command -v nginx || echo /usr/sbin/nginx)
 
 source bench/lib/loopback_server.sh
+source bench/lib/wrk_turns.sh
 start_loopback_server "$server"
 
 # nginx's workers may run as another user: the folder must be readable by all.
@@ -51,25 +52,5 @@ done
 cmp -s <(curl -s "$base/newphase") <(curl -s "http://127.0.0.1:$nginx_port/newphase") ||
     echo "note: the latest issue changed during set-up; both still answer 11 bytes" >&2
 
-rate() {
-    wrk -t2 -c"$connections" -d"${seconds}s" "$1" | awk '/Requests\/sec/ {print $2}'
-}
-
 echo "GET /newphase, wrk -t2 -c$connections -d${seconds}s, $rounds rounds in turn (load: $(cut -d' ' -f1-3 /proc/loadavg))"
-server_rates=()
-nginx_rates=()
-for round in $(seq "$rounds"); do
-    s=$(rate "$base/newphase")
-    n=$(rate "http://127.0.0.1:$nginx_port/newphase")
-    server_rates+=("$s")
-    nginx_rates+=("$n")
-    printf 'round %d: lottery-server %10.0f/s   nginx %10.0f/s   ratio %.2f\n' "$round" "$s" "$n" \
-        "$(python3 -c "print($s / $n)")"
-done
-python3 - "${server_rates[*]}" "${nginx_rates[*]}" <<'PY'
-import statistics, sys
-server = [float(x) for x in sys.argv[1].split()]
-nginx = [float(x) for x in sys.argv[2].split()]
-s, n = statistics.median(server), statistics.median(nginx)
-print(f"median: lottery-server {s:,.0f}/s, nginx {n:,.0f}/s, ratio {s / n:.2f}")
-PY
+wrk_in_turns nginx "http://127.0.0.1:$nginx_port/newphase" lottery-server "$base/newphase"

@@ -84,6 +84,39 @@ TEST(LaunchOptions, RefusesWhatItCannotUse) {
     }
 }
 
+TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
+    using server::DrawSourceKind;
+    EXPECT_EQ(parseLaunchOptions({}, "/opt").options.source.kind, DrawSourceKind::Generate);
+    EXPECT_EQ(parseLaunchOptions({"--source", "none"}, "/opt").options.source.kind, DrawSourceKind::None);
+    const auto relay = parseLaunchOptions({"--source", "https://feed.example/cqssc.json?rows=20",
+                                           "--test-control", "--relay-timing", "50,200,1000"},
+                                          "/opt");
+    ASSERT_TRUE(relay.ok) << relay.error;
+    EXPECT_EQ(relay.options.source.kind, DrawSourceKind::Relay);
+    EXPECT_EQ(relay.options.source.url, "https://feed.example/cqssc.json?rows=20");
+    EXPECT_EQ(relay.options.relayTiming.askEveryMs, 50);
+    EXPECT_EQ(relay.options.relayTiming.mostEveryMs, 200);
+    EXPECT_EQ(relay.options.relayTiming.timeoutMs, 1000);
+    EXPECT_EQ(parseLaunchOptions({"--source", "http://x/feed.json"}, "/opt").options.relayTiming.timeoutMs,
+              10'000);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--source", "relay"},
+        {"--source", "ftp://x/feed.json"},
+        {"--source", "none", "--interval", "3"},
+        {"--source", "http://x/feed.json", "--relay-timing", "50,200,1000"}, // tests only
+        {"--test-control", "--relay-timing", "50,200,1000"},                 // no relay
+        {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200"},
+        {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,0"},
+        {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,1000,4"},
+    };
+    for (const auto& arguments : wrong) {
+        const auto parse = parseLaunchOptions(arguments, "/opt");
+        EXPECT_FALSE(parse.ok) << testing::PrintToString(arguments);
+        EXPECT_FALSE(parse.error.empty()) << testing::PrintToString(arguments);
+    }
+}
+
 TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
     testsupport::TempDir directory;
     const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"));
@@ -187,9 +220,10 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
 
 TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
     const std::string help = server::usageText();
-    for (const char* word : {"--listen", "--deploy", "--db", "--interval", "--release-version",
-                             "--release-file", "--release-signature", "--public-url", "--test-control",
-                             "--fault", "init-refuse", "release-slow"}) {
+    for (const char* word :
+         {"--listen", "--deploy", "--db", "--interval", "--release-version", "--release-file",
+          "--release-signature", "--public-url", "--test-control", "--fault", "init-refuse", "release-slow",
+          "--source", "--relay-timing", "/feed.json", "lottery-server import"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -201,6 +201,71 @@ TEST_F(LotteryTest, AFileThatIsNotADatabaseIsAClearError) {
     EXPECT_NE(error.find(database), std::string::npos) << error;
 }
 
+draws::DrawRecord drawOf(const std::string& issue, const std::string& result) {
+    return draws::DrawRecord{issue.substr(0, 8), issue.substr(8),
+                             issue.substr(0, 4) + "-" + issue.substr(4, 2) + "-" + issue.substr(6, 2) +
+                                 " 10:00:00",
+                             result, draws::derivedSeedBase(issue)};
+}
+
+// An archive or a relay: no draw is made, however late; draws from outside become the newest at once,
+// whether this lottery adds them or another process stores them.
+TEST_F(LotteryTest, ALotteryThatMakesNoDrawsServesTheDrawsFromOutside) {
+    LotterySettings outside;
+    outside.makesDraws = false;
+    auto lottery = open(outside);
+    EXPECT_TRUE(all(*lottery).empty());
+    EXPECT_TRUE(lottery->current()->pair.latest.date.empty());
+    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310025"); // the calendar's next
+    std::string error;
+    EXPECT_FALSE(lottery->drawNow(error));
+
+    server::AddReport report;
+    ASSERT_TRUE(
+        lottery->addDraws({drawOf("20260310023", "11111"), drawOf("20260310024", "22222")}, report, error))
+        << error;
+    EXPECT_EQ(report.added, 2u);
+    EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310024", "22222"));
+    EXPECT_EQ(lottery->current()->previous, drawOf("20260310023", "11111"));
+    clock.advanceSeconds(3600); // 025 to 030 are overdue: the clients keep seeing 024
+    EXPECT_EQ(lottery->current()->pair.latest.sequence, "024");
+    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310025");
+    EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-10 10:10:00");
+
+    // Same result again: skipped; another result: refused, nothing of the batch stored.
+    ASSERT_TRUE(lottery->addDraws({drawOf("20260310024", "22222")}, report, error));
+    EXPECT_EQ(report.added, 0u);
+    EXPECT_EQ(report.skipped, 1u);
+    EXPECT_FALSE(
+        lottery->addDraws({drawOf("20260310025", "33333"), drawOf("20260310023", "99999")}, report, error));
+    ASSERT_TRUE(report.contradicted);
+    EXPECT_EQ(report.contradicted->result, "99999");
+    EXPECT_EQ(report.storedResult, "11111");
+    EXPECT_NE(error.find("20260310023"), std::string::npos) << error;
+    EXPECT_EQ(all(*lottery).size(), 2u);
+
+    // Another connection, as lottery-server import: seen once the lottery looks.
+    auto importer = server::DrawStore::open(database, error);
+    ASSERT_TRUE(importer) << error;
+    ASSERT_TRUE(importer->addNew({drawOf("20260310025", "33333")}, report, error)) << error;
+    EXPECT_EQ(lottery->current()->pair.latest.sequence, "024");
+    lottery->refreshFromStore();
+    EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310025", "33333"));
+    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310026");
+}
+
+// A generating lottery shows the stored draw when another process stored its issue first.
+TEST_F(LotteryTest, AnIssueStoredFromOutsideIsTheOneItShows) {
+    auto lottery = open();
+    std::string error;
+    auto importer = server::DrawStore::open(database, error);
+    ASSERT_TRUE(importer) << error;
+    server::AddReport report;
+    ASSERT_TRUE(importer->addNew({drawOf("20260310025", "12345")}, report, error)) << error;
+    clock.setUnixSeconds(lottery->current()->nextDueUnix);
+    EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310025", "12345"));
+}
+
 // Each forecast draws from a generator of its own, so the server makes them on its threads at once.
 TEST_F(LotteryTest, ForecastsMadeOnSeveralThreadsAtOnceAreTheOnesMadeOneAtATime) {
     auto lottery = open();

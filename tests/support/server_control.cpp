@@ -31,6 +31,15 @@ bool setNetworkCut(const ServerProcess& server, bool cut) {
     return answer.is_object() && answer.value("cut", !cut) == cut;
 }
 
+RelayAskResult askRelay(const ServerProcess& server) {
+    const auto answer =
+        nlohmann::json::parse(net::postForm(server.baseUrl() + "/control/relay", ""), nullptr, false);
+    if (!answer.is_object() || !answer.contains("outcome")) {
+        return {};
+    }
+    return RelayAskResult{answer["outcome"].get<std::string>(), answer.value("added", 0)};
+}
+
 std::vector<draws::DrawRecord> newestDraws(const ServerProcess& server, int count) {
     constexpr int32_t kAppId = 1011;
     draws::ServerApi api(server.deploy());

@@ -24,6 +24,15 @@ bool drawNow(const ServerProcess& server);
 // when the server took it.
 bool setNetworkCut(const ServerProcess& server, bool cut);
 
+// What a relaying server (--source URL) made of one ask of its upstream, asked for at once through
+// the test-control route: the outcome's name (server/relay.h: "added", "timeout", ...; empty when the
+// route failed) and how many draws it added.
+struct RelayAskResult {
+    std::string outcome;
+    int added = 0;
+};
+RelayAskResult askRelay(const ServerProcess& server);
+
 // The server's newest `count` draws, newest first, through the client's recent-draws call; none when
 // the call fails.
 std::vector<draws::DrawRecord> newestDraws(const ServerProcess& server, int count);

@@ -1,0 +1,49 @@
+#pragma once
+// One GET of an upstream feed over libcurl, bounded in time and in size and ended at once from another
+// thread: the relay's only network call. http and https only; redirects followed a few times.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+struct FetchLimits {
+    int64_t timeoutMs = 10'000;             // the whole exchange, the connection included
+    size_t mostBodyBytes = size_t{1} << 20; // a longer body is not read on
+};
+
+struct FetchResult {
+    enum class Kind {
+        Body,      // a 2xx answer within the limits
+        NoAnswer,  // no connection, or it broke (detail says why)
+        TimedOut,  // not answered within the time-out
+        BadStatus, // an answer with another status
+        TooLarge,  // a body beyond the limit
+        Stopped,   // interrupted
+    };
+    Kind kind = Kind::NoAnswer;
+    std::string body;
+    long status = 0;
+    std::string detail; // libcurl's explanation of a failure
+};
+
+class FeedFetcher {
+public:
+    FeedFetcher();
+    ~FeedFetcher();
+    FeedFetcher(const FeedFetcher&) = delete;
+    FeedFetcher& operator=(const FeedFetcher&) = delete;
+
+    // One fetch at a time, on one thread.
+    FetchResult fetch(const std::string& url, const FetchLimits& limits);
+    // Safe from any thread: the fetch in progress ends at once, and every later one does not start.
+    void interrupt();
+
+private:
+    void* multi_; // the CURLM handle the fetches wait in
+    std::atomic<bool> interrupted_{false};
+};
+
+} // namespace server
