@@ -132,15 +132,17 @@ RelayAsk Relay::askOnce() {
         return fault(RelayOutcome::TooLarge,
                      "上游的应答超过 " + std::to_string(timing_.mostAnswerBytes) + " 字节");
     }
-    if (!nlohmann::json::accept(fetched.body)) {
-        return fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
-    }
+    // A good answer is parsed once; only a refused one is looked at again, to say whether it is JSON.
+    const auto refuse = [&](const std::string& cause) {
+        return nlohmann::json::accept(fetched.body) ? fault(RelayOutcome::BadRows, cause)
+                                                    : fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
+    };
     if (draws::detectDrawFileForm(fetched.body) != draws::DrawFileForm::FeedJson) {
-        return fault(RelayOutcome::BadRows, "上游的应答不是开奖接口的形式");
+        return refuse("上游的应答不是开奖接口的形式");
     }
     const draws::DrawFileRead read = draws::readDrawFile(fetched.body, lottery_.calendar());
     if (!read.ok) {
-        return fault(RelayOutcome::BadRows, "上游的开奖有误（" + read.error + "）");
+        return refuse("上游的开奖有误（" + read.error + "）");
     }
     if (const auto* early = drawLongBeforeItsTime(read.draws, lottery_.calendar(), clock_.unixSeconds())) {
         return fault(RelayOutcome::BadRows,
