@@ -214,7 +214,7 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
 
     httpServer.stop();
     auto served = std::async(std::launch::async, [&] { httpServer.run(); });
-    EXPECT_EQ(served.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(served.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
