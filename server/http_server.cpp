@@ -12,6 +12,7 @@
 #include <mutex>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace server {
@@ -390,7 +391,8 @@ void HttpServer::Impl::stop() {
             return;
         }
     }
-    MHD_quiesce_daemon(daemon);
+    // From here on the listening socket is ours to close, once the daemon's threads are gone.
+    const MHD_socket listening = MHD_quiesce_daemon(daemon);
     alarms.ringAllNow();
     {
         // Suspended connections must be back in the loop before the daemon stops.
@@ -399,6 +401,9 @@ void HttpServer::Impl::stop() {
     }
     MHD_stop_daemon(daemon);
     daemon = nullptr;
+    if (listening != MHD_INVALID_SOCKET) {
+        ::close(listening);
+    }
 }
 
 HttpServer::HttpServer(std::vector<HttpRoute> routes, HttpHandler notFound, HttpLimits limits)

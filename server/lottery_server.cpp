@@ -212,7 +212,7 @@ bool LotteryServer::bind(std::string& error) {
     return true;
 }
 
-bool LotteryServer::run() {
+void LotteryServer::run() {
     if (relay_) {
         relay_->start();
     }
@@ -225,7 +225,6 @@ bool LotteryServer::run() {
     if (relay_) {
         relay_->finish();
     }
-    return true;
 }
 
 void LotteryServer::stop() {

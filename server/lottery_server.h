@@ -38,9 +38,8 @@ public:
     // Listens (port 0 picks a free one) and answers from then on.
     bool bind(std::string& error);
     int port() const { return port_; }
-    // Makes the draws on time (or relays them) until stop(), then closes every connection. True unless
-    // serving failed.
-    bool run();
+    // Makes the draws on time (or relays them) until stop(), then closes every connection.
+    void run();
     // Safe from any thread, also before run().
     void stop();
 

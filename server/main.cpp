@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
                 sourceText(options.source).c_str());
     std::fflush(stdout);
 
-    const bool served = httpServer.run();
+    httpServer.run();
     // Wake the waiter if the server stopped for another reason.
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();
-    return served ? 0 : fail("监听套接字出错，服务已停止");
+    return 0;
 }

@@ -8,6 +8,26 @@
 #include <nlohmann/json.hpp>
 
 namespace server {
+namespace {
+
+// A draw cannot be known long before its issue falls due: stored, a draw of a wrong date would stay the
+// newest for good, and the relay would wait for the time of the issue after it. The margin leaves room
+// for clocks that differ and for an upstream at the demonstration pace, whose today runs ahead of the
+// calendar's times.
+constexpr int64_t kMostSecondsEarly = 86'400;
+
+const draws::DrawRecord* drawLongBeforeItsTime(const std::vector<draws::DrawRecord>& draws,
+                                               const draws::LotteryCalendar& calendar, int64_t nowUnix) {
+    for (const auto& draw : draws) {
+        const auto issue = calendar.issueFromTexts(draw.date, draw.sequence);
+        if (issue && calendar.dueUnix(*issue) > nowUnix + kMostSecondsEarly) {
+            return &draw;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 std::string_view relayOutcomeName(RelayOutcome outcome) {
     static constexpr std::array<std::string_view, 11> kNames = {
@@ -112,15 +132,21 @@ RelayAsk Relay::askOnce() {
         return fault(RelayOutcome::TooLarge,
                      "上游的应答超过 " + std::to_string(timing_.mostAnswerBytes) + " 字节");
     }
-    if (!nlohmann::json::accept(fetched.body)) {
-        return fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
-    }
+    // A good answer is parsed once; only a refused one is looked at again, to say whether it is JSON.
+    const auto refuse = [&](const std::string& cause) {
+        return nlohmann::json::accept(fetched.body) ? fault(RelayOutcome::BadRows, cause)
+                                                    : fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
+    };
     if (draws::detectDrawFileForm(fetched.body) != draws::DrawFileForm::FeedJson) {
-        return fault(RelayOutcome::BadRows, "上游的应答不是开奖接口的形式");
+        return refuse("上游的应答不是开奖接口的形式");
     }
     const draws::DrawFileRead read = draws::readDrawFile(fetched.body, lottery_.calendar());
     if (!read.ok) {
-        return fault(RelayOutcome::BadRows, "上游的开奖有误（" + read.error + "）");
+        return refuse("上游的开奖有误（" + read.error + "）");
+    }
+    if (const auto* early = drawLongBeforeItsTime(read.draws, lottery_.calendar(), clock_.unixSeconds())) {
+        return fault(RelayOutcome::BadRows,
+                     "上游的开奖有误（第 " + early->issueNumber() + " 期远未到开奖时间）");
     }
     AddReport report;
     std::string error;

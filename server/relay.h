@@ -3,8 +3,8 @@
 // or a public results feed) become this server's draws. It never makes up a result; it stores every
 // draw an answer carries that is not stored yet, earlier missing ones too, and leaves the stored ones
 // as they are. An answer that fails in any way (no answer, time-out, another status, over the size
-// limit, not JSON, a bad row, a result that contradicts a stored draw) stores nothing and is logged
-// with its cause. When it asks: relay_cadence.h.
+// limit, not JSON, a bad row, a draw of an issue not due for more than a day, a result that
+// contradicts a stored draw) stores nothing and is logged with its cause. When it asks: relay_cadence.h.
 //
 // The asks run on the relay's own thread over libcurl, outside every lock the request handlers wait
 // on; the handlers see the new draws through the lottery's snapshot. stop() ends a fetch in progress
@@ -34,7 +34,7 @@ enum class RelayOutcome {
     BadStatus,     // an answer with a status other than 2xx
     TooLarge,      // an answer over the size limit
     NotJson,       // an answer that is not JSON
-    BadRows,       // JSON that is not the feed form, or a row that is wrong
+    BadRows,       // JSON that is not the feed form, a row that is wrong, or one long before its time
     Contradiction, // a draw whose result differs from the stored one
     StoreFailed,   // the database refused
     Stopped,       // the server is stopping

@@ -1,6 +1,5 @@
 #pragma once
-// A one-way signal that ends waits early: the server's pauses (a delay fault, a paced download, the
-// draw ticker) wake as soon as it is stopping.
+// A one-way signal that ends a wait early: the server's draw ticker wakes as soon as it is stopping.
 
 #include <chrono>
 #include <condition_variable>
@@ -16,10 +15,6 @@ public:
             raised_ = true;
         }
         wake_.notify_all();
-    }
-    bool raised() {
-        std::lock_guard lock(mutex_);
-        return raised_;
     }
     // Waits until the moment; false when the signal came first (or had come already).
     bool waitUntil(std::chrono::steady_clock::time_point moment) {

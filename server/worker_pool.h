@@ -1,6 +1,7 @@
 #pragma once
 // A fixed set of threads that run posted jobs in turn: the handlers that may block (the database, the
-// forecasts, a paused answer) run here, never on the threads that move the connections' bytes.
+// forecasts, the relay's test-control ask) run here, never on the threads that move the connections'
+// bytes.
 
 #include <condition_variable>
 #include <cstddef>

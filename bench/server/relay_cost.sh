@@ -30,16 +30,11 @@ trap 'for pid in "${extra_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/
 start_extra() { # NAME ARGS...: sets extra_base once it answers (not in a subshell: it keeps the pid)
     local name=$1
     shift
-    local extra_port
-    extra_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-    "$server" --listen "127.0.0.1:$extra_port" --deploy "$work/deploy.ini" --db "$work/$name.db" "$@" \
+    extra_base=http://127.0.0.1:$(free_loopback_port)
+    "$server" --listen "${extra_base#http://}" --deploy "$work/deploy.ini" --db "$work/$name.db" "$@" \
         >"$work/$name.log" 2>&1 &
     extra_pids+=($!)
-    for _ in $(seq 100); do
-        extra_base=http://127.0.0.1:$extra_port
-        curl -s -o /dev/null "$extra_base/newphase" && return 0
-        sleep 0.1
-    done
+    wait_until_answering "$extra_base/newphase" && return 0
     echo "lottery-server $name did not answer" >&2
     return 1
 }

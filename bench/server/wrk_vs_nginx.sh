@@ -26,7 +26,7 @@ chmod 755 "$work"
 mkdir -p "$work/www"
 curl -s "$base/newphase" >"$work/www/newphase"
 chmod 644 "$work/www/newphase"
-nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+nginx_port=$(free_loopback_port)
 cat >"$work/nginx.conf" <<CONF
 worker_processes 2;
 daemon off;
@@ -45,10 +45,7 @@ CONF
 "$nginx_program" -c "$work/nginx.conf" -p "$work" &
 nginx_pid=$!
 trap 'kill $nginx_pid 2>/dev/null; wait $nginx_pid 2>/dev/null; stop_loopback_server' EXIT
-for _ in $(seq 50); do
-    curl -s -o /dev/null "http://127.0.0.1:$nginx_port/newphase" && break
-    sleep 0.1
-done
+wait_until_answering "http://127.0.0.1:$nginx_port/newphase" || { echo "nginx did not answer" >&2; exit 1; }
 cmp -s <(curl -s "$base/newphase") <(curl -s "http://127.0.0.1:$nginx_port/newphase") ||
     echo "note: the latest issue changed during set-up; both still answer 11 bytes" >&2
 

@@ -259,6 +259,12 @@ TEST_F(LocalUpstreamRelay, NoUpstreamFaultChangesWhatIsStoredAndTheServerAnswers
                                           json),
          "bad-rows"},
         {"not the feed form", nettest::RawHttpServer::response(200, "[1,2,3]", json), "bad-rows"},
+        // A draw cannot be known long before its issue is due: stored, a wrong date would stay the newest
+        // for good and the relay would wait for the issue after it.
+        {"a date to come",
+         nettest::RawHttpServer::response(
+             200, R"({"data":[{"expect":"20990709003","opencode":"3,3,3,3,3"}]})", json),
+         "bad-rows"},
         {"contradiction", feedAnswer({{3, "33333"}, {2, "22222"}, {1, "99999"}}), "contradiction"},
         {"error status", nettest::RawHttpServer::response(503, feedText({{3, "33333"}}), json), "status"},
     };
