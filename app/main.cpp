@@ -3,7 +3,7 @@
 #include "app/build_constants.h"
 #include "app/shell.h"
 #include "app/theme.h"
-#include "ui/dialogs.h"
+#include "ui/message_boxes.h"
 #include "ui/qt_translations.h"
 
 #include <QApplication>
@@ -27,11 +27,8 @@ int main(int argc, char** argv) {
 
     app::ShellOptions options;
     options.runDirectory = QCoreApplication::applicationDirPath().toStdString();
-    std::unique_ptr<ui::Dialogs> transcript;
-    if (const QByteArray file = qgetenv(ui::kDialogTranscriptVariable); !file.isEmpty()) {
-        transcript = std::make_unique<ui::TranscriptDialogs>(file.toStdString());
-        options.dialogs = transcript.get();
-    }
+    const std::unique_ptr<ui::Dialogs> dialogs = ui::programDialogs();
+    options.dialogs = dialogs.get();
     app::Shell shell(std::move(options));
     if (!shell.start()) {
         return 0;
