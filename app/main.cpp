@@ -3,11 +3,9 @@
 #include "app/build_constants.h"
 #include "app/shell.h"
 #include "app/theme.h"
-#include "ui/message_boxes.h"
 #include "ui/qt_translations.h"
 
 #include <QApplication>
-#include <memory>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -27,8 +25,6 @@ int main(int argc, char** argv) {
 
     app::ShellOptions options;
     options.runDirectory = QCoreApplication::applicationDirPath().toStdString();
-    const std::unique_ptr<ui::Dialogs> dialogs = ui::programDialogs();
-    options.dialogs = dialogs.get();
     app::Shell shell(std::move(options));
     if (!shell.start()) {
         return 0;
