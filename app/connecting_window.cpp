@@ -18,13 +18,13 @@ constexpr QPoint kDesignPosition{50, 50};
 
 } // namespace
 
-void endProcessNow() {
+void endProcessNow(int exitCode) {
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitCode);
 }
 
 ConnectingWindow::ConnectingWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), onCloseRequest_(endProcessNow) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), onCloseRequest_([] { endProcessNow(); }) {
     setObjectName(QStringLiteral("ConnectingWindow"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);

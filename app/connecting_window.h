@@ -38,8 +38,8 @@ private:
     std::function<void()> onCloseRequest_;
 };
 
-// Ends the process at once with exit code 0: nothing is left to save, since settings are written when
-// they change.
-[[noreturn]] void endProcessNow();
+// Ends the process at once (with exit code 0 unless told): nothing is left to save, since settings are
+// written when they change.
+[[noreturn]] void endProcessNow(int exitCode = 0);
 
 } // namespace app

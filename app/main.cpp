@@ -3,11 +3,9 @@
 #include "app/build_constants.h"
 #include "app/shell.h"
 #include "app/theme.h"
-#include "ui/dialogs.h"
 #include "ui/qt_translations.h"
 
 #include <QApplication>
-#include <memory>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -27,11 +25,6 @@ int main(int argc, char** argv) {
 
     app::ShellOptions options;
     options.runDirectory = QCoreApplication::applicationDirPath().toStdString();
-    std::unique_ptr<ui::Dialogs> transcript;
-    if (const QByteArray file = qgetenv(ui::kDialogTranscriptVariable); !file.isEmpty()) {
-        transcript = std::make_unique<ui::TranscriptDialogs>(file.toStdString());
-        options.dialogs = transcript.get();
-    }
     app::Shell shell(std::move(options));
     if (!shell.start()) {
         return 0;

@@ -46,7 +46,7 @@ Shell::Shell(ShellOptions options)
     : options_(std::move(options)),
       planView_(planManager_, recentDraws_, state_.planSettings, clockOf(options_)) {
     if (options_.dialogs == nullptr) {
-        ownDialogs_ = std::make_unique<ui::MessageBoxDialogs>();
+        ownDialogs_ = ui::programDialogs();
         dialogs_ = ownDialogs_.get();
     } else {
         dialogs_ = options_.dialogs;

@@ -49,7 +49,7 @@ struct ShellOptions {
     std::function<bool(const AppState& state, const draws::InitInfo& init, ui::Dialogs& dialogs,
                        ConnectingNotice& notice)>
         updateCheck;
-    ui::Dialogs* dialogs = nullptr;                 // unset: real message boxes
+    ui::Dialogs* dialogs = nullptr;                 // unset: ui::programDialogs()
     std::function<void()> onConnectingCloseRequest; // unset: the process ends at once
     const clocks::Clock* clock = nullptr;           // unset: the system clock
 };

@@ -1,12 +1,11 @@
 #include "app/update_hook.h"
 
+#include "app/connecting_window.h"
 #include "signing/embedded_key.h"
 #include "ui/detached_process.h"
 #include "update/update_check.h"
 
 #include <QCoreApplication>
-#include <cstdio>
-#include <cstdlib>
 
 namespace app {
 namespace {
@@ -21,10 +20,7 @@ public:
     bool startDetached(const std::string& program, const std::vector<std::string>& arguments) override {
         return ui::startDetached(program, arguments);
     }
-    void endProcess(int exitCode) override {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
+    void endProcess(int exitCode) override { endProcessNow(exitCode); }
 
 private:
     ConnectingNotice& notice_;

@@ -5,7 +5,9 @@
 //   MessageBoxDialogs (ui/message_boxes.h)  real boxes, for the programs
 //   ScriptedDialogs                         tests: records every box and answers from a script
 //   TranscriptDialogs                       runs without a person at the screen: writes every box to a
-//                                           file (the client does so when SSC_DIALOG_TRANSCRIPT names one)
+//                                           file (ui::programDialogs() in ui/message_boxes.h gives it
+//                                           to the client and the updater when SSC_DIALOG_TRANSCRIPT
+//                                           names one)
 // This header and its source use no Qt, so update/ can ask the user without linking it.
 
 #include <deque>

@@ -1,6 +1,7 @@
 #include "ui/message_boxes.h"
 
 #include <QAbstractButton>
+#include <QByteArray>
 #include <QMessageBox>
 #include <memory>
 #include <utility>
@@ -52,6 +53,13 @@ std::unique_ptr<QMessageBox> makeMessageBox(Buttons buttons, const std::string& 
 bool MessageBoxDialogs::show(Buttons buttons, const std::string& text) {
     const auto answer = static_cast<QMessageBox::StandardButton>(makeMessageBox(buttons, text)->exec());
     return answer == QMessageBox::Ok || answer == QMessageBox::Retry;
+}
+
+std::unique_ptr<Dialogs> programDialogs() {
+    if (const QByteArray file = qgetenv(kDialogTranscriptVariable); !file.isEmpty()) {
+        return std::make_unique<TranscriptDialogs>(file.toStdString());
+    }
+    return std::make_unique<MessageBoxDialogs>();
 }
 
 } // namespace ui

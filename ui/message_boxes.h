@@ -5,6 +5,8 @@
 
 #include "ui/dialogs.h"
 
+#include <memory>
+
 namespace ui {
 
 inline constexpr const char* kOkButtonText = "确定";
@@ -15,5 +17,8 @@ class MessageBoxDialogs final : public Dialogs {
 public:
     bool show(Buttons buttons, const std::string& text) override;
 };
+
+// The boxes a program shows: real ones, or a transcript when kDialogTranscriptVariable names a file.
+std::unique_ptr<Dialogs> programDialogs();
 
 } // namespace ui

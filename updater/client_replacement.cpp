@@ -3,22 +3,15 @@
 #include "signing/release_statement.h"
 #include "text/digest.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fcntl.h>
 #include <filesystem>
+#include <strings.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace updater {
 namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Execute permission wherever the file can be read; nobody but its owner may write it.
 bool makeExecutable(int descriptor) {
@@ -55,7 +48,7 @@ DownloadCheck checkDownload(int descriptor, int64_t expectedBytes, const std::st
     }
     // Without a usable digest nothing vouches for the file, so it is never put in place.
     if (!signing::isSha256Hex(expectedSha256) ||
-        text::sha256HexOfDescriptor(descriptor) != lowerCase(expectedSha256)) {
+        ::strcasecmp(text::sha256HexOfDescriptor(descriptor).c_str(), expectedSha256.c_str()) != 0) {
         return DownloadCheck::WrongDigest;
     }
     return DownloadCheck::Good;

@@ -26,10 +26,7 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(false); // the window may be hidden in the notification area
     ui::installQtChinese(application);
-    std::unique_ptr<ui::Dialogs> dialogs = std::make_unique<ui::MessageBoxDialogs>();
-    if (const QByteArray file = qgetenv(ui::kDialogTranscriptVariable); !file.isEmpty()) {
-        dialogs = std::make_unique<ui::TranscriptDialogs>(file.toStdString());
-    }
+    const std::unique_ptr<ui::Dialogs> dialogs = ui::programDialogs();
     updater::UpdaterWindow window(*parsed, updater::ownDirectory(), *dialogs,
                                   std::string(signing::embeddedPublicKeyPem()));
     QObject::connect(&window, &updater::UpdaterWindow::ended, &application, &QApplication::quit,

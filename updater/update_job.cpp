@@ -130,8 +130,13 @@ bool UpdateJob::begin() {
 }
 
 void UpdateJob::pause() {
-    if (phase_ == JobPhase::Downloading) {
-        resumeState_ = downloader_.pause();
+    if (phase_ != JobPhase::Downloading) {
+        return;
+    }
+    resumeState_ = downloader_.pause();
+    // A transfer that ended before the pause stays to be collected: resuming it would start a failed
+    // one over and lose its failure.
+    if (!downloader_.isOver()) {
         phase_ = JobPhase::Paused;
     }
 }

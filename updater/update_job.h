@@ -56,7 +56,8 @@ public:
     // has ended), or when the job is not Ready.
     bool begin();
 
-    // Downloading ↔ Paused; a paused transfer keeps its bytes and continues after them.
+    // Downloading ↔ Paused; a paused transfer keeps its bytes and continues after them. A transfer that
+    // is already over (finished or failed) is not paused: the job stays Downloading and transferOver().
     void pause();
     void resume();
     void setSpeedLimit(int64_t bytesPerSecond);

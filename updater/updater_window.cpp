@@ -206,6 +206,10 @@ void UpdaterWindow::progressTick() {
 void UpdaterWindow::togglePause() {
     if (job_.phase() == JobPhase::Downloading) {
         job_.pause();
+        if (job_.transferOver()) {
+            complete(); // it ended before the click: there is nothing left to pause
+            return;
+        }
         progressTimer_->stop();
         speed_->setText(kPausedSpeed);
         pauseButton_->setText(kResumeCaption);

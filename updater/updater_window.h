@@ -39,7 +39,6 @@ public:
     // message) when the program must end instead.
     bool prepare();
 
-    const UpdateJob& job() const { return job_; }
     const UpdaterPaths& paths() const { return job_.paths(); }
     int64_t totalBytes() const { return job_.totalBytes(); }
     const Downloader& downloader() const { return job_.downloader(); }

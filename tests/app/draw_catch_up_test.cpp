@@ -3,7 +3,6 @@
 #include "app/draw_clock.h"
 #include "app/main_window.h"
 #include "app/plan_text_box.h"
-#include "draws/draw_watcher.h"
 #include "tests/app/shell_harness.h"
 
 #include <QLabel>
@@ -45,13 +44,6 @@ class DrawCatchUpTest : public ::testing::Test {
 protected:
     DrawCatchUpTest() : server(apptest::quietServer()), client(server) {}
 
-    // Past the announced time and the poll gate: the next step polls.
-    void makeDue() {
-        client.clock.setUnixSeconds(std::max(client->drawWatcher()->nextDrawTime(),
-                                             client.clock.unixSeconds() + draws::kPollGateSeconds) +
-                                    1);
-    }
-
     // The client took the server's `count` newest draws, all made after `heldBefore`, the newest draw it
     // held: they head its recent draws and history list, newest first, and the labels show the newest.
     void expectTookNewest(size_t count, const DrawRecord& heldBefore) {
@@ -89,13 +81,13 @@ TEST_F(DrawCatchUpTest, DrawsMadeWhileTheNetworkIsCutAllReachTheHistoryAndThePla
     for (int draw = 0; draw < 3; ++draw) {
         ASSERT_TRUE(apptest::drawNow(server));
     }
-    makeDue();
+    client.makeDrawDue();
     client.clockStep();
     EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("正在开奖……"));
     EXPECT_EQ(client->recentDraws().size(), 50u);
 
     ASSERT_TRUE(testsupport::setNetworkCut(server, false));
-    makeDue();
+    client.makeDrawDue();
     client.clockStep();
 
     expectTookNewest(3, heldBefore);
@@ -126,7 +118,7 @@ TEST_F(DrawCatchUpTest, TheNextIssueCostsNoRecentDrawsRequest) {
     const DrawRecord heldBefore = client->recentDraws().front();
     const int recentRequests = apptest::requestCount(server, "fn:select_draw");
     ASSERT_TRUE(apptest::drawNow(server));
-    makeDue();
+    client.makeDrawDue();
     client.clockStep();
     EXPECT_EQ(apptest::requestCount(server, "fn:select_draw"), recentRequests);
 
@@ -141,16 +133,16 @@ TEST_F(DrawCatchUpTest, ATickNestedWhileMissedDrawsAreTakenBringsNoDrawBetweenTh
     // While the first missed draw is settled, another draw is made and a due tick runs nested.
     nestingTarget.setNested([this] {
         ASSERT_TRUE(apptest::drawNow(server));
-        makeDue();
+        client.makeDrawDue();
         client.clockStep();
     });
     nestingTarget.attach(*client);
-    makeDue();
+    client.makeDrawDue();
     client.clockStep();
     EXPECT_EQ(client->recentDraws().size(), 52u);
 
     // The draw made meanwhile comes with the next poll, after the others.
-    makeDue();
+    client.makeDrawDue();
     client.clockStep();
     expectTookNewest(3, heldBefore);
 }

@@ -1,7 +1,6 @@
 // What a client showed live is what it shows after a restart, and what plan-backtest writes over the
 // server's draws: a newly arrived draw salts its forecast as a rebuild does.
 #include "app/plan_text_box.h"
-#include "draws/draw_watcher.h"
 #include "tests/app/shell_harness.h"
 #include "tests/support/child_process.h"
 #include "tests/support/paths.h"
@@ -38,8 +37,7 @@ bool keepNewestDraws(const ServerProcess& server, int count) {
 void drawLive(ShellHarness& client, const ServerProcess& server) {
     const size_t before = client->recentDraws().size();
     ASSERT_TRUE(testsupport::drawNow(server));
-    const int64_t due = std::max(client->drawWatcher()->nextDrawTime(), client.clock.unixSeconds());
-    client.clock.setUnixSeconds(due + draws::kPollGateSeconds + 1);
+    client.makeDrawDue();
     client.clockStep();
     ASSERT_EQ(client->recentDraws().size(), before + 1);
 }

@@ -1,12 +1,10 @@
 // The client against a server that relays another server's draws (--source URL): what it shows are
 // the upstream's draws, and a new one upstream reaches it through the relay.
-#include "draws/draw_watcher.h"
 #include "tests/app/shell_harness.h"
 #include "tests/support/wait.h"
 
 #include <QLabel>
 #include <QTreeWidget>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,9 +34,7 @@ TEST(RelayedDraws, TheClientShowsTheDrawsTheRelayTookFromItsUpstream) {
     const auto ask = testsupport::askRelay(relay);
     ASSERT_TRUE(ask.outcome == "added" || ask.outcome == "nothing-new") << ask.outcome;
     ASSERT_TRUE(relayed(1));
-    client.clock.setUnixSeconds(std::max(client->drawWatcher()->nextDrawTime(),
-                                         client.clock.unixSeconds() + draws::kPollGateSeconds) +
-                                1);
+    client.makeDrawDue();
     client.clockStep();
     const auto newest = testsupport::newestDraws(primary, 1).front();
     EXPECT_EQ(client->recentDraws().front(), newest);

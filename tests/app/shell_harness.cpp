@@ -5,6 +5,7 @@
 #include "app/plan_text_box.h"
 #include "draws/draw_watcher.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -79,6 +80,11 @@ void ShellHarness::clockStep() {
     for (int i = 0; i < app::DrawClock::kTicksPerStep; ++i) {
         shell->drawClock()->onClockTick();
     }
+}
+
+void ShellHarness::makeDrawDue() {
+    clock.setUnixSeconds(
+        std::max(shell->drawWatcher()->nextDrawTime(), clock.unixSeconds() + draws::kPollGateSeconds) + 1);
 }
 
 } // namespace apptest

@@ -68,6 +68,8 @@ public:
     std::string settingsFile() const; // path of 配置.ini
     // The next three ticks: one step of the draw clock.
     void clockStep();
+    // Moves the clock past the announced draw time and the poll gate: the next step polls.
+    void makeDrawDue();
 
     std::unique_ptr<app::Shell> shell;
 };

@@ -122,11 +122,16 @@ TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {
     EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
     EXPECT_TRUE(browser.opened.isEmpty());
 
-    // The page moving on by itself goes nowhere; a link the user clicks goes to the browser.
+    // The page moving on by itself goes nowhere; a link the user clicks goes to the browser. The script
+    // has run, and its move has had time to be decided, before the first click: a move decided after a
+    // click would count as the user's.
+    bool scriptRan = false;
     page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved';"
                                        "document.body.insertAdjacentHTML('afterbegin', \"<a "
                                        "href='https://example.invalid/offer' style='position:fixed;left:0;"
-                                       "top:0;width:200px;height:100px;z-index:9'>offer</a>\")"));
+                                       "top:0;width:200px;height:100px;z-index:9'>offer</a>\")"),
+                        [&](const QVariant&) { scriptRan = true; });
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return scriptRan; }));
     QTest::qWait(300);
     for (int tries = 0; tries < 40 && browser.opened.isEmpty(); ++tries) {
         if (QWidget* input = client.controls().webPanel->focusProxy()) {

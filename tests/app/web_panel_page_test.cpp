@@ -202,9 +202,13 @@ TEST_F(WebPanelInAView, TheUsersClickOpensTheLinkInTheBrowserAndThePanelKeepsIts
 
 TEST_F(WebPanelInAView, AScriptMovesThePageNowhere) {
     const QUrl shown = page->url();
+    const int asked = page->asked;
     page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved'"));
     page->runJavaScript(QStringLiteral("location.href = 'file:///etc/passwd'"));
     page->runJavaScript(QStringLiteral("document.getElementById('link').click()"));
+    // The three moves are decided before the user clicks: one decided after the click would count as the
+    // user's.
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return page->asked >= asked + 3; }));
     settle();
     clock.advanceMs(app::WebPanelPage::kMinBrowserIntervalMs);
     ASSERT_TRUE(clickUntilOpened(kLink)); // the user's own click still goes out, and only it

@@ -102,6 +102,24 @@ TEST_F(UpdateJobTest, GoesThroughItsPhasesToTheStartedClient) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
+// The user pauses just after the transfer failed (before the window's next tick saw it): the failure is
+// still reported, and resuming does not start the transfer over.
+TEST_F(UpdateJobTest, APauseAfterTheTransferFailedKeepsTheFailure) {
+    FileServer server(content, {.extraBodyBytes = 100'000});
+    auto job = makeJob(server);
+    ASSERT_TRUE(job->prepare());
+    ASSERT_TRUE(job->begin());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return job->downloader().isOver(); }));
+    job->pause();
+    EXPECT_EQ(job->phase(), JobPhase::Downloading);
+    job->resume();
+    EXPECT_TRUE(job->transferOver());
+    EXPECT_FALSE(job->collectDownload());
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"更新失败!下载的文件已损坏，请稍后重试。"});
+    EXPECT_EQ(server.rangeHeaders().size(), 1u);
+    EXPECT_EQ(readFile(clientPath()), "old client");
+}
+
 TEST_F(UpdateJobTest, ANewClientThatDoesNotStartIsReported) {
     FileServer server(content);
     auto job = makeJob(server);

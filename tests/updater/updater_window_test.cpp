@@ -260,6 +260,26 @@ TEST_F(UpdaterWindowTest, PauseStopsTheClockAndResumeFinishesTheSameFile) {
     EXPECT_EQ(server.rangeHeaders().size(), 2u);
 }
 
+// A click on pause that comes after the transfer has ended, before the next progress tick has seen it,
+// finishes the update as that tick would have: nothing is left waiting for a resume.
+TEST_F(UpdaterWindowTest, PauseAfterTheTransferEndedFinishesTheUpdate) {
+    const std::string content = newClient();
+    FileServer server(content, {.extraBodyBytes = 100'000});
+    auto window = makeWindow(server.url(), content);
+    ASSERT_TRUE(window->prepare());
+    window->show();
+    auto* pauseButton = control<QPushButton>(*window, "按钮4");
+    ASSERT_TRUE(processEventsUntil([&] { return pauseButton->isEnabled(); }));
+    control<QTimer>(*window, "时钟1")->stop(); // the click comes before its next tick
+    ASSERT_TRUE(processEventsUntil([&] { return window->downloader().isOver(); }));
+
+    pauseButton->click();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kDamaged});
+    EXPECT_EQ(server.rangeHeaders().size(), 1u);
+    EXPECT_EQ(readFile(clientPath()), kOldClient);
+}
+
 TEST_F(UpdaterWindowTest, SpeedLimitIsCountedInUnitsOf1024Bytes) {
     const std::string content = newClient();
     FileServer server(content);
