@@ -86,6 +86,15 @@ bool createFile(const std::string& path, mode_t mode, const std::string& bytes, 
     return true;
 }
 
+// Whether writing `output` (its name: a link there is replaced, not followed) would destroy the file at
+// `path`, as the signature written over the release or the private key would.
+bool replaces(const std::string& output, const std::string& path) {
+    struct stat out {};
+    struct stat existing {};
+    return ::lstat(output.c_str(), &out) == 0 && ::stat(path.c_str(), &existing) == 0 &&
+           out.st_dev == existing.st_dev && out.st_ino == existing.st_ino;
+}
+
 std::optional<std::string> readSmallFile(const std::string& path, std::string& error) {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::string bytes;
@@ -222,6 +231,10 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         (options.contains("--app") && !signing::isAppNameText(options.at("--app")))) {
         return usage(err, "the version must be digits and dots, the name printable");
     }
+    const std::string output = options.contains("--output") ? options.at("--output") : read->file + ".sig";
+    if (replaces(output, read->file) || replaces(output, options.at("--key"))) {
+        return usage(err, "the signature would replace the release or the key: " + output);
+    }
     const auto privatePem = readSmallFile(options.at("--key"), problem);
     const auto statement = privatePem ? statementOf(*read, problem) : std::nullopt;
     if (!statement) {
@@ -231,7 +244,6 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!signature) {
         return failure(err, options.at("--key") + ": not an unencrypted Ed25519 private key in PEM");
     }
-    const std::string output = options.contains("--output") ? options.at("--output") : read->file + ".sig";
     ::unlink(output.c_str()); // a new file, never written through a link
     if (!createFile(output, kPublicFileMode, signing::signatureText(*signature) + "\n", problem)) {
         return failure(err, problem);
