@@ -57,6 +57,11 @@ using DrawTable = std::vector<std::vector<std::string>>;
 // An empty text gives false and leaves the table as it was.
 bool parseDrawTable(std::string_view text, DrawTable& table);
 
+// Parses the first `maxRows` lines of a draw table text as parseDrawTable does; the lines beyond are
+// counted, never split, so a long answer costs no memory. The number of lines of the whole text; 0 for
+// an empty text, which leaves the table as it was.
+size_t parseDrawTableHead(std::string_view text, size_t maxRows, DrawTable& table);
+
 // Row to record: columns date, sequence, time, result, seedBase (missing columns stay empty).
 DrawRecord recordFromRow(const std::vector<std::string>& row);
 
