@@ -183,6 +183,12 @@ int keygen(const std::vector<std::string>& args, std::ostream& out, std::ostream
 struct SignArguments {
     std::string file;
     std::map<std::string, std::string> options;
+
+    // The option's value, or `fallback` when it was not given.
+    std::string optionOr(const std::string& name, const std::string& fallback) const {
+        const auto given = options.find(name);
+        return given != options.end() ? given->second : fallback;
+    }
 };
 
 std::optional<SignArguments> readSignArguments(const std::vector<std::string>& args,
@@ -212,7 +218,7 @@ std::optional<SignArguments> readSignArguments(const std::vector<std::string>& a
 // The statement of the release file, named as --app and --version say.
 std::optional<signing::ReleaseStatement> statementOf(const SignArguments& read, std::string& problem) {
     signing::ReleaseStatement statement;
-    statement.appName = read.options.contains("--app") ? read.options.at("--app") : kDefaultAppName;
+    statement.appName = read.optionOr("--app", kDefaultAppName);
     statement.version = read.options.at("--version");
     if (!describeRelease(read.file, statement, problem)) {
         return std::nullopt;
@@ -231,7 +237,7 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         (options.contains("--app") && !signing::isAppNameText(options.at("--app")))) {
         return usage(err, "the version must be digits and dots, the name printable");
     }
-    const std::string output = options.contains("--output") ? options.at("--output") : read->file + ".sig";
+    const std::string output = read->optionOr("--output", read->file + ".sig");
     if (replaces(output, read->file) || replaces(output, options.at("--key"))) {
         return usage(err, "the signature would replace the release or the key: " + output);
     }
@@ -259,8 +265,7 @@ int verify(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return usage(err, problem);
     }
     const auto& options = read->options;
-    const std::string signatureFile =
-        options.contains("--signature") ? options.at("--signature") : read->file + ".sig";
+    const std::string signatureFile = read->optionOr("--signature", read->file + ".sig");
     const auto publicPem = readSmallFile(options.at("--key"), problem);
     const auto signatureText = publicPem ? readSmallFile(signatureFile, problem) : std::nullopt;
     const auto statement = signatureText ? statementOf(*read, problem) : std::nullopt;
