@@ -1,7 +1,8 @@
 #pragma once
 // Draws from outside: a history of draws in any of the three forms it comes in, read into checked draw
-// records. lottery-server's import and its relay of an upstream feed, and plan-backtest, read draws
-// here and nowhere else.
+// records. lottery-server's import and its relay of an upstream feed read draws here, and plan-backtest
+// its CSV and feed JSON (a draw table it replays in place, as leniently as the client reads the
+// server's).
 //
 //   detectDrawFileForm  which form a text is in, from its content
 //   readDrawFile        every draw of a text, checked; nothing at all when one row is wrong

@@ -1,5 +1,6 @@
 #pragma once
-// One draw of the lottery and the texts in which the server writes draws.
+// One draw of the lottery, the texts in which the server writes draws, and the seedBase of a draw that
+// arrives without one.
 
 #include <cstdint>
 #include <span>
