@@ -20,13 +20,6 @@ constexpr size_t kMostHeaderColumns = 256;
 // A rough floor of a draw's bytes in any form, to size the tables before reading.
 constexpr size_t kFewestBytesPerDraw = 40;
 
-std::string_view withoutByteOrderMark(std::string_view text) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
-    return text;
-}
-
 // The lines of a text at LF, each without its CR; a line end at the very end starts no further line.
 class Lines {
 public:
@@ -224,6 +217,13 @@ DrawFileRead readWith(std::string_view text, int32_t issuesPerDay, const Lottery
 }
 
 } // namespace
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    return text;
+}
 
 DrawFileForm detectDrawFileForm(std::string_view text) {
     text = withoutByteOrderMark(text);

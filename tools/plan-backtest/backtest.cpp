@@ -281,10 +281,11 @@ bool replayHistory(const plans::PlanSettings& settings, std::string_view history
     };
     if (draws::detectDrawFileForm(history) == draws::DrawFileForm::DrawTable) {
         // Lenient as the client is: a result that is not five digits or a seedBase of 0 settles nothing.
-        if (!checkHistory(history, error)) {
+        const std::string_view table = draws::withoutByteOrderMark(history);
+        if (!checkHistory(table, error)) {
             return false;
         }
-        HistoryFromTheEnd oldestFirst(history);
+        HistoryFromTheEnd oldestFirst(table);
         plans::replayPlans(manager, settings,
                            counted([&](plans::PastDraw& draw) { return oldestFirst.next(draw); }));
         return true;
