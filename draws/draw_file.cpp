@@ -20,13 +20,6 @@ constexpr size_t kMostHeaderColumns = 256;
 // A rough floor of a draw's bytes in any form, to size the tables before reading.
 constexpr size_t kFewestBytesPerDraw = 40;
 
-std::string_view withoutByteOrderMark(std::string_view text) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
-    return text;
-}
-
 // The lines of a text at LF, each without its CR; a line end at the very end starts no further line.
 class Lines {
 public:
@@ -117,13 +110,6 @@ bool splitCsvLine(std::string_view line, std::vector<std::string_view>& fields,
     }
 }
 
-bool sameAsciiName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // The columns of the four fields a CSV header may name; npos for a column it does not name.
 struct CsvColumns {
     static constexpr size_t kAbsent = std::string_view::npos;
@@ -146,7 +132,7 @@ bool readCsvHeader(std::string_view line, CsvColumns& columns, DrawCollector& co
     columns.count = fields.size();
     for (size_t column = 0; column < fields.size(); ++column) {
         for (size_t name = 0; name < kCsvNames.size(); ++name) {
-            if (!sameAsciiName(fields[column], kCsvNames[name])) {
+            if (!text::equalsIgnoringAsciiCase(fields[column], kCsvNames[name])) {
                 continue;
             }
             if (columns.of[name] != CsvColumns::kAbsent) {
@@ -231,6 +217,13 @@ DrawFileRead readWith(std::string_view text, int32_t issuesPerDay, const Lottery
 }
 
 } // namespace
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    return text;
+}
 
 DrawFileForm detectDrawFileForm(std::string_view text) {
     text = withoutByteOrderMark(text);

@@ -1,11 +1,13 @@
 #pragma once
 // Draws from outside: a history of draws in any of the three forms it comes in, read into checked draw
-// records. lottery-server's import and its relay of an upstream feed, and plan-backtest, read draws
-// here and nowhere else.
+// records. lottery-server's import and its relay of an upstream feed read draws here, and plan-backtest
+// its CSV and feed JSON (a draw table it replays in place, as leniently as the client reads the
+// server's).
 //
-//   detectDrawFileForm  which form a text is in, from its content
-//   readDrawFile        every draw of a text, checked; nothing at all when one row is wrong
-//   sortOldestFirst     draws in issue order, for forms whose rows come in no fixed order
+//   withoutByteOrderMark  the text after a leading UTF-8 byte-order mark
+//   detectDrawFileForm    which form a text is in, from its content
+//   readDrawFile          every draw of a text, checked; nothing at all when one row is wrong
+//   sortOldestFirst       draws in issue order, for forms whose rows come in no fixed order
 //
 // The forms, each in UTF-8 (a leading byte-order mark is skipped), lines ending in LF or CR LF, the
 // last line end optional:
@@ -64,6 +66,9 @@ struct DrawFileRead {
     // name: "line 7: result '4444' is not five digits", "data[3]: expect is missing".
     std::string error;
 };
+
+// The text without its leading UTF-8 byte-order mark, if it has one.
+std::string_view withoutByteOrderMark(std::string_view text);
 
 // JSON (the first character other than blanks and line ends is "{" or "[") is the feed form, refused
 // when it is not an object; a first line holding "|+|" is a draw table; anything else is read as CSV

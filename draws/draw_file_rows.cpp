@@ -32,11 +32,6 @@ int64_t digitsValue(std::string_view digits) {
     return value;
 }
 
-std::string threeDigits(int32_t value) {
-    std::string text = std::to_string(value);
-    return std::string(text.size() < kSequenceDigits ? kSequenceDigits - text.size() : 0, '0') + text;
-}
-
 } // namespace
 
 std::string RowPlace::text() const {
@@ -112,7 +107,9 @@ std::optional<Issue> DrawCollector::checkIssue(RowPlace place, std::string_view 
     if (!day) {
         fail(place, "issue " + quoted(issue) + ": no such date");
     } else {
-        fail(place, "issue " + quoted(issue) + ": the sequence must be 001 to " + threeDigits(issuesPerDay_));
+        const Issue lastOfTheDay{*day, issuesPerDay_};
+        fail(place,
+             "issue " + quoted(issue) + ": the sequence must be 001 to " + lastOfTheDay.sequenceText());
     }
     return std::nullopt;
 }

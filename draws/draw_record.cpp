@@ -58,6 +58,27 @@ bool parseDrawTable(std::string_view text, DrawTable& table) {
     return true;
 }
 
+size_t parseDrawTableHead(std::string_view text, size_t maxRows, DrawTable& table) {
+    // Lines as text::splitText counts them: every line end ends one, and a non-empty rest is one more.
+    size_t lines = 0;
+    size_t headBytes = text.size();
+    size_t position = 0;
+    for (size_t end = text.find(kDrawTableLineEnd); end != std::string_view::npos;
+         end = text.find(kDrawTableLineEnd, position)) {
+        if (++lines == maxRows) {
+            headBytes = end + kDrawTableLineEnd.size();
+        }
+        position = end + kDrawTableLineEnd.size();
+    }
+    if (position < text.size()) {
+        ++lines;
+    }
+    if (lines > 0 && maxRows > 0) {
+        parseDrawTable(text.substr(0, headBytes), table);
+    }
+    return lines;
+}
+
 DrawRecord recordFromRow(const std::vector<std::string>& row) {
     DrawRecord record;
     std::string* const fields[] = {&record.date, &record.sequence, &record.time, &record.result};

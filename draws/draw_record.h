@@ -1,5 +1,6 @@
 #pragma once
-// One draw of the lottery and the texts in which the server writes draws.
+// One draw of the lottery, the texts in which the server writes draws, and the seedBase of a draw that
+// arrives without one.
 
 #include <cstdint>
 #include <span>
@@ -56,6 +57,11 @@ using DrawTable = std::vector<std::vector<std::string>>;
 // into (number of lines) rows of (fields / lines) columns, row by row; surplus fields are dropped.
 // An empty text gives false and leaves the table as it was.
 bool parseDrawTable(std::string_view text, DrawTable& table);
+
+// Parses the first `maxRows` lines of a draw table text as parseDrawTable does; the lines beyond are
+// counted, never split, so a long answer costs no memory. The number of lines of the whole text; 0 for
+// an empty text, which leaves the table as it was.
+size_t parseDrawTableHead(std::string_view text, size_t maxRows, DrawTable& table);
 
 // Row to record: columns date, sequence, time, result, seedBase (missing columns stay empty).
 DrawRecord recordFromRow(const std::vector<std::string>& row);

@@ -36,11 +36,6 @@ inline constexpr std::string_view kLatestIssueFailure = "最新期号获取失�
 inline constexpr std::string_view kMissingMarksFailure = "开奖数据格式错误：找不到数据标记";
 inline constexpr std::string_view kWrongColumnsFailure = "开奖数据格式错误：每期应有5项";
 
-// Parses the first `maxRows` lines of a draw table text as parseDrawTable does; the lines beyond are
-// counted, never split, so a long answer costs no memory. The number of lines of the whole text; 0 for
-// an empty text, which leaves the table as it was.
-size_t parseDrawTableHead(std::string_view text, size_t maxRows, DrawTable& table);
-
 class ServerApi {
 public:
     // A day's table holds at most a draw a minute.

@@ -12,9 +12,10 @@
 //   PlanTextTarget*                      the plan text box (setTarget)
 //   PlanReporter*                        the message boxes for the plans' errors (setReporter)
 //
-// At start the shell sets the plans up from its plan-name setting, every row kept and no reset after
-// misses: setPlans({.planNames = planNamesOf(planNames)}), and shows the same setting:
-// setTarget(&planTextBox, planNames). Every rebuild sets the plans up afresh from these settings.
+// At start the shell sets the plans up from its plan-name setting and the timetable's issues a day,
+// every row kept and no reset after misses: setPlans({.planNames = planNamesOf(planNames),
+// .issuesPerDay = N}), and shows the same setting: setTarget(&planTextBox, planNames). Every rebuild
+// sets the plans up afresh from these settings.
 
 #include "clock/clock.h"
 #include "draws/draw_record.h"

@@ -1,7 +1,7 @@
 #include "text/digest.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
 #include <sys/types.h>
@@ -57,20 +57,13 @@ std::string sha256Hex(std::string_view bytes) {
 }
 
 std::string sha256HexOfFile(const std::string& path) {
-    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
         return {};
     }
-    return digestHex(EVP_sha256(), [&](auto update) {
-        char buffer[1 << 16];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-            if (!update(buffer, got)) {
-                return false;
-            }
-        }
-        return std::ferror(file.get()) == 0;
-    });
+    std::string digest = sha256HexOfDescriptor(descriptor);
+    ::close(descriptor);
+    return digest;
 }
 
 std::string sha256HexOfDescriptor(int descriptor) {

@@ -1,5 +1,7 @@
 #include "text/ini.h"
 
+#include "text/split.h"
+
 #include <vector>
 
 namespace text {
@@ -26,33 +28,9 @@ std::vector<Line> splitLines(std::string_view content) {
     return lines;
 }
 
-std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && blank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The section name of a header line, or nothing.
 std::optional<std::string_view> sectionOf(std::string_view line) {
-    line = trim(line);
+    line = trimBlanks(line);
     if (line.size() < 2 || line.front() != '[') {
         return std::nullopt;
     }
@@ -60,11 +38,11 @@ std::optional<std::string_view> sectionOf(std::string_view line) {
     if (close == std::string_view::npos) {
         return std::nullopt;
     }
-    return trim(line.substr(1, close - 1));
+    return trimBlanks(line.substr(1, close - 1));
 }
 
 bool isComment(std::string_view line) {
-    line = trim(line);
+    line = trimBlanks(line);
     return !line.empty() && (line.front() == ';' || line.front() == '#');
 }
 
@@ -83,19 +61,20 @@ Location locate(const std::vector<Line>& lines, std::string_view section, std::s
             if (inside) {
                 break;
             }
-            inside = sameName(*name, trim(section));
+            inside = equalsIgnoringAsciiCase(*name, trimBlanks(section));
             if (inside) {
                 where.sectionFound = true;
                 where.insertLine = i + 1;
             }
             continue;
         }
-        if (!inside || trim(lines[i].body).empty() || isComment(lines[i].body)) {
+        if (!inside || trimBlanks(lines[i].body).empty() || isComment(lines[i].body)) {
             continue;
         }
         where.insertLine = i + 1;
         const size_t equals = lines[i].body.find('=');
-        if (equals != std::string_view::npos && sameName(trim(lines[i].body.substr(0, equals)), trim(key))) {
+        if (equals != std::string_view::npos &&
+            equalsIgnoringAsciiCase(trimBlanks(lines[i].body.substr(0, equals)), trimBlanks(key))) {
             where.keyLine = i;
             return where;
         }
@@ -113,7 +92,7 @@ std::optional<std::string> iniLookup(std::string_view content, std::string_view 
         return std::nullopt;
     }
     std::string_view body = lines[*where.keyLine].body;
-    std::string_view value = trim(body.substr(body.find('=') + 1));
+    std::string_view value = trimBlanks(body.substr(body.find('=') + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     }
@@ -126,7 +105,7 @@ std::string iniAssign(std::string_view content, std::string_view section, std::s
     const std::string_view eol = firstBreak == std::string_view::npos
                                      ? newline
                                      : (firstBreak > 0 && content[firstBreak - 1] == '\r' ? "\r\n" : "\n");
-    const std::string entry = std::string(trim(key)) + "=" + std::string(value) + std::string(eol);
+    const std::string entry = std::string(trimBlanks(key)) + "=" + std::string(value) + std::string(eol);
 
     const auto lines = splitLines(content);
     const Location where = locate(lines, section, key);
@@ -136,7 +115,7 @@ std::string iniAssign(std::string_view content, std::string_view section, std::s
         if (!out.empty() && out.back() != '\n') {
             out.append(eol);
         }
-        out.append("[").append(trim(section)).append("]").append(eol).append(entry);
+        out.append("[").append(trimBlanks(section)).append("]").append(eol).append(entry);
         return out;
     }
     const size_t lineIndex = where.keyLine.value_or(where.insertLine);

@@ -1,4 +1,6 @@
 #pragma once
+// Small text operations the system's rules share: splitting server texts, trimming, replacing, and
+// comparing names.
 
 #include <string>
 #include <string_view>
@@ -13,6 +15,10 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
 
 // The text without the spaces and tabs at its ends.
 std::string_view trimBlanks(std::string_view text);
+
+// Whether the texts are equal when ASCII letters are compared without regard to case (INI section and
+// key names, CSV column names); other bytes must be equal.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Replaces every occurrence of `from` with `to`.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -49,8 +49,8 @@ std::string drawTable(std::mt19937& random) {
         const MadeUpDraw d = madeUpDraw(i, random);
         // The table always carries a seedBase: the derived one where the draw has none.
         const int seedBase = d.seedBase != 0 ? d.seedBase : draws::derivedSeedBase(d.date + d.sequence);
-        text += d.date + "|+|" + d.sequence + "|+|" + d.time + "|+|" + d.result + "|+|" +
-                std::to_string(seedBase) + "\r\n";
+        text +=
+            draws::drawTableLine(draws::DrawRecord{d.date, d.sequence, d.time, d.result, seedBase}) + "\r\n";
     }
     return text;
 }

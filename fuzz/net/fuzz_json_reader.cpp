@@ -17,8 +17,13 @@ bool nestsDeeperThan(std::string_view text, size_t limit) {
     bool escaped = false;
     for (char c : text) {
         if (inString) {
-            escaped = !escaped && c == '\\';
-            inString = escaped || c != '"';
+            if (escaped) {
+                escaped = false; // the character after a backslash, a quote too, stays in the string
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
             continue;
         }
         if (c == '"') {

@@ -114,6 +114,21 @@ TEST(PlanBacktest, ReadsTheThreeFormsOfDrawsAlike) {
     }
 }
 
+// A draw table saved with a byte-order mark (as Windows editors save UTF-8) reads as the same table:
+// the mark is not part of the newest draw's issue, whose row would else start at 000.
+TEST(PlanBacktest, ADrawTableMayStartWithAByteOrderMark) {
+    TempDir directory;
+    const std::string line = "20170205|+|007|+|2017-02-05 00:35:00|+|00007|+|9000\r\n";
+    writeFile(directory.file("plain.txt"), line);
+    writeFile(directory.file("marked.txt"), "\xEF\xBB\xBF" + line);
+    const ToolRun plain = runTool({"--plan", "后一大小", directory.file("plain.txt")});
+    ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+    ASSERT_EQ(plain.out.rfind("007→009期 后一大小", 0), 0u) << plain.out;
+    const ToolRun marked = runTool({"--plan", "后一大小", directory.file("marked.txt")});
+    EXPECT_EQ(marked.exitStatus, 0) << marked.err;
+    EXPECT_EQ(marked.out, plain.out);
+}
+
 TEST(PlanBacktest, TheDaysIssueCountEndsTheDay) {
     // After 057 a window of 5 reaches round to 001 on a day of 59 issues, to 061 on one of 120.
     const std::string table = sourcePath("tests/draws/fixtures/draws-59.txt");

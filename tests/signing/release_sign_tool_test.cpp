@@ -125,4 +125,27 @@ TEST_F(ReleaseSignTool, NeverOverwritesKeysAndRefusesBadArguments) {
     EXPECT_EQ(run({"sign", dir.file("missing"), "--version", "1.16", "--key", privateKey}).exitStatus, 1);
 }
 
+// A signature written over the release or the private key would destroy it: a slip in --output is
+// refused, whatever name it reaches the file by.
+TEST_F(ReleaseSignTool, TheSignatureNeverReplacesTheReleaseOrTheKey) {
+    const std::string releaseBefore = readFile(release);
+    const std::string keyBefore = readFile(privateKey);
+    fs::create_symlink(privateKey, dir.file("key-link.pem"));
+    for (const auto& [output, key] :
+         {std::pair{privateKey, privateKey}, {release, privateKey}, {privateKey, dir.file("key-link.pem")}}) {
+        const ToolRun refused = run({"sign", release, "--version", "1.16", "--key", key, "--output", output});
+        EXPECT_EQ(refused.exitStatus, 2) << output;
+        EXPECT_NE(refused.err.find("would replace"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(readFile(release), releaseBefore);
+    EXPECT_EQ(readFile(privateKey), keyBefore);
+
+    // A link named as the output is replaced by the signature; the key it pointed at stays.
+    const ToolRun throughLink = run(
+        {"sign", release, "--version", "1.16", "--key", privateKey, "--output", dir.file("key-link.pem")});
+    EXPECT_EQ(throughLink.exitStatus, 0) << throughLink.err;
+    EXPECT_EQ(readFile(privateKey), keyBefore);
+    EXPECT_FALSE(fs::is_symlink(dir.file("key-link.pem")));
+}
+
 } // namespace

@@ -28,6 +28,16 @@ TEST(Split, FollowsTheSplittingRule) {
     }
 }
 
+TEST(TrimAndCompare, BlanksAtTheEndsAndAsciiCase) {
+    EXPECT_EQ(text::trimBlanks(" \t a b\t "), "a b");
+    EXPECT_EQ(text::trimBlanks(" \t "), "");
+    EXPECT_EQ(text::trimBlanks("\r\na\r\n"), "\r\na\r\n"); // line ends are not blanks
+    EXPECT_TRUE(text::equalsIgnoringAsciiCase("seedBase", "SEEDbase"));
+    EXPECT_TRUE(text::equalsIgnoringAsciiCase("配置", "配置"));
+    EXPECT_FALSE(text::equalsIgnoringAsciiCase("seedBase", "seedBases"));
+    EXPECT_FALSE(text::equalsIgnoringAsciiCase("[", "{")); // '[' + 32 is '{': only letters fold
+}
+
 TEST(ReplaceAll, ReplacesEveryOccurrence) {
     EXPECT_EQ(text::replaceAll("a\\\\r\\\\nb\\\\r\\\\n", "\\\\r\\\\n", "\r\n"), "a\r\nb\r\n");
     EXPECT_EQ(text::replaceAll("abc", "", "x"), "abc");

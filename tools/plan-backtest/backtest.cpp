@@ -101,7 +101,7 @@ std::string usageText() {
            "  --plan NAME         one plan name, for example 后一大小, 后三组六复式 or 后二单式50注\n"
            "  --window N          issues one forecast stays open, 1 to the issues a day (default 3)\n"
            "  --issues-per-day N  the lottery's issues a day, 1 to " +
-           std::to_string(draws::kMostIssuesPerDay) + " (default " + std::to_string(kDefaultIssuesPerDay) +
+           std::to_string(draws::kMostIssuesPerDay) + " (default " + std::to_string(Options().issuesPerDay) +
            "): the issue\n"
            "                      after the last one of a day is 001 again\n"
            "  --key TEXT          plan key: starts every plan line and moves every seed\n"
@@ -281,10 +281,11 @@ bool replayHistory(const plans::PlanSettings& settings, std::string_view history
     };
     if (draws::detectDrawFileForm(history) == draws::DrawFileForm::DrawTable) {
         // Lenient as the client is: a result that is not five digits or a seedBase of 0 settles nothing.
-        if (!checkHistory(history, error)) {
+        const std::string_view table = draws::withoutByteOrderMark(history);
+        if (!checkHistory(table, error)) {
             return false;
         }
-        HistoryFromTheEnd oldestFirst(history);
+        HistoryFromTheEnd oldestFirst(table);
         plans::replayPlans(manager, settings,
                            counted([&](plans::PastDraw& draw) { return oldestFirst.next(draw); }));
         return true;

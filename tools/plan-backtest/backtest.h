@@ -4,6 +4,7 @@
 // --summary, each plan's hits against what chance gives (summary.h), and with --plot the same as a
 // picture (plot.h).
 
+#include "draws/timetable.h"
 #include "plans/plan_replay.h"
 #include "tools/plan-backtest/summary.h"
 
@@ -17,13 +18,13 @@
 namespace backtest {
 
 inline constexpr int32_t kDefaultWindow = 3;
-inline constexpr int32_t kDefaultIssuesPerDay = 120;
 
 struct Options {
     std::string planName;            // --plan: the plans to add, and the plan shown
     int32_t window = kDefaultWindow; // --window: issues one forecast stays open, at most a day's issues
-    // --issues-per-day: the lottery's N, after which the sequence is 001 again (1 to 999)
-    int32_t issuesPerDay = kDefaultIssuesPerDay;
+    // --issues-per-day: the lottery's N, after which the sequence is 001 again (1 to 999); the standard
+    // timetable's unless given
+    int32_t issuesPerDay = draws::Timetable::standard().issuesPerDay();
     std::optional<std::string> key; // --key: the plan key (line prefix and seed)
     std::string inputPath;          // FILE; empty or "-" reads standard input
     bool help = false;              // --help

@@ -86,6 +86,15 @@ bool createFile(const std::string& path, mode_t mode, const std::string& bytes, 
     return true;
 }
 
+// Whether writing `output` (its name: a link there is replaced, not followed) would destroy the file at
+// `path`, as the signature written over the release or the private key would.
+bool replaces(const std::string& output, const std::string& path) {
+    struct stat out {};
+    struct stat existing {};
+    return ::lstat(output.c_str(), &out) == 0 && ::stat(path.c_str(), &existing) == 0 &&
+           out.st_dev == existing.st_dev && out.st_ino == existing.st_ino;
+}
+
 std::optional<std::string> readSmallFile(const std::string& path, std::string& error) {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::string bytes;
@@ -174,6 +183,12 @@ int keygen(const std::vector<std::string>& args, std::ostream& out, std::ostream
 struct SignArguments {
     std::string file;
     std::map<std::string, std::string> options;
+
+    // The option's value, or `fallback` when it was not given.
+    std::string optionOr(const std::string& name, const std::string& fallback) const {
+        const auto given = options.find(name);
+        return given != options.end() ? given->second : fallback;
+    }
 };
 
 std::optional<SignArguments> readSignArguments(const std::vector<std::string>& args,
@@ -203,7 +218,7 @@ std::optional<SignArguments> readSignArguments(const std::vector<std::string>& a
 // The statement of the release file, named as --app and --version say.
 std::optional<signing::ReleaseStatement> statementOf(const SignArguments& read, std::string& problem) {
     signing::ReleaseStatement statement;
-    statement.appName = read.options.contains("--app") ? read.options.at("--app") : kDefaultAppName;
+    statement.appName = read.optionOr("--app", kDefaultAppName);
     statement.version = read.options.at("--version");
     if (!describeRelease(read.file, statement, problem)) {
         return std::nullopt;
@@ -222,6 +237,10 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         (options.contains("--app") && !signing::isAppNameText(options.at("--app")))) {
         return usage(err, "the version must be digits and dots, the name printable");
     }
+    const std::string output = read->optionOr("--output", read->file + ".sig");
+    if (replaces(output, read->file) || replaces(output, options.at("--key"))) {
+        return usage(err, "the signature would replace the release or the key: " + output);
+    }
     const auto privatePem = readSmallFile(options.at("--key"), problem);
     const auto statement = privatePem ? statementOf(*read, problem) : std::nullopt;
     if (!statement) {
@@ -231,7 +250,6 @@ int sign(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (!signature) {
         return failure(err, options.at("--key") + ": not an unencrypted Ed25519 private key in PEM");
     }
-    const std::string output = options.contains("--output") ? options.at("--output") : read->file + ".sig";
     ::unlink(output.c_str()); // a new file, never written through a link
     if (!createFile(output, kPublicFileMode, signing::signatureText(*signature) + "\n", problem)) {
         return failure(err, problem);
@@ -247,8 +265,7 @@ int verify(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return usage(err, problem);
     }
     const auto& options = read->options;
-    const std::string signatureFile =
-        options.contains("--signature") ? options.at("--signature") : read->file + ".sig";
+    const std::string signatureFile = read->optionOr("--signature", read->file + ".sig");
     const auto publicPem = readSmallFile(options.at("--key"), problem);
     const auto signatureText = publicPem ? readSmallFile(signatureFile, problem) : std::nullopt;
     const auto statement = signatureText ? statementOf(*read, problem) : std::nullopt;
