@@ -1,23 +1,19 @@
 #include "app/installation.h"
 
+#include "text/files.h"
 #include "text/ini.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace app {
 
 Installation readInstallation(const std::string& runDirectory) {
     Installation installation;
     installation.deployDirectory = runDirectory;
-    std::ifstream mark(runDirectory + "/" + kInstalledMarkFileName, std::ios::binary);
+    const std::optional<std::string> mark = text::readWholeFile(runDirectory + "/" + kInstalledMarkFileName);
     if (!mark) {
         return installation;
     }
-    std::ostringstream content;
-    content << mark.rdbuf();
     installation.byPackage = true;
-    if (const auto directory = text::iniLookup(content.str(), "installed", "deployDirectory");
+    if (const auto directory = text::iniLookup(*mark, "installed", "deployDirectory");
         directory && !directory->empty()) {
         installation.deployDirectory = *directory;
     }

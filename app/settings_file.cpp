@@ -1,30 +1,19 @@
 #include "app/settings_file.h"
 
 #include "text/encoding.h"
+#include "text/files.h"
 #include "text/ini.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
 namespace {
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -32,21 +21,6 @@ std::string directoryOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Writes bytes to a fresh file next to path and renames it over path.
@@ -57,7 +31,7 @@ bool replaceFile(const std::string& path, const std::string& bytes, mode_t mode)
     if (fd < 0) {
         return false;
     }
-    const bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const bool ok = text::writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -91,7 +65,7 @@ void SettingsFile::makeWritable() const {
 }
 
 std::string SettingsFile::read(const std::string& key, const std::string& fallback) const {
-    const auto content = refusedLink() ? std::nullopt : readWholeFile(path_);
+    const auto content = refusedLink() ? std::nullopt : text::readWholeFile(path_);
     if (!content) {
         return fallback;
     }
@@ -125,7 +99,7 @@ bool SettingsFile::write(const std::string& key, const std::string& value) const
     if (::stat(target.c_str(), &info) == 0) {
         // A file made read-only during the run stays as it is, and a file that cannot be read is not
         // overwritten with a single line.
-        auto content = readWholeFile(target);
+        auto content = text::readWholeFile(target);
         if (::access(target.c_str(), W_OK) != 0 || !content) {
             return false;
         }

@@ -1,10 +1,9 @@
 #include "net/deploy.h"
 
+#include "text/files.h"
 #include "text/ini.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace net {
 namespace {
@@ -61,14 +60,12 @@ std::string deployPath(const std::string& executableDir) {
 
 DeployLoad loadDeploySettings(const std::string& path) {
     DeployLoad load;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const std::optional<std::string> content = text::readWholeFile(path);
+    if (!content) {
         load.error = "无法读取部署设置文件 " + path;
         return load;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    const std::string text = content.str();
+    const std::string& text = *content;
     const auto value = [&](const char* key) { return text::iniLookup(text, kSection, key); };
     const auto fail = [&](const char* key, const char* problem) {
         load.error = deploySettingError(path, key, problem);

@@ -3,11 +3,10 @@
 #include "draws/deployment.h"
 #include "draws/draw_file.h"
 #include "net/deploy.h"
+#include "text/files.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace server {
 namespace {
@@ -27,13 +26,12 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& erro
         error = "文件超过 " + std::to_string(draws::kMostDrawFileBytes >> 20) + " MiB";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (!file || !(bytes << file.rdbuf())) {
+    std::optional<std::string> bytes = text::readWholeFile(path);
+    if (!bytes) {
         error = "无法读取";
         return false;
     }
-    text = std::move(bytes).str();
+    text = std::move(*bytes);
     return true;
 }
 

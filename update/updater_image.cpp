@@ -1,6 +1,7 @@
 #include "update/updater_image.h"
 
-#include <cerrno>
+#include "text/files.h"
+
 #include <cstddef>
 #include <fcntl.h>
 #include <filesystem>
@@ -32,16 +33,7 @@ bool writeUpdaterImage(const std::string& path) {
         return false;
     }
     const std::span<const unsigned char> image = updaterImage();
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < image.size()) {
-        const ssize_t written = ::write(fd, image.data() + done, image.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = written > 0;
-        done += ok ? static_cast<size_t>(written) : 0;
-    }
+    bool ok = text::writeAll(fd, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     ok = ::close(fd) == 0 && ok;
     std::error_code error;
     if (ok) {

@@ -25,21 +25,6 @@ constexpr int kPollIntervalMs = 1000;
 constexpr long kStallBytesPerSecond = 1;
 constexpr int kFileMode = 0644;
 
-bool writeAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool isRetryableStatus(long status) {
     return status == 408 || status == 429 || status >= 500;
 }
@@ -79,8 +64,8 @@ bool Downloader::start(const DownloadParams& params) {
     stopWorker();
     // Removed first and then created exclusively: a link planted at the path is never written through.
     ::unlink(params.destinationPath.c_str());
-    FileDescriptor file(::open(params.destinationPath.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
+    text::FileDescriptor file(::open(params.destinationPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
     if (!file.isOpen()) {
         return failToLaunch("无法创建文件：" + params.destinationPath);
     }
@@ -95,7 +80,7 @@ bool Downloader::resume(const DownloadParams& params, const ResumeState& resumeS
         return false;
     }
     stopWorker();
-    FileDescriptor file(
+    text::FileDescriptor file(
         ::open(params.destinationPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kFileMode));
     if (!file.isOpen()) {
         return failToLaunch("无法打开文件：" + params.destinationPath);
@@ -110,7 +95,7 @@ bool Downloader::resume(const DownloadParams& params, const ResumeState& resumeS
     return launch(params, std::move(file), offset);
 }
 
-bool Downloader::launch(const DownloadParams& params, FileDescriptor file, int64_t offsetBytes) {
+bool Downloader::launch(const DownloadParams& params, text::FileDescriptor file, int64_t offsetBytes) {
     file_ = std::move(file);
     fileBytes_ = offsetBytes;
     recentBytes_ = 0;
@@ -415,7 +400,7 @@ bool Downloader::writePaced(const char* data, size_t length) {
             continue; // the limit may have changed meanwhile
         }
         const auto piece = static_cast<size_t>(pacer_.pieceBytes(static_cast<int64_t>(length)));
-        if (stopRequested_ || !writeAll(file_.get(), data, piece)) {
+        if (stopRequested_ || !text::writeAll(file_.get(), std::string_view(data, piece))) {
             return false;
         }
         fileBytes_ += static_cast<int64_t>(piece);

@@ -12,7 +12,7 @@
 
 #include "clock/clock.h"
 #include "clock/rate_pacer.h"
-#include "updater/file_descriptor.h"
+#include "text/files.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -94,7 +94,7 @@ private:
     struct Attempt;
     enum class Outcome { Complete, Broken, StartOver, Fatal, Stopped };
 
-    bool launch(const DownloadParams& params, FileDescriptor file, int64_t offsetBytes);
+    bool launch(const DownloadParams& params, text::FileDescriptor file, int64_t offsetBytes);
     void stopWorker();
     void run(DownloadParams params);
     DownloadState transferUntilOver(const DownloadParams& params);
@@ -127,8 +127,8 @@ private:
 
     CURLM* multi_ = nullptr;
     std::thread worker_;
-    FileDescriptor file_;     // the destination; the worker's while it runs
-    clocks::RatePacer pacer_; // the speed limit; the worker's
+    text::FileDescriptor file_; // the destination; the worker's while it runs
+    clocks::RatePacer pacer_;   // the speed limit; the worker's
 };
 
 } // namespace updater

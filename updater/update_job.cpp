@@ -185,7 +185,7 @@ void UpdateJob::install() {
     }
     phase_ = JobPhase::Ended;
     // One descriptor from the check to the rename: the bytes checked are the bytes put in place.
-    const FileDescriptor download(openDownload(paths_.tempPath));
+    const text::FileDescriptor download(openDownload(paths_.tempPath));
     if (checkDownload(download.get(), totalBytes_, arguments_.expectedSha256) != DownloadCheck::Good) {
         dialogs_.showMessage(kDownloadDamaged);
         removeQuietly(paths_.tempPath);

@@ -1,7 +1,7 @@
 #include "tests/support/temp_dir.h"
 #include "text/digest.h"
+#include "text/files.h"
 #include "updater/client_replacement.h"
-#include "updater/file_descriptor.h"
 
 #include <QString>
 #include <filesystem>
@@ -33,7 +33,7 @@ TEST(CheckDownload, OnlyTheAnnouncedLengthAndDigestPass) {
         {"not hex", std::string(64, 'g'), DownloadCheck::WrongDigest},
         {"trailing blank", right + " ", DownloadCheck::WrongDigest},
     };
-    const FileDescriptor download(openDownload(path));
+    const text::FileDescriptor download(openDownload(path));
     for (const DigestCase& c : cases) {
         EXPECT_EQ(checkDownload(download.get(), static_cast<int64_t>(content.size()), c.digest), c.expected)
             << c.what;

@@ -2,6 +2,7 @@
 
 #include "signing/release_signature.h"
 #include "text/digest.h"
+#include "text/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,49 +37,19 @@ constexpr const char* kUsage =
     "\n"
     "--app NAME  the application name in the statement (default: the client's, Tessary平刷个位大小)\n";
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 std::string lastError() {
     return std::strerror(errno);
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Creates a file that must not exist yet (never through a link) with exactly the given mode.
 bool createFile(const std::string& path, mode_t mode, const std::string& bytes, std::string& error) {
-    const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    const text::FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (file.get() < 0) {
         error = path + ": " + lastError();
         return false;
     }
-    if (::fchmod(file.get(), mode) != 0 || !writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) {
+    if (::fchmod(file.get(), mode) != 0 || !text::writeAll(file.get(), bytes) || ::fsync(file.get()) != 0) {
         error = path + ": " + lastError();
         ::unlink(path.c_str());
         return false;
@@ -96,7 +67,7 @@ bool replaces(const std::string& output, const std::string& path) {
 }
 
 std::optional<std::string> readSmallFile(const std::string& path, std::string& error) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const text::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::string bytes;
     char buffer[4096];
     ssize_t got = 0;
@@ -118,7 +89,7 @@ std::optional<std::string> readSmallFile(const std::string& path, std::string& e
 
 // The release's length and SHA-256, both taken from one open file.
 bool describeRelease(const std::string& path, signing::ReleaseStatement& statement, std::string& error) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const text::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0) {
         error = path + ": " + lastError();

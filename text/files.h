@@ -1,11 +1,16 @@
 #pragma once
-// An open file descriptor with one owner: closed when its holder goes or is given another.
+// The few POSIX file steps the programs share: one owner for an open file descriptor, writing every
+// byte of a block, and reading a whole file.
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
-namespace updater {
+namespace text {
 
+// An open file descriptor with one owner: closed when its holder goes or is given another.
 class FileDescriptor {
 public:
     FileDescriptor() = default;
@@ -36,4 +41,12 @@ private:
     int descriptor_ = -1;
 };
 
-} // namespace updater
+// Writes every byte, going on after an interrupted write; false on an error or a write that makes no
+// progress.
+bool writeAll(int descriptor, std::string_view bytes);
+
+// The whole content of a file (an empty file gives ""); nothing when it cannot be opened or read, a
+// folder included.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+} // namespace text
