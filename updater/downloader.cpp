@@ -1,6 +1,6 @@
 #include "updater/downloader.h"
 
-#include "updater/curl_setup.h"
+#include "net/curl_easy.h"
 #include "updater/download_answer.h"
 
 #include <algorithm>
@@ -48,7 +48,6 @@ struct Downloader::Attempt {
 };
 
 Downloader::Downloader(const clocks::Clock& clock) : pacer_(clock, kMinPacedPieceBytes) {
-    ensureCurlReady();
     multi_ = curl_multi_init();
 }
 
@@ -232,14 +231,14 @@ DownloadState Downloader::transferUntilOver(const DownloadParams& params) {
 }
 
 Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& attempt) {
-    CurlEasy request;
+    net::CurlEasy request;
     if (request.handle == nullptr || multi_ == nullptr) {
         noteFailure("无法创建下载请求");
         return Outcome::Fatal;
     }
     CURL* easy = request.handle;
     attempt.easy = easy;
-    restrictToHttp(easy);
+    net::restrictToWeb(easy);
     curl_easy_setopt(easy, CURLOPT_URL, params.url.c_str());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, params.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);

@@ -1,6 +1,6 @@
 #include "updater/remote_length.h"
 
-#include "updater/curl_setup.h"
+#include "net/curl_easy.h"
 
 #include <cctype>
 #include <charconv>
@@ -48,22 +48,20 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
 } // namespace
 
 int64_t queryRemoteLength(const std::string& url) {
-    ensureCurlReady();
-    CurlEasy request;
+    net::CurlEasy request;
     if (request.handle == nullptr) {
         return kLengthQueryUnavailable;
     }
     int64_t contentLength = 0;
     CURL* easy = request.handle;
-    restrictToHttp(easy);
+    net::restrictToWeb(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
-    request.headers = curl_slist_append(
-        request.headers, "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)");
-    request.headers = curl_slist_append(request.headers, "Accept-Language: zh-cn");
-    request.headers = curl_slist_append(request.headers, "Connection: Keep-Alive");
+    request.addHeader("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1)");
+    request.addHeader("Accept-Language: zh-cn");
+    request.addHeader("Connection: Keep-Alive");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headers);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &contentLength);
