@@ -53,8 +53,9 @@ public:
         return true;
     }
 
-    // What the server sends until it closes the connection or `wait` passes without a byte.
-    std::string receive(std::chrono::milliseconds wait) {
+    // What the server sends until it closes the connection, `wait` passes without a byte, or what came
+    // is `enough`.
+    std::string receive(std::chrono::milliseconds wait, bool (*enough)(const std::string&) = nullptr) {
         std::string received;
         char buffer[16384];
         for (;;) {
@@ -69,6 +70,10 @@ public:
                 return received;
             }
             received.append(buffer, static_cast<size_t>(count));
+            if (enough != nullptr && enough(received)) {
+                closed_ = false;
+                return received;
+            }
         }
     }
     // Whether the last receive ended because the server closed the connection.
@@ -224,12 +229,27 @@ TEST_F(HostileHttp, AConnectionStillSendingItsHeadersIsClosedAtTheDeadline) {
     EXPECT_TRUE(closed);
 }
 
+// Whether `answer` holds a whole answer: its headers and as many body bytes as they announce.
+bool isWholeAnswer(const std::string& answer) {
+    const size_t headersEnd = answer.find("\r\n\r\n");
+    const size_t lengthAt = answer.find("Content-Length: ");
+    if (headersEnd == std::string::npos || lengthAt == std::string::npos || lengthAt > headersEnd) {
+        return false;
+    }
+    const size_t length = std::stoul(answer.substr(lengthAt + 16));
+    return answer.size() >= headersEnd + 4 + length;
+}
+
 TEST_F(HostileHttp, ConnectionsFromOneAddressAreCapped) {
     constexpr int kCap = 128;
+    // Each held connection is answered once and kept open, so that the server has counted all of them
+    // before the next one comes: a connection the kernel took may not yet be one the server took.
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < kCap; ++i) {
         held.push_back(std::make_unique<RawConnection>(server->port(), "127.0.0.5"));
         ASSERT_TRUE(held.back()->connected());
+        held.back()->send(std::string(kRequestStart) + "\r\n");
+        ASSERT_TRUE(isWholeAnswer(held.back()->receive(10s, isWholeAnswer))) << "held connection " << i;
     }
     RawConnection beyond(server->port(), "127.0.0.5");
     beyond.send(std::string(kRequestStart) + "\r\n");
