@@ -1,6 +1,7 @@
 #include "draws/timetable.h"
 
 #include "text/split.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -74,8 +75,8 @@ std::optional<DrawRange> readRange(std::string_view text) {
 
 // A range as the operator wrote it, cut short when it is long.
 std::string quoted(std::string_view range) {
-    const bool cut = range.size() > kMostQuotedCharacters;
-    return "「" + std::string(range.substr(0, kMostQuotedCharacters)) + (cut ? "…" : "") + "」";
+    const bool cut = text::utf8Length(range) > kMostQuotedCharacters;
+    return "「" + text::utf8Mid(range, 0, kMostQuotedCharacters) + (cut ? "…" : "") + "」";
 }
 
 TimetableParse refusal(std::string problem) {

@@ -70,6 +70,15 @@ TEST(TimetableSetting, BadSettingsAreRefusedWithTheRangeNamed) {
         EXPECT_FALSE(parse.timetable) << c.text;
         EXPECT_NE(parse.problem.find(c.named), std::string::npos) << c.text << ": " << parse.problem;
     }
+
+    // A long range is cut after its first 40 characters, never inside one.
+    std::string longRange;
+    for (int i = 0; i < 41; ++i) {
+        longRange += "时";
+    }
+    const std::string firstForty = longRange.substr(0, 40 * std::string_view("时").size());
+    EXPECT_EQ(parseTimetable(longRange).problem,
+              "「" + firstForty + "…」不是 HH:MM-HH:MM/M 的形式（例如 10:00-22:00/10）");
 }
 
 // The 120 and the 59 timetables read from their settings, in the lottery's zone and another.
