@@ -64,18 +64,39 @@ bool readDrawTable(std::string_view text, DrawCollector& collector) {
     return true;
 }
 
+// The fields of one CSV line: the first `mostKept` kept, every one counted, so that a line of nothing
+// but commas costs no more memory than a short one.
+struct CsvFields {
+    size_t mostKept = 0;
+    std::vector<std::string_view> kept;
+    std::deque<std::string> unescaped; // the quoted fields' texts, which `kept` views
+    size_t count = 0;
+
+    void add(std::string_view field) {
+        if (kept.size() < mostKept) {
+            kept.push_back(field);
+        }
+        ++count;
+    }
+    void addQuoted(std::string value) {
+        add(kept.size() < mostKept ? std::string_view(unescaped.emplace_back(std::move(value)))
+                                   : std::string_view());
+    }
+};
+
 // One CSV line into its fields, blanks around each trimmed; a quoted field loses its quotes, and ""
-// inside it becomes " (written into `unescaped`). False when a quoted field is not closed or has more
-// than blanks after its closing quote.
-bool splitCsvLine(std::string_view line, std::vector<std::string_view>& fields,
-                  std::deque<std::string>& unescaped) {
-    fields.clear();
-    unescaped.clear();
+// inside it becomes ". False when a quoted field is not closed or has more than blanks after its
+// closing quote.
+bool splitCsvLine(std::string_view line, size_t mostKept, CsvFields& fields) {
+    fields.mostKept = mostKept;
+    fields.kept.clear();
+    fields.unescaped.clear();
+    fields.count = 0;
     for (;;) {
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string_view::npos || line[start] != '"') {
             const size_t comma = line.find(',');
-            fields.push_back(text::trimBlanks(line.substr(0, comma)));
+            fields.add(text::trimBlanks(line.substr(0, comma)));
             if (comma == std::string_view::npos) {
                 return true;
             }
@@ -98,7 +119,7 @@ bool splitCsvLine(std::string_view line, std::vector<std::string_view>& fields,
             at = quote + 1;
             break;
         }
-        fields.push_back(unescaped.emplace_back(std::move(value)));
+        fields.addQuoted(std::move(value));
         const size_t next = line.find_first_not_of(" \t", at);
         if (next == std::string_view::npos) {
             return true;
@@ -120,19 +141,18 @@ struct CsvColumns {
 constexpr std::array<std::string_view, 4> kCsvNames = {"issue", "result", "time", "seedBase"};
 
 bool readCsvHeader(std::string_view line, CsvColumns& columns, DrawCollector& collector, RowPlace place) {
-    std::vector<std::string_view> fields;
-    std::deque<std::string> unescaped;
-    if (!splitCsvLine(line, fields, unescaped)) {
+    CsvFields fields;
+    if (!splitCsvLine(line, kMostHeaderColumns + 1, fields)) {
         return collector.fail(place, "the CSV header has a quoted field that is not closed");
     }
-    if (fields.size() > kMostHeaderColumns) {
+    if (fields.count > kMostHeaderColumns) {
         return collector.fail(place, "the CSV header has more than " + std::to_string(kMostHeaderColumns) +
                                          " columns");
     }
-    columns.count = fields.size();
-    for (size_t column = 0; column < fields.size(); ++column) {
+    columns.count = fields.count;
+    for (size_t column = 0; column < fields.kept.size(); ++column) {
         for (size_t name = 0; name < kCsvNames.size(); ++name) {
-            if (!text::equalsIgnoringAsciiCase(fields[column], kCsvNames[name])) {
+            if (!text::equalsIgnoringAsciiCase(fields.kept[column], kCsvNames[name])) {
                 continue;
             }
             if (columns.of[name] != CsvColumns::kAbsent) {
@@ -156,18 +176,17 @@ bool readCsv(std::string_view text, DrawCollector& collector) {
     if (!lines.next(line) || !readCsvHeader(line, columns, collector, lines.place())) {
         return false;
     }
-    std::vector<std::string_view> fields;
-    std::deque<std::string> unescaped;
+    CsvFields fields;
     const auto field = [&](size_t name) {
-        return columns.of[name] == CsvColumns::kAbsent ? std::string_view() : fields[columns.of[name]];
+        return columns.of[name] == CsvColumns::kAbsent ? std::string_view() : fields.kept[columns.of[name]];
     };
     while (lines.next(line)) {
-        if (!splitCsvLine(line, fields, unescaped)) {
+        if (!splitCsvLine(line, columns.count, fields)) {
             return collector.fail(lines.place(),
                                   "a quoted field is not closed, or has more after its closing quote");
         }
-        if (fields.size() != columns.count) {
-            return collector.fail(lines.place(), std::to_string(fields.size()) +
+        if (fields.count != columns.count) {
+            return collector.fail(lines.place(), std::to_string(fields.count) +
                                                      " fields where the header has " +
                                                      std::to_string(columns.count));
         }
