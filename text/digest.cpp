@@ -1,5 +1,7 @@
 #include "text/digest.h"
 
+#include "text/files.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -57,13 +59,8 @@ std::string sha256Hex(std::string_view bytes) {
 }
 
 std::string sha256HexOfFile(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return {};
-    }
-    std::string digest = sha256HexOfDescriptor(descriptor);
-    ::close(descriptor);
-    return digest;
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return file.isOpen() ? sha256HexOfDescriptor(file.get()) : std::string();
 }
 
 std::string sha256HexOfDescriptor(int descriptor) {
