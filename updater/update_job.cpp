@@ -107,12 +107,8 @@ std::string UpdateJob::refusalOfLength() const {
 }
 
 bool UpdateJob::removeOldDownload() {
+    // Nothing there is no error; a link is removed, never followed.
     std::error_code error;
-    if (std::filesystem::symlink_status(paths_.tempPath, error).type() ==
-            std::filesystem::file_type::not_found ||
-        error) {
-        return true;
-    }
     std::filesystem::remove(paths_.tempPath, error);
     return !error;
 }

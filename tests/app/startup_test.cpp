@@ -122,17 +122,13 @@ TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {
     EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
     EXPECT_TRUE(browser.opened.isEmpty());
 
-    // The page moving on by itself goes nowhere; a link the user clicks goes to the browser. The script
-    // has run, and its move has had time to be decided, before the first click: a move decided after a
-    // click would count as the user's.
-    bool scriptRan = false;
-    page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved';"
-                                       "document.body.insertAdjacentHTML('afterbegin', \"<a "
+    // A link the user clicks goes to the browser.
+    bool linkAdded = false;
+    page->runJavaScript(QStringLiteral("document.body.insertAdjacentHTML('afterbegin', \"<a "
                                        "href='https://example.invalid/offer' style='position:fixed;left:0;"
                                        "top:0;width:200px;height:100px;z-index:9'>offer</a>\")"),
-                        [&](const QVariant&) { scriptRan = true; });
-    ASSERT_TRUE(testsupport::processEventsUntil([&] { return scriptRan; }));
-    QTest::qWait(300);
+                        [&](const QVariant&) { linkAdded = true; });
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return linkAdded; }));
     for (int tries = 0; tries < 40 && browser.opened.isEmpty(); ++tries) {
         if (QWidget* input = client.controls().webPanel->focusProxy()) {
             QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(50, 50));
@@ -140,6 +136,14 @@ TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {
         testsupport::processEventsUntil([&] { return !browser.opened.isEmpty(); },
                                         std::chrono::milliseconds(500));
     }
+    // The page moving on by itself goes nowhere. It moves only once the click no longer counts as the
+    // user's, so however late the engine decides the move, it is never taken for the user's.
+    QTest::qWait(app::WebPanelPage::kUserInputWindowMs + 100);
+    bool scriptRan = false;
+    page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved';"),
+                        [&](const QVariant&) { scriptRan = true; });
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return scriptRan; }));
+    QTest::qWait(300); // the engine decides the move
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/offer"))});
     EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
 }
