@@ -175,7 +175,7 @@ TEST(LotteryServerProgram, AnnouncesItselfAndStopsCleanlyOnSigterm) {
     const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"));
     const std::string output = directory.file("out.txt");
     auto program = startServer({"--deploy", deploy, "--db", directory.file("lottery.db"), "--listen",
-                                "127.0.0.1:0", "--interval", "5"},
+                                "127.0.0.1:0", "--interval", "86400"},
                                directory, {.outPath = output});
     // The start line names the address, with the port the system picked.
     const std::string marker = "http://127.0.0.1:";
