@@ -36,9 +36,7 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& erro
 }
 
 std::string addedText(const AddReport& report) {
-    std::string text = report.added == 0 ? "没有新的开奖"
-                                         : "新增 " + std::to_string(report.added) + " 期（" +
-                                               report.oldestAdded + " 至 " + report.newestAdded + "）";
+    std::string text = addedDrawsText(report);
     if (report.skipped > 0) {
         text += "，" + std::to_string(report.skipped) + " 期已存且相同，跳过";
     }

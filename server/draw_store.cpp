@@ -88,6 +88,14 @@ void noteAdded(const std::string& issue, AddReport& report) {
 
 } // namespace
 
+std::string addedDrawsText(const AddReport& report) {
+    if (report.added == 0) {
+        return "没有新的开奖";
+    }
+    return "新增 " + std::to_string(report.added) + " 期（" + report.oldestAdded + " 至 " +
+           report.newestAdded + "）";
+}
+
 DrawStore::DrawStore(sqlite3* db) : db_(db) {}
 
 DrawStore::~DrawStore() {

@@ -26,6 +26,9 @@ struct AddReport {
     std::string storedResult;                      // ... and the result stored for its issue
 };
 
+// What was added, as the logs say it: "新增 N 期（oldest 至 newest）", or that nothing was.
+std::string addedDrawsText(const AddReport& report);
+
 class DrawStore {
 public:
     // Opens or creates the database; nothing and an explanation in `error` when that fails.

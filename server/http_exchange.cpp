@@ -1,21 +1,13 @@
 #include "server/http_exchange.h"
 
-#include <algorithm>
-#include <cctype>
+#include "text/split.h"
 
 namespace server {
 namespace {
 
-bool sameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::optional<std::string> firstField(const HttpFields& fields, std::string_view name, bool anyCase) {
     for (const auto& [key, value] : fields) {
-        if (anyCase ? sameLetters(key, name) : key == name) {
+        if (anyCase ? text::equalsIgnoringAsciiCase(key, name) : key == name) {
             return value;
         }
     }

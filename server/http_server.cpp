@@ -376,7 +376,7 @@ bool HttpServer::Impl::start(const std::string& host, int port, std::string& err
         MHD_OPTION_LISTEN_BACKLOG_SIZE, limits.listenBacklog, MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted,
         this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, this, MHD_OPTION_END);
     if (daemon == nullptr) {
-        error = "端口已被占用或无法监听";
+        error = "地址无效或端口已被占用";
         return false;
     }
     const auto* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);

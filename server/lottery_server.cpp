@@ -204,8 +204,8 @@ bool LotteryServer::bind(std::string& error) {
     std::string reason;
     if (!http_->start(options_.listenHost, options_.listenPort, reason)) {
         port_ = -1;
-        error = "无法监听 " + options_.listenHost + ":" + std::to_string(options_.listenPort) +
-                "（地址无效或端口已被占用）";
+        error = "无法监听 " + options_.listenHost + ":" + std::to_string(options_.listenPort) + "（" +
+                reason + "）";
         return false;
     }
     port_ = http_->port();

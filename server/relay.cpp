@@ -154,11 +154,9 @@ RelayAsk Relay::askOnce() {
         return fault(report.contradicted ? RelayOutcome::Contradiction : RelayOutcome::StoreFailed, error);
     }
     if (report.added == 0) {
-        return RelayAsk{RelayOutcome::NothingNew, 0, "没有新的开奖"};
+        return RelayAsk{RelayOutcome::NothingNew, 0, addedDrawsText(report)};
     }
-    RelayAsk ask{RelayOutcome::Added, report.added,
-                 "新增 " + std::to_string(report.added) + " 期（" + report.oldestAdded + " 至 " +
-                     report.newestAdded + "）"};
+    RelayAsk ask{RelayOutcome::Added, report.added, addedDrawsText(report)};
     std::printf("lottery-server：转发 %s：%s\n", url_.c_str(), ask.message.c_str());
     std::fflush(stdout);
     return ask;

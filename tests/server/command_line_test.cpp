@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "server/launch_options.h"
 #include "server/lottery_server.h"
+#include "tests/server/programs.h"
 #include "tests/server/protocol_client.h"
 #include "tests/support/child_process.h"
 #include "tests/support/deploy_file.h"
@@ -148,11 +149,9 @@ TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
         {"--deploy", deploy, "--db", directory.file("a.db"), "--listen", "203.0.113.1:19200"},
     };
     for (const auto& arguments : cases) {
-        const std::string errors = directory.file("errors.txt");
-        EXPECT_EQ(startServer(arguments, directory, {.errPath = errors}).waitFor(kProgramLimit), 2)
-            << arguments.back();
-        EXPECT_NE(testsupport::readFile(errors).find("lottery-server："), std::string::npos)
-            << arguments.back();
+        const servertest::ProgramRun run = servertest::runProgram("lottery-server", arguments);
+        EXPECT_EQ(run.status, 2) << arguments.back();
+        EXPECT_NE(run.err.find("lottery-server："), std::string::npos) << arguments.back();
     }
 }
 
@@ -161,13 +160,11 @@ TEST(LotteryServerProgram, RefusesABadTimetableNamingTheSetting) {
     net::DeploySettings settings = testsupport::usableDeploySettings();
     settings.lotteryTimetable = "10:00-22:00/10,21:00-23:00/10";
     const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"), settings);
-    const std::string errors = directory.file("errors.txt");
     const std::string database = directory.file("lottery.db");
-    EXPECT_EQ(startServer({"--deploy", deploy, "--db", database, "--listen", "127.0.0.1:0"}, directory,
-                          {.errPath = errors})
-                  .waitFor(kProgramLimit),
-              2);
-    const std::string said = testsupport::readFile(errors);
+    const servertest::ProgramRun run = servertest::runProgram(
+        "lottery-server", {"--deploy", deploy, "--db", database, "--listen", "127.0.0.1:0"});
+    EXPECT_EQ(run.status, 2);
+    const std::string& said = run.err;
     EXPECT_NE(said.find(deploy), std::string::npos) << said;
     EXPECT_NE(said.find("lotteryTimetable"), std::string::npos) << said;
     EXPECT_FALSE(std::filesystem::exists(database)); // refused before anything was done
@@ -178,7 +175,7 @@ TEST(LotteryServerProgram, AnnouncesItselfAndStopsCleanlyOnSigterm) {
     const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"));
     const std::string output = directory.file("out.txt");
     auto program = startServer({"--deploy", deploy, "--db", directory.file("lottery.db"), "--listen",
-                                "127.0.0.1:0", "--interval", "5"},
+                                "127.0.0.1:0", "--interval", "86400"},
                                directory, {.outPath = output});
     // The start line names the address, with the port the system picked.
     const std::string marker = "http://127.0.0.1:";
