@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_CONTACT ${SSC_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "forecast client for a five-digit lottery, and its reference server")
 # Debian wants the lines of the description within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A desktop client for followers of a five-digit lottery drawn 120 times a day:
+    "A desktop client for followers of a five-digit lottery drawn many times a day:
 the current draw, a countdown to the next one, the history of recent draws and
 forecast plans with honest hit statistics. The package also holds the reference
 lottery server that speaks the client's protocol, with a hardened systemd

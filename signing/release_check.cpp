@@ -2,6 +2,7 @@
 
 #include "signing/release_signature.h"
 #include "text/number.h"
+#include "text/split.h"
 
 #include <algorithm>
 
@@ -69,19 +70,15 @@ std::string refusalReason(Refusal refusal) {
 }
 
 bool isDownloadAddress(std::string_view url) {
-    const auto lowerPrefix = [&](std::string_view scheme) {
-        if (url.size() <= scheme.size()) {
-            return false;
-        }
-        return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char wanted, char c) {
-            return wanted == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-        });
+    const auto hasScheme = [&](std::string_view scheme) {
+        return url.size() > scheme.size() &&
+               text::equalsIgnoringAsciiCase(url.substr(0, scheme.size()), scheme);
     };
     const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte <= 0x20 || byte == 0x7f;
     });
-    return plain && (lowerPrefix("http://") || lowerPrefix("https://"));
+    return plain && (hasScheme("http://") || hasScheme("https://"));
 }
 
 bool isNewerVersion(const std::string& newestVersion, const std::string& ownVersion) {

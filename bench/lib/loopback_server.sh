@@ -6,6 +6,7 @@
 
 work=$(mktemp -d)
 server_pid=
+write_deploy_ini=$(dirname "${BASH_SOURCE[0]}")/../../packaging/write-deploy-ini.sh
 stop_loopback_server() {
     [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
     rm -rf "$work"
@@ -30,13 +31,7 @@ start_loopback_server() {
     shift
     port=$(free_loopback_port)
     base=http://127.0.0.1:$port
-    python3 - "$work/deploy.ini" <<'PY'
-import secrets, string, sys
-key = "".join(secrets.choice(string.ascii_lowercase + string.digits) for _ in range(15))
-token = "".join(secrets.choice(string.ascii_letters + string.digits) for _ in range(24))
-factor = secrets.randbelow(99_999_000) + 1_000
-open(sys.argv[1], "w").write(f"[deploy]\nfixedKey={key}\nanswerFactor={factor}\naccessToken={token}\n")
-PY
+    "$write_deploy_ini" "$work/deploy.ini"
     "$program" --listen "127.0.0.1:$port" --deploy "$work/deploy.ini" --db "$work/lottery.db" "$@" \
         >"$work/server.log" 2>&1 &
     server_pid=$!

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
 namespace backtest {
 namespace {
@@ -232,6 +233,13 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
     return checkReportOptions(options.report, error);
 }
 
+namespace {
+
+// A draw table (draws/draw_file.h) is read as the client reads the server's: lines of
+// date|+|sequence|+|time|+|result|+|seedBase, newest first, CR LF or LF, the last line end optional;
+// each line only needs its five fields, and a draw the plans cannot settle (seedBase 0, a result that
+// is not five characters) is passed over as the client passes it over. False with a message naming the
+// first line that does not hold five fields.
 bool checkHistory(std::string_view history, std::string& error) {
     size_t lineNumber = 0;
     while (!history.empty()) {
@@ -250,6 +258,7 @@ bool checkHistory(std::string_view history, std::string& error) {
     return true;
 }
 
+// The settings of the replay: the options' window and key for the plans of the names.
 plans::PlanSettings planSettingsOf(const Options& options, std::vector<std::string> planNames) {
     plans::PlanSettings settings;
     settings.planNames = std::move(planNames);
@@ -259,6 +268,9 @@ plans::PlanSettings planSettingsOf(const Options& options, std::vector<std::stri
     return settings;
 }
 
+// Sets the plans up and replays the history through them, oldest first; betweenDraws runs before each
+// draw and once after the last, and `draws` counts the draws read. False with a message when a name adds
+// no plan or the history has a bad line.
 bool replayHistory(const plans::PlanSettings& settings, std::string_view history, plans::PlanManager& manager,
                    const std::function<void()>& betweenDraws, int64_t& draws, std::string& error) {
     plans::setUpPlans(manager, settings);
@@ -309,6 +321,8 @@ bool replayHistory(const plans::PlanSettings& settings, std::string_view history
                        }));
     return true;
 }
+
+} // namespace
 
 bool runBacktest(const Options& options, std::string_view history, std::string& planText,
                  std::string& error) {

@@ -9,7 +9,6 @@
 #include "tools/plan-backtest/summary.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,15 +35,6 @@ std::string usageText();
 // Reads the command line (without the program name); false with a message on a bad option.
 bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error);
 
-// A history comes in one of the forms of draws/draw_file.h, told apart by its content.
-//
-// A draw table is read as the client reads the server's: lines of date|+|sequence|+|time|+|result|+|
-// seedBase, newest first, CR LF or LF, the last line end optional; each line only needs its five
-// fields, and a draw the plans cannot settle (seedBase 0, a result that is not five characters) is
-// passed over as the client passes it over. False with a message naming the first line that does not
-// hold five fields.
-bool checkHistory(std::string_view history, std::string& error);
-
 // Replays the draws of the history through the plans (plans/plan_replay.h: oldest first, each with its
 // seedBase as salt) and gives the plan text of the plan shown. A draw table is replayed from its last
 // line to its first, read in place so that only the plans' rows are kept; CSV and feed JSON are read
@@ -53,17 +43,9 @@ bool checkHistory(std::string_view history, std::string& error);
 // the plans added, or the history has a bad line or draw.
 bool runBacktest(const Options& options, std::string_view history, std::string& planText, std::string& error);
 
-// The settings of the replay: the options' window and key for the plans of the names.
-plans::PlanSettings planSettingsOf(const Options& options, std::vector<std::string> planNames);
-
-// Sets the plans up and replays the history through them, oldest first; betweenDraws runs before each
-// draw and once after the last, and `draws` counts the draws read. False with a message when a name adds
-// no plan or the history has a bad line.
-bool replayHistory(const plans::PlanSettings& settings, std::string_view history, plans::PlanManager& manager,
-                   const std::function<void()>& betweenDraws, int64_t& draws, std::string& error);
-
 // Replays the history through the summary's plans and tallies each plan's settled rows, keeping them
-// for a plot when one is asked for. False with a message as replayHistory.
+// for a plot when one is asked for. False with a message when a name adds no plan or the history has
+// a bad line or draw.
 bool runSummary(const Options& options, std::string_view history, Summary& summary, std::string& error);
 
 } // namespace backtest
