@@ -71,8 +71,7 @@ std::string refusalReason(Refusal refusal) {
 
 bool isDownloadAddress(std::string_view url) {
     const auto hasScheme = [&](std::string_view scheme) {
-        return url.size() > scheme.size() &&
-               text::equalsIgnoringAsciiCase(url.substr(0, scheme.size()), scheme);
+        return url.size() > scheme.size() && text::startsWithIgnoringAsciiCase(url, scheme);
     };
     const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);

@@ -19,6 +19,8 @@ std::string_view trimBlanks(std::string_view text);
 // Whether the texts are equal when ASCII letters are compared without regard to case (INI section and
 // key names, CSV column names); other bytes must be equal.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// Whether the text begins with the prefix by the same comparison (HTTP header names, URL schemes).
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 
 // Replaces every occurrence of `from` with `to`.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -1,6 +1,7 @@
 #include "updater/downloader.h"
 
 #include "net/curl_easy.h"
+#include "text/split.h"
 #include "updater/download_answer.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
-#include <strings.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -328,7 +328,7 @@ size_t Downloader::onHeader(char* data, size_t size, size_t count, void* user) {
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         attempt->contentRange.clear(); // a new answer, after a redirect
-    } else if (line.size() > 14 && strncasecmp(line.data(), "content-range:", 14) == 0) {
+    } else if (line.size() > 14 && text::startsWithIgnoringAsciiCase(line, "content-range:")) {
         attempt->contentRange = std::string(line.substr(14));
     }
     return size * count;

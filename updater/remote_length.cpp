@@ -1,8 +1,8 @@
 #include "updater/remote_length.h"
 
 #include "net/curl_easy.h"
+#include "text/split.h"
 
-#include <cctype>
 #include <charconv>
 #include <string_view>
 
@@ -10,18 +10,6 @@ namespace updater {
 namespace {
 
 constexpr std::string_view kContentLength = "content-length:";
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Leading decimal digits after blanks; 0 when there are none.
 int64_t leadingWholeNumber(std::string_view value) {
@@ -39,7 +27,7 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         *contentLength = 0;
-    } else if (startsWithNoCase(line, kContentLength)) {
+    } else if (text::startsWithIgnoringAsciiCase(line, kContentLength)) {
         *contentLength = leadingWholeNumber(line.substr(kContentLength.size()));
     }
     return size * count;

@@ -36,6 +36,8 @@ TEST(TrimAndCompare, BlanksAtTheEndsAndAsciiCase) {
     EXPECT_TRUE(text::equalsIgnoringAsciiCase("配置", "配置"));
     EXPECT_FALSE(text::equalsIgnoringAsciiCase("seedBase", "seedBases"));
     EXPECT_FALSE(text::equalsIgnoringAsciiCase("[", "{")); // '[' + 32 is '{': only letters fold
+    EXPECT_TRUE(text::startsWithIgnoringAsciiCase("Content-Length: 5", "content-length:"));
+    EXPECT_FALSE(text::startsWithIgnoringAsciiCase("Content-Len", "content-length:"));
 }
 
 TEST(ReplaceAll, ReplacesEveryOccurrence) {
