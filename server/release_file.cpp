@@ -28,16 +28,17 @@ std::unique_ptr<ReleaseFile> ReleaseFile::open(const std::string& path, const st
                                                std::string& error) {
     std::unique_ptr<ReleaseFile> release(new ReleaseFile());
     errno = 0;
-    release->descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    release->file_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int descriptor = release->file_.get();
     struct stat status {};
-    if (release->descriptor_ < 0 || ::fstat(release->descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         const int problem = errno;
         error = "无法读取更新文件 " + path + "：" + (problem != 0 ? std::strerror(problem) : "不是普通文件");
         return nullptr;
     }
     release->sizeBytes_ = static_cast<uint64_t>(status.st_size);
     // Digest the open file itself, not whatever the path names by now.
-    release->sha256_ = text::sha256HexOfFile("/proc/self/fd/" + std::to_string(release->descriptor_));
+    release->sha256_ = text::sha256HexOfDescriptor(descriptor);
     if (release->sha256_.empty()) {
         error = "无法读取更新文件 " + path;
         return nullptr;
@@ -70,15 +71,9 @@ bool ReleaseFile::attachSignature(const std::string& path, std::string& error) {
     return true;
 }
 
-ReleaseFile::~ReleaseFile() {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
-    }
-}
-
 int64_t ReleaseFile::read(uint64_t offset, char* buffer, size_t length) const {
     for (;;) {
-        const ssize_t count = ::pread(descriptor_, buffer, length, static_cast<off_t>(offset));
+        const ssize_t count = ::pread(file_.get(), buffer, length, static_cast<off_t>(offset));
         if (count >= 0 || errno != EINTR) {
             return count;
         }

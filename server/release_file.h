@@ -2,6 +2,8 @@
 // The new client executable that "init" announces. The file is opened once at start; its length and
 // SHA-256 are taken from that open file, and it is served from it, so what is announced is what is sent.
 
+#include "text/files.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,10 +15,6 @@ class ReleaseFile {
 public:
     static std::unique_ptr<ReleaseFile> open(const std::string& path, const std::string& version,
                                              std::string& error);
-    ~ReleaseFile();
-    ReleaseFile(const ReleaseFile&) = delete;
-    ReleaseFile& operator=(const ReleaseFile&) = delete;
-
     const std::string& version() const { return version_; }
     const std::string& fileName() const { return fileName_; }
     const std::string& sha256() const { return sha256_; }
@@ -35,7 +33,7 @@ public:
 private:
     ReleaseFile() = default;
 
-    int descriptor_ = -1;
+    text::FileDescriptor file_;
     std::string version_;
     std::string fileName_;
     std::string sha256_;
