@@ -1,8 +1,8 @@
 #pragma once
 // The command line of lottery-server.
 
-#include "server/faults.h"
-#include "server/relay_cadence.h"
+#include "server/protocol/faults.h"
+#include "server/sources/relay_cadence.h"
 
 #include <string>
 #include <vector>

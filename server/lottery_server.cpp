@@ -1,9 +1,9 @@
 #include "server/lottery_server.h"
 
 #include "clock/rate_pacer.h"
-#include "server/answer.h"
-#include "server/draw_feed.h"
-#include "server/panel_page.h"
+#include "server/protocol/answer.h"
+#include "server/publish/draw_feed.h"
+#include "server/publish/panel_page.h"
 #include "server/routes.h"
 
 #include <algorithm>

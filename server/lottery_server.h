@@ -6,16 +6,16 @@
 // table of routes (routes()); the HTTP layer beneath (http_server.h) bounds what each connection may cost.
 
 #include "net/deploy.h"
-#include "server/forecast_maker.h"
-#include "server/http_exchange.h"
-#include "server/http_server.h"
+#include "server/http/http_exchange.h"
+#include "server/http/http_server.h"
 #include "server/launch_options.h"
-#include "server/lottery.h"
-#include "server/protocol_service.h"
-#include "server/relay.h"
-#include "server/release_file.h"
-#include "server/request_counter.h"
-#include "server/request_keys.h"
+#include "server/lottery/lottery.h"
+#include "server/protocol/forecast_maker.h"
+#include "server/protocol/protocol_service.h"
+#include "server/protocol/request_keys.h"
+#include "server/publish/release_file.h"
+#include "server/publish/request_counter.h"
+#include "server/sources/relay.h"
 #include "server/stop_signal.h"
 
 #include <atomic>

@@ -4,11 +4,11 @@
 
 #include "clock/clock.h"
 #include "draws/deployment.h"
-#include "server/draw_import.h"
 #include "server/launch_options.h"
-#include "server/lottery.h"
+#include "server/lottery/lottery.h"
 #include "server/lottery_server.h"
-#include "server/release_file.h"
+#include "server/publish/release_file.h"
+#include "server/sources/draw_import.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -6,12 +6,12 @@
 #include "clock/clock.h"
 #include "net/cipher.h"
 #include "net/deploy.h"
-#include "server/faults.h"
-#include "server/forecast_maker.h"
-#include "server/lottery.h"
-#include "server/protocol_service.h"
-#include "server/request_decoder.h"
-#include "server/request_keys.h"
+#include "server/lottery/lottery.h"
+#include "server/protocol/faults.h"
+#include "server/protocol/forecast_maker.h"
+#include "server/protocol/protocol_service.h"
+#include "server/protocol/request_decoder.h"
+#include "server/protocol/request_keys.h"
 
 #include <cstddef>
 #include <cstdint>

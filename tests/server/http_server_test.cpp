@@ -1,6 +1,6 @@
 // The HTTP layer in the test's own process, where what it leaves behind when it stops can be seen.
 
-#include "server/http_server.h"
+#include "server/http/http_server.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>

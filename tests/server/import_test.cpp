@@ -2,8 +2,8 @@
 // fault, and the imported draws read back through draw-query from a server running on the database.
 
 #include "draws/draw_record.h"
-#include "server/draw_import.h"
-#include "server/draw_store.h"
+#include "server/lottery/draw_store.h"
+#include "server/sources/draw_import.h"
 #include "tests/server/programs.h"
 #include "tests/server/protocol_client.h"
 #include "tests/support/deploy_file.h"

@@ -2,8 +2,8 @@
 
 #include "clock/clock.h"
 #include "draws/timetable.h"
-#include "server/forecast_maker.h"
-#include "server/lottery.h"
+#include "server/lottery/lottery.h"
+#include "server/protocol/forecast_maker.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // upstream can have.
 
 #include "draws/draw_file.h"
-#include "server/draw_feed.h"
-#include "server/relay_cadence.h"
+#include "server/publish/draw_feed.h"
+#include "server/sources/relay_cadence.h"
 #include "tests/net/raw_http_server.h"
 #include "tests/server/programs.h"
 #include "tests/server/protocol_client.h"

@@ -1,8 +1,8 @@
 // Request keys and the decoding of bodies, below HTTP.
 
 #include "net/cipher.h"
-#include "server/request_decoder.h"
-#include "server/request_keys.h"
+#include "server/protocol/request_decoder.h"
+#include "server/protocol/request_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The server's schedule: the lottery calendar's times, or the demonstration pace.
-#include "server/draw_schedule.h"
+#include "server/lottery/draw_schedule.h"
 
 #include <gtest/gtest.h>
 

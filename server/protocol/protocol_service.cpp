@@ -1,0 +1,264 @@
+#include "server/protocol/protocol_service.h"
+
+#include "draws/lottery_time.h"
+#include "net/cipher.h"
+#include "server/protocol/answer.h"
+#include "server/routes.h"
+#include "server/whole_number.h"
+#include "text/digest.h"
+#include "text/split.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <openssl/crypto.h>
+#include <optional>
+
+namespace server {
+namespace {
+
+// What bad-data puts where the enciphered JSON belongs.
+constexpr std::string_view kNotJson = "<html>系统维护中</html>";
+
+// A digest that is certainly not the file's: its first hex digit changed.
+std::string wrongDigest(std::string digest) {
+    if (!digest.empty()) {
+        digest[0] = digest[0] == '0' ? '1' : '0';
+    }
+    return digest;
+}
+
+// Fewer fields are cut off; more get extra non-empty fields (an empty last field would vanish in the
+// client's split).
+std::string joinFields(std::vector<std::string> fields, size_t count, std::string_view separator) {
+    fields.resize(count, "0");
+    std::string text;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            text += separator;
+        }
+        text += fields[i];
+    }
+    return text;
+}
+
+} // namespace
+
+ProtocolService::ProtocolService(const net::DeploySettings& deploy, Lottery& lottery, RequestKeys& keys,
+                                 const Faults& faults, const ReleaseFile* release)
+    : deploy_(deploy), lottery_(lottery), keys_(keys), faults_(faults), release_(release) {}
+
+void ProtocolService::observe(const std::string& name) const {
+    if (observer_) {
+        observer_(name);
+    }
+}
+
+std::string ProtocolService::answer(std::string_view body, const std::string& peer,
+                                    const std::string& baseUrl) {
+    switch (classifyBody(body)) {
+    case BodyKind::KeyRequest:
+        return answerKeyRequest(peer);
+    case BodyKind::Call:
+        return answerCall(body, peer, baseUrl);
+    case BodyKind::Unknown:
+        break;
+    }
+    return errorAnswer(ErrorCode::BadRequest);
+}
+
+std::string ProtocolService::answerKeyRequest(const std::string& peer) {
+    observe("fn:GETRAND");
+    KeyRefusal refusal = KeyRefusal::None;
+    const auto key = keys_.issue(peer, lottery_.now(), &refusal);
+    if (!key) {
+        return errorAnswer(refusal == KeyRefusal::NoRandom ? ErrorCode::Internal : ErrorCode::Busy);
+    }
+    return successAnswer(encipherRequestKey(*key, deploy_.fixedKey));
+}
+
+std::string ProtocolService::answerCall(std::string_view body, const std::string& peer,
+                                        const std::string& baseUrl) {
+    const int64_t nowUnix = lottery_.now();
+    const DecodedCall call = decodeCall(body, keys_.candidates(peer, nowUnix), deploy_.fixedKey);
+    switch (call.error) {
+    case CallError::NotHex:
+        return errorAnswer(ErrorCode::BadRequest);
+    case CallError::NoMatchingKey:
+        return errorAnswer(ErrorCode::BadKey);
+    case CallError::BadEnvelope:
+    case CallError::None:
+        break;
+    }
+    // The key is spent even when the envelope inside is bad; a second call racing for it loses.
+    if (!keys_.consume(peer, call.key, nowUnix)) {
+        return errorAnswer(ErrorCode::BadKey);
+    }
+    if (call.error == CallError::BadEnvelope) {
+        return errorAnswer(ErrorCode::BadRequest);
+    }
+    observe("fn:" + call.envelope.function);
+    return dispatch(call.envelope, baseUrl);
+}
+
+std::string ProtocolService::dispatch(const Envelope& envelope, const std::string& baseUrl) {
+    const std::string& name = envelope.function;
+    if (name == "init") {
+        return init(envelope, baseUrl);
+    }
+    using Handler = std::string (ProtocolService::*)(const Envelope&);
+    static const std::pair<std::string_view, Handler> kWithToken[] = {
+        {"newestdraw", &ProtocolService::newestDraw},   {"getInit", &ProtocolService::initData},
+        {"select_draw", &ProtocolService::recentDraws}, {"select_draw_date", &ProtocolService::drawsOfDay},
+        {"getforecast", &ProtocolService::forecasts},
+    };
+    for (const auto& [function, handler] : kWithToken) {
+        if (function == name) {
+            return tokenAccepted(envelope.params) ? (this->*handler)(envelope)
+                                                  : errorAnswer(ErrorCode::BadToken);
+        }
+    }
+    return errorAnswer(ErrorCode::UnknownFunction);
+}
+
+bool ProtocolService::tokenAccepted(const std::vector<std::string>& params) const {
+    if (deploy_.accessToken.empty()) {
+        return true;
+    }
+    if (params.empty()) {
+        return false;
+    }
+    // Digests of equal length, compared in constant time, so the comparison tells nothing of the token.
+    const std::string expected = text::sha256Hex(deploy_.accessToken);
+    const std::string given = text::sha256Hex(params.front());
+    return CRYPTO_memcmp(expected.data(), given.data(), expected.size()) == 0;
+}
+
+std::string ProtocolService::encipheredAnswer(const nlohmann::ordered_json& data, int rand) const {
+    const std::string plain = faults_.badData ? std::string(kNotJson) : jsonText(data);
+    return successAnswer(encipherData(plain, rand, deploy_.answerFactor, deploy_.fixedKey));
+}
+
+std::string ProtocolService::init(const Envelope& envelope, const std::string& baseUrl) {
+    if (faults_.initRefuseCode) {
+        return answerText(*faults_.initRefuseCode, faults_.initRefuseMessage, "");
+    }
+    nlohmann::ordered_json record;
+    if (!faults_.initNoDrawUrl) {
+        record["drawurl"] = baseUrl + std::string(kDrawPath);
+    }
+    record["newphase"] = baseUrl + std::string(kLatestIssuePath);
+    record["advert1"] = baseUrl + std::string(kPanelPath);
+    if (release_ != nullptr) {
+        record["version"] = release_->version();
+        record["proupurl"] = baseUrl + std::string(kReleasePrefix) + net::urlEscape(release_->fileName());
+        record["prosha256"] = faults_.wrongDigest ? wrongDigest(release_->sha256()) : release_->sha256();
+        record["prosignature"] = release_->signature();
+    } else {
+        record["version"] = "";
+        record["proupurl"] = "";
+        record["prosha256"] = "";
+        record["prosignature"] = "";
+    }
+    return encipheredAnswer(record, envelope.rand);
+}
+
+std::string ProtocolService::newestDraw(const Envelope& envelope) {
+    const auto snapshot = lottery_.current();
+    if (snapshot->pair.latest.date.empty()) {
+        return errorAnswer(ErrorCode::Internal);
+    }
+    draws::DrawPair pair = snapshot->pair;
+    if (faults_.staleNewest && !snapshot->previous.date.empty()) {
+        // The server's answer lags one issue behind: the one before the latest, and the latest as "next".
+        pair.latest = snapshot->previous;
+        pair.next = draws::DrawRecord{snapshot->pair.latest.date, snapshot->pair.latest.sequence,
+                                      snapshot->pair.latest.time, "", 0};
+    }
+    std::string newest = draws::newestDrawText(pair);
+    if (faults_.newestFields) {
+        newest = joinFields(text::splitText(newest, draws::kNewestDrawSeparator),
+                            size_t(*faults_.newestFields), draws::kNewestDrawSeparator);
+    }
+    nlohmann::ordered_json data;
+    data["data"] = newest;
+    return encipheredAnswer(data, envelope.rand);
+}
+
+std::string ProtocolService::initData(const Envelope& envelope) {
+    const auto snapshot = lottery_.current();
+    const auto& latest = snapshot->pair.latest;
+    const auto& next = snapshot->pair.next;
+    nlohmann::ordered_json data;
+    data["data"] = "欢迎使用开奖服务。第" + latest.issueNumber() + "期开奖号码 " + latest.result + "，第" +
+                   next.issueNumber() + "期预计于 " + next.time + " 开奖。";
+    return encipheredAnswer(data, envelope.rand);
+}
+
+std::string ProtocolService::drawTableAnswer(const std::vector<draws::DrawRecord>& newestFirst) const {
+    std::string table;
+    if (!faults_.emptyTable) {
+        for (size_t i = 0; i < newestFirst.size(); ++i) {
+            if (i > 0) {
+                table += draws::kDrawTableLineEnd;
+            }
+            std::string line = draws::drawTableLine(newestFirst[i]);
+            if (faults_.drawColumns) {
+                line = joinFields(text::splitText(line, draws::kDrawTableSeparator),
+                                  size_t(*faults_.drawColumns), draws::kDrawTableSeparator);
+            }
+            table += line;
+        }
+    }
+    if (faults_.noMarks) {
+        return successAnswer(table);
+    }
+    // The table travels as the JSON text {"data": table} inside the string "data".
+    nlohmann::ordered_json inner;
+    inner["data"] = table;
+    return successAnswer(jsonText(inner));
+}
+
+std::string ProtocolService::recentDraws(const Envelope& envelope) {
+    const auto asked =
+        envelope.params.size() > 1 ? readWholeNumber(envelope.params[1], 0, INT32_MAX) : std::nullopt;
+    if (!asked) {
+        return errorAnswer(ErrorCode::BadParameter);
+    }
+    const int64_t count = faults_.drawRows.value_or(*asked);
+    std::vector<draws::DrawRecord> records;
+    std::string error;
+    lottery_.current();
+    if (!lottery_.recentDraws(static_cast<int>(std::min<int64_t>(count, kMaxTableRows)), records, error)) {
+        return errorAnswer(ErrorCode::Internal);
+    }
+    return drawTableAnswer(records);
+}
+
+std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
+    const auto day = envelope.params.size() > 1 ? draws::parseDashedDate(envelope.params[1]) : std::nullopt;
+    if (!day) {
+        return errorAnswer(ErrorCode::BadParameter);
+    }
+    std::vector<draws::DrawRecord> records;
+    std::string error;
+    lottery_.current();
+    if (!lottery_.drawsOfDate(draws::compactDateText(*day), records, error)) {
+        return errorAnswer(ErrorCode::Internal);
+    }
+    return drawTableAnswer(records);
+}
+
+std::string ProtocolService::forecasts(const Envelope& envelope) {
+    constexpr size_t kNamesFrom = 2; // after the token and the text
+    if (envelope.params.size() > kNamesFrom + kMaxForecastNames) {
+        return errorAnswer(ErrorCode::BadParameter);
+    }
+    nlohmann::ordered_json members = nlohmann::ordered_json::object();
+    for (size_t i = kNamesFrom; i < envelope.params.size(); ++i) {
+        const std::string& planName = envelope.params[i];
+        members[planName] = forecastSource_ ? forecastSource_(planName) : std::string();
+    }
+    return successAnswer(jsonText(members));
+}
+
+} // namespace server

@@ -1,0 +1,88 @@
+#include "server/publish/draw_feed.h"
+
+#include "draws/lottery_time.h"
+#include "server/protocol/answer.h"
+#include "server/whole_number.h"
+
+#include <climits>
+
+namespace server {
+namespace {
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+// "53665" as "5,3,6,6,5".
+std::string opencodeOf(const std::string& result) {
+    std::string opencode;
+    for (const char digit : result) {
+        if (!opencode.empty()) {
+            opencode += ',';
+        }
+        opencode += digit;
+    }
+    return opencode;
+}
+
+} // namespace
+
+FeedQuery readFeedQuery(const HttpRequest& request) {
+    FeedQuery query;
+    if (const auto rows = request.queryValue("rows")) {
+        const auto count = readWholeNumber(*rows, 1, INT64_MAX);
+        if (!count) {
+            return query;
+        }
+        query.rows = static_cast<int>(std::min<int64_t>(*count, kMostFeedRows));
+    }
+    if (const auto date = request.queryValue("date")) {
+        const auto day = draws::parseDashedDate(*date);
+        if (!day) {
+            return query;
+        }
+        query.compactDate = draws::compactDateText(*day);
+    }
+    query.ok = true;
+    return query;
+}
+
+std::string feedJson(const std::vector<draws::DrawRecord>& newestFirst) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const auto& draw : newestFirst) {
+        nlohmann::ordered_json row;
+        row["expect"] = draw.issueNumber();
+        row["opencode"] = opencodeOf(draw.result);
+        row["opentime"] = draw.time;
+        row["seedbase"] = draw.seedBase;
+        rows.push_back(std::move(row));
+    }
+    nlohmann::ordered_json feed;
+    feed["data"] = std::move(rows);
+    return jsonText(feed);
+}
+
+HttpHandler feedHandler(Lottery& lottery) {
+    return [&lottery](const HttpRequest& request, HttpResponse& response) {
+        const FeedQuery query = readFeedQuery(request);
+        if (!query.ok) {
+            response.status = 400;
+            response.setContent(errorAnswer(ErrorCode::BadParameter), kJsonType);
+            return;
+        }
+        std::vector<draws::DrawRecord> draws;
+        std::string error;
+        const bool read = query.compactDate
+                              ? lottery.drawsOfDate(*query.compactDate, draws, error)
+                              : lottery.recentDraws(query.rows.value_or(kDefaultFeedRows), draws, error);
+        if (!read) {
+            response.status = 500;
+            response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
+            return;
+        }
+        if (query.rows && draws.size() > static_cast<size_t>(*query.rows)) {
+            draws.resize(static_cast<size_t>(*query.rows));
+        }
+        response.setContent(feedJson(draws), kJsonType);
+    };
+}
+
+} // namespace server

@@ -1,0 +1,92 @@
+#include "server/sources/feed_fetch.h"
+
+#include "net/curl_easy.h"
+
+#include <curl/curl.h>
+
+namespace server {
+namespace {
+
+constexpr long kMostRedirects = 3;
+constexpr int kPollMs = 1000; // a wait in curl_multi_poll; curl_multi_wakeup ends it early
+constexpr const char* kUserAgent = "lottery-server relay";
+
+void setOptions(CURL* h, const std::string& url, const FetchLimits& limits, net::BodySink& sink) {
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    net::restrictToWeb(h, kMostRedirects);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""); // any the library reads; the limit counts decoded bytes
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeoutMs));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.timeoutMs));
+    net::collectBodyInto(h, sink);
+}
+
+FetchResult resultOf(CURLcode code, CURL* h, net::BodySink& sink) {
+    FetchResult result;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && sink.overLimit)) {
+        result.kind = FetchResult::Kind::TooLarge;
+    } else if (code == CURLE_OPERATION_TIMEDOUT) {
+        result.kind = FetchResult::Kind::TimedOut;
+    } else if (code != CURLE_OK) {
+        result.kind = FetchResult::Kind::NoAnswer;
+        result.detail = curl_easy_strerror(code);
+    } else if (result.status < 200 || result.status > 299) {
+        result.kind = FetchResult::Kind::BadStatus;
+    } else {
+        result.kind = FetchResult::Kind::Body;
+        result.body = std::move(sink.bytes);
+    }
+    return result;
+}
+
+} // namespace
+
+FeedFetcher::FeedFetcher() {
+    net::ensureCurlReady();
+    multi_ = curl_multi_init();
+}
+
+FeedFetcher::~FeedFetcher() {
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void FeedFetcher::interrupt() {
+    interrupted_ = true;
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+FetchResult FeedFetcher::fetch(const std::string& url, const FetchLimits& limits) {
+    auto* multi = static_cast<CURLM*>(multi_);
+    net::CurlEasy request;
+    CURL* easy = request.handle;
+    if (multi == nullptr || easy == nullptr) {
+        return FetchResult{.detail = "libcurl 无法初始化"};
+    }
+    net::BodySink sink{.limitBytes = limits.mostBodyBytes};
+    setOptions(easy, url, limits, sink);
+    curl_multi_add_handle(multi, easy);
+    int running = 1;
+    while (running > 0 && !interrupted_) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            break;
+        }
+        if (running > 0) {
+            curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+        }
+    }
+    CURLcode code = CURLE_FAILED_INIT;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+            code = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi, easy);
+    if (interrupted_) {
+        return FetchResult{.kind = FetchResult::Kind::Stopped};
+    }
+    return resultOf(code, easy, sink);
+}
+
+} // namespace server
