@@ -274,6 +274,11 @@ void Lottery::refreshFromStore() {
     publish();
 }
 
+int64_t Lottery::secondsLate() {
+    const auto snapshot = current();
+    return std::max<int64_t>(0, now() - snapshot->nextDueUnix);
+}
+
 bool Lottery::recentDraws(int count, std::vector<draws::DrawRecord>& out, std::string& error) {
     return store_->newest(count, out, error);
 }

@@ -61,6 +61,9 @@ public:
     bool recentDraws(int count, std::vector<draws::DrawRecord>& out, std::string& error);
     bool drawsOfDate(const std::string& compactDate, std::vector<draws::DrawRecord>& out, std::string& error);
 
+    // Seconds since the oldest due draw that is not here yet fell due; 0 when every due draw is here.
+    int64_t secondsLate();
+
     int64_t now() const { return clock_->unixSeconds(); }
     const draws::LotteryCalendar& calendar() const { return calendar_; }
 
