@@ -134,6 +134,10 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
             if (!readListen(value, options.listenHost, options.listenPort)) {
                 return fail("--listen 的取值应为 地址:端口，例如 127.0.0.1:19200：" + value);
             }
+        } else if (name == "--metrics-listen") {
+            if (!readListen(value, options.metricsHost, options.metricsPort) || options.metricsHost.empty()) {
+                return fail("--metrics-listen 的取值应为 地址:端口，例如 127.0.0.1:9464：" + value);
+            }
         } else if (name == "--deploy") {
             options.deployPath = value;
         } else if (name == "--db") {
@@ -202,6 +206,9 @@ std::string usageText() {
            "  --release-file PATH       新版本的可执行文件\n"
            "  --release-signature PATH  发布者用 release-sign 为该文件做的签名（私钥不放在服务器上）\n"
            "  --public-url URL          公布的地址的前缀（默认 http://ADDR:PORT）\n"
+           "  --metrics-listen ADDR:PORT\n"
+           "                            在另一个监听地址上以 Prometheus 文本格式提供 GET "
+           "/metrics（默认不提供）\n"
            "  --test-control            启用测试控制接口 /control/requests、/control/draw、/control/cut\n"
            "                            和 /control/relay（立即问一次上游）\n"
            "  --relay-timing A,B,T      测试用（须与 --test-control "

@@ -33,7 +33,10 @@ struct LaunchOptions {
     std::string releaseFile;
     std::string releaseSignature; // the operator's signature file of the release; optional
     std::string publicUrl;        // base of the announced addresses; default http://host:port
-    bool testControl = false;     // the /control routes
+    // Where GET /metrics is served, on a listener of its own; empty host: not served.
+    std::string metricsHost;
+    int metricsPort = 0;
+    bool testControl = false; // the /control routes
     Faults faults;
     bool showHelp = false;
 };

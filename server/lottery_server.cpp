@@ -92,6 +92,18 @@ LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySett
         auto control = controlRoutes();
         table.insert(table.end(), control.begin(), control.end());
     }
+    if (!options_.metricsHost.empty()) {
+        metricsHttp_ = std::make_unique<HttpServer>(
+            std::vector<HttpRoute>{route("GET", kMetricsPath, HandlerWork::Quick,
+                                         [this](const HttpRequest&, HttpResponse& response) {
+                                             response.setContent(metrics_.exposition(),
+                                                                 Metrics::kContentType);
+                                         })},
+            [](const HttpRequest&, HttpResponse& response) {
+                response.status = 404;
+                response.setContent("404 未找到", kTextType);
+            });
+    }
     http_ = std::make_unique<HttpServer>(std::move(table),
                                          withFaults([](const HttpRequest&, HttpResponse& response) {
                                              response.status = 404;
@@ -103,6 +115,9 @@ LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySett
 LotteryServer::~LotteryServer() {
     stop();
     http_->stop();
+    if (metricsHttp_) {
+        metricsHttp_->stop();
+    }
 }
 
 std::vector<HttpRoute> LotteryServer::routes() {
@@ -209,6 +224,13 @@ bool LotteryServer::bind(std::string& error) {
         return false;
     }
     port_ = http_->port();
+    if (metricsHttp_ && !metricsHttp_->start(options_.metricsHost, options_.metricsPort, reason)) {
+        metricsPort_ = -1;
+        error = "无法监听 " + options_.metricsHost + ":" + std::to_string(options_.metricsPort) + "（" +
+                reason + "）";
+        return false;
+    }
+    metricsPort_ = metricsHttp_ ? metricsHttp_->port() : 0;
     return true;
 }
 
@@ -222,6 +244,9 @@ void LotteryServer::run() {
         lottery_.current();
     } while (stopping_.waitFor(kTickPeriod));
     http_->stop();
+    if (metricsHttp_) {
+        metricsHttp_->stop();
+    }
     if (relay_) {
         relay_->finish();
     }

@@ -13,6 +13,7 @@
 #include "server/protocol/forecast_maker.h"
 #include "server/protocol/protocol_service.h"
 #include "server/protocol/request_keys.h"
+#include "server/publish/metrics.h"
 #include "server/publish/release_file.h"
 #include "server/publish/request_counter.h"
 #include "server/sources/relay.h"
@@ -44,6 +45,10 @@ public:
     void stop();
 
     ProtocolService& protocol() { return protocol_; }
+    // Every room registers its figures here; served at --metrics-listen.
+    Metrics& metrics() { return metrics_; }
+    // The metrics listener's port; 0 when it is not served.
+    int metricsPort() const { return metricsPort_; }
 
 private:
     std::vector<HttpRoute> routes();
@@ -58,6 +63,7 @@ private:
     void serveRelease(const HttpRequest& request, HttpResponse& response);
 
     LaunchOptions options_;
+    Metrics metrics_; // first: the parts below may register in it as they are made
     Lottery& lottery_;
     std::unique_ptr<ReleaseFile> release_;
     RequestKeys keys_;
@@ -70,7 +76,9 @@ private:
     std::unique_ptr<Relay> relay_; // with an upstream source only
     StopSignal stopping_;
     std::unique_ptr<HttpServer> http_;
+    std::unique_ptr<HttpServer> metricsHttp_; // with --metrics-listen only
     int port_ = 0;
+    int metricsPort_ = 0;
 };
 
 } // namespace server

@@ -15,6 +15,8 @@ inline constexpr std::string_view kPanelPath = "/panel";
 inline constexpr std::string_view kPanelStatePath = "/panel.json";
 inline constexpr std::string_view kReleasePrefix = "/release/";
 inline constexpr std::string_view kFeedPath = "/feed.json";
+// Served on the metrics listener only.
+inline constexpr std::string_view kMetricsPath = "/metrics";
 inline constexpr std::string_view kControlRequestsPath = "/control/requests";
 inline constexpr std::string_view kControlDrawPath = "/control/draw";
 inline constexpr std::string_view kControlCutPath = "/control/cut";

@@ -42,7 +42,8 @@ TEST(LaunchOptions, DefaultsAndValues) {
 
     const auto given = parseLaunchOptions({"--listen", "[::1]:8080", "--interval", "3", "--public-url",
                                            "https://lottery.example/", "--fault", "delay=20", "--fault",
-                                           "init-refuse=-3:暂停:服务", "--test-control"},
+                                           "init-refuse=-3:暂停:服务", "--test-control", "--metrics-listen",
+                                           "127.0.0.1:9464"},
                                           "/opt/lottery");
     ASSERT_TRUE(given.ok) << given.error;
     EXPECT_EQ(given.options.listenHost, "::1");
@@ -53,6 +54,9 @@ TEST(LaunchOptions, DefaultsAndValues) {
     EXPECT_EQ(given.options.faults.initRefuseCode, -3);
     EXPECT_EQ(given.options.faults.initRefuseMessage, "暂停:服务");
     EXPECT_TRUE(given.options.testControl);
+    EXPECT_EQ(given.options.metricsHost, "127.0.0.1");
+    EXPECT_EQ(given.options.metricsPort, 9464);
+    EXPECT_TRUE(defaults.options.metricsHost.empty());
     EXPECT_EQ(server::defaultPublicUrl("::1", 8080), "http://[::1]:8080");
 }
 
@@ -74,6 +78,7 @@ TEST(LaunchOptions, RefusesWhatItCannotUse) {
         {"--release-version", "1 16", "--release-file", "x"},
         {"--release-signature", "x.sig"},
         {"--public-url", "ftp://x"},
+        {"--metrics-listen", ":9464"},
         {"--db"},
         {"--bogus", "1"},
         {"extra"},
@@ -219,7 +224,7 @@ TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
     for (const char* word :
          {"--listen", "--deploy", "--db", "--interval", "--release-version", "--release-file",
           "--release-signature", "--public-url", "--test-control", "--fault", "init-refuse", "release-slow",
-          "--source", "--relay-timing", "/feed.json", "lottery-server import"}) {
+          "--source", "--relay-timing", "/feed.json", "lottery-server import", "--metrics-listen"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }
