@@ -1,5 +1,6 @@
 #include "net/deploy.h"
 
+#include "net/address_ranges.h"
 #include "text/files.h"
 #include "text/ini.h"
 
@@ -41,6 +42,28 @@ bool readWhole(const std::string& textValue, int64_t low, int64_t high, int64_t&
         return false;
     }
     out = value;
+    return true;
+}
+
+// The settings only the server reads; the client loads them unused.
+template <typename Lookup>
+bool readServerSettings(const Lookup& value, DeploySettings& s, std::string& error, const std::string& path) {
+    s.publicBaseUrl = value("publicBaseUrl").value_or("");
+    if (!s.publicBaseUrl.empty() && !s.publicBaseUrl.starts_with("http://") &&
+        !s.publicBaseUrl.starts_with("https://")) {
+        error = deploySettingError(path, "publicBaseUrl", " 应以 http:// 或 https:// 开头");
+        return false;
+    }
+    while (s.publicBaseUrl.ends_with('/')) {
+        s.publicBaseUrl.pop_back();
+    }
+    s.trustedProxies = value("trustedProxies").value_or("");
+    std::string badEntry;
+    if (!AddressRanges::parse(s.trustedProxies, &badEntry)) {
+        error = deploySettingError(path, "trustedProxies",
+                                   " 应为逗号分隔的地址或网段（如 127.0.0.1, 10.0.0.0/8）：" + badEntry);
+        return false;
+    }
     return true;
 }
 
@@ -102,6 +125,9 @@ DeployLoad loadDeploySettings(const std::string& path) {
             return fail("lotteryUtcOffset", " 必须是 -840 到 840 之间的分钟数");
         }
         s.lotteryUtcOffsetMinutes = static_cast<int>(minutes);
+    }
+    if (!readServerSettings(value, s, load.error, path)) {
+        return load;
     }
     load.ok = true;
     return load;

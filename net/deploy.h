@@ -20,6 +20,12 @@ struct DeploySettings {
     // The day's draw times, HH:MM-HH:MM/M ranges in lottery time, as written: read and checked where
     // a timetable is built (draws/deployment.h), so that net/ needs nothing of the lottery calendar.
     std::string lotteryTimetable{kStandardLotteryTimetable};
+    // The server's: where its clients reach it (http://front.example:19200), the start of the addresses
+    // "init" announces; empty: the server's own address.
+    std::string publicBaseUrl;
+    // The server's: the proxies (addresses and prefixes, net/address_ranges.h) whose X-Forwarded-For
+    // names the client; every other peer is the client itself.
+    std::string trustedProxies;
 };
 
 struct DeployLoad {
@@ -31,10 +37,10 @@ struct DeployLoad {
 // $SSC_DEPLOY when set and not empty, else deploy.ini in the given directory.
 std::string deployPath(const std::string& executableDir);
 
-// Reads and checks the file. initHost, accessToken, lotteryUtcOffset and lotteryTimetable have
-// defaults; a missing file, a missing fixedKey or answerFactor, or a value of the wrong form is an
-// error. lotteryTimetable is taken as written: programs load deploy.ini with draws::loadDeployment,
-// which also checks it.
+// Reads and checks the file. initHost, accessToken, lotteryUtcOffset, lotteryTimetable, publicBaseUrl
+// and trustedProxies have defaults; a missing file, a missing fixedKey or answerFactor, or a value of the
+// wrong form is an error. lotteryTimetable is taken as written: programs load deploy.ini with
+// draws::loadDeployment, which also checks it.
 DeployLoad loadDeploySettings(const std::string& path);
 
 // The message for a bad setting: names the file, the section and the key, then the problem.

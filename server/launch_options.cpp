@@ -151,6 +151,12 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
                 return fail("--source 的取值应为 generate、none 或以 http:// 或 https:// 开头的上游地址：" +
                             value);
             }
+        } else if (name == "--late-after") {
+            int seconds = 0;
+            if (!readNumber(value, 1, kMaxIntervalSeconds, seconds)) {
+                return fail("--late-after 的取值应为 1 到 86400 之间的秒数：" + value);
+            }
+            options.lateAfterSeconds = seconds;
         } else if (name == "--relay-timing") {
             if (!readRelayTiming(value, options.relayTiming)) {
                 return fail("--relay-timing 的取值应为三个毫秒数 间隔,最长间隔,超时：" + value);
@@ -200,6 +206,7 @@ std::string usageText() {
            "                            URL 转发上游开奖接口的 JSON（例如另一台服务器的\n"
            "                            http://HOST:PORT/feed.json?rows=2000）：每期到点后每 10 秒问一次，\n"
            "                            上游出错时渐退到 60 秒一次，直到该期出现\n"
+           "  --late-after SECONDS      某期过了开奖时间这么久仍未收到即算晚了，/healthz 答 503（默认 300）\n"
            "  --interval SECONDS        演示节奏：每 SECONDS 秒开一期，期号仍按每天的期数换日\n"
            "                            （默认按部署设置 lotteryTimetable 的开奖时间表；只用于 generate）\n"
            "  --release-version V       \"init\" 公布的新版本号（与 --release-file 一起给出）\n"

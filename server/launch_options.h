@@ -28,8 +28,9 @@ struct LaunchOptions {
     std::string databasePath = "lottery.db";
     int intervalSeconds = 0; // 0: the lottery's daily schedule; only for the Generate source
     DrawSource source;
-    RelayTiming relayTiming;    // the relay's cadence; other than the default only for tests
-    std::string releaseVersion; // with releaseFile: what "init" announces
+    int64_t lateAfterSeconds = 300; // a due draw missing this long is warned of
+    RelayTiming relayTiming;        // the relay's cadence; other than the default only for tests
+    std::string releaseVersion;     // with releaseFile: what "init" announces
     std::string releaseFile;
     std::string releaseSignature; // the operator's signature file of the release; optional
     std::string publicUrl;        // base of the announced addresses; default http://host:port

@@ -1,6 +1,7 @@
 #include "server/lottery_server.h"
 
 #include "clock/rate_pacer.h"
+#include "server/health_check.h"
 #include "server/protocol/answer.h"
 #include "server/publish/draw_feed.h"
 #include "server/publish/panel_page.h"
@@ -74,8 +75,15 @@ HttpRoute route(std::string method, std::string_view path, HandlerWork work, Htt
 
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
-    : options_(options), lottery_(lottery), release_(std::move(release)), forecasts_(lottery),
+    : options_(options), lottery_(lottery), release_(std::move(release)), forecasts_(lottery, &metrics_),
       protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
+    // The command line's address wins over the deployment's, which wins over our own.
+    if (options_.publicUrl.empty()) {
+        options_.publicUrl = deploy.publicBaseUrl;
+    }
+    protocol_.countRefusalsIn(metrics_);
+    metrics_.readAtScrape("lottery_keys_held", "Request keys handed out, neither used nor expired yet.",
+                          [this] { return static_cast<double>(keys_.outstanding()); });
     protocol_.setForecastSource(
         [this](const std::string& planName) { return forecasts_.forecastFor(planName); });
     if (options_.testControl) {
@@ -104,12 +112,12 @@ LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySett
                 response.setContent("404 未找到", kTextType);
             });
     }
-    http_ = std::make_unique<HttpServer>(std::move(table),
-                                         withFaults([](const HttpRequest&, HttpResponse& response) {
-                                             response.status = 404;
-                                             response.setContent("404 未找到", kTextType);
-                                         }),
-                                         limits);
+    http_ = std::make_unique<HttpServer>(
+        std::move(table), withFaults([](const HttpRequest&, HttpResponse& response) {
+            response.status = 404;
+            response.setContent("404 未找到", kTextType);
+        }),
+        limits, &metrics_, net::AddressRanges::parse(deploy.trustedProxies).value_or(net::AddressRanges{}));
 }
 
 LotteryServer::~LotteryServer() {
@@ -124,12 +132,14 @@ std::vector<HttpRoute> LotteryServer::routes() {
     const auto protocol = withFaults(
         [this](const HttpRequest& request, HttpResponse& response) { serveProtocol(request, response); });
     std::vector<HttpRoute> table;
+    // Answered on the event threads; the calls that read the store move to a worker on their own.
     for (const auto path : {kRootPath, kAppInitPath, kDrawPath}) {
-        table.push_back(route("POST", path, HandlerWork::MayBlock, protocol));
+        table.push_back(route("POST", path, HandlerWork::Quick, protocol));
     }
-    table.push_back(route(
-        "GET", kLatestIssuePath, HandlerWork::Quick,
-        withFaults([this](const HttpRequest&, HttpResponse& response) { serveLatestIssue(response); })));
+    table.push_back(route("GET", kLatestIssuePath, HandlerWork::Quick,
+                          withFaults([this](const HttpRequest& request, HttpResponse& response) {
+                              serveLatestIssue(request, response);
+                          })));
     table.push_back(
         route("GET", kPanelPath, HandlerWork::MayBlock,
               withFaults([this](const HttpRequest&, HttpResponse& response) { servePanel(response); })));
@@ -144,6 +154,14 @@ std::vector<HttpRoute> LotteryServer::routes() {
     release.isPrefix = true;
     table.push_back(std::move(release));
     table.push_back(route("GET", kFeedPath, HandlerWork::MayBlock, withFaults(feedHandler(lottery_))));
+    table.push_back(route("GET", kHealthPath, HandlerWork::MayBlock,
+                          withFaults([this](const HttpRequest&, HttpResponse& response) {
+                              const Health health =
+                                  checkHealth(lottery_, options_.databasePath, options_.lateAfterSeconds);
+                              response.status = health.healthy ? 200 : 503;
+                              response.headers.emplace_back("Cache-Control", "no-store");
+                              response.setContent(health.text + "\n", kTextType);
+                          })));
     return table;
 }
 
@@ -288,15 +306,29 @@ void LotteryServer::serveProtocol(const HttpRequest& request, HttpResponse& resp
         response.setContent("", kJsonType);
         return;
     }
-    response.setContent(protocol_.answer(request.body, request.peerAddress, baseUrlFor(request)), kJsonType);
-}
-
-void LotteryServer::serveLatestIssue(HttpResponse& response) {
-    if (options_.faults.emptyLatestIssue) {
-        response.setContent("", kTextType);
+    ProtocolService::Reply reply = protocol_.reply(request.body, request.peerAddress, baseUrlFor(request));
+    if (reply.slow) {
+        response.continueOnWorker = [slow = std::move(reply.slow)](HttpResponse& later) {
+            later.setContent(slow(), kJsonType);
+        };
         return;
     }
-    response.setContent(lottery_.current()->pair.latest.issueNumber(), kTextType);
+    response.setContent(std::move(reply.text), kJsonType);
+}
+
+// From memory, with the issue as its entity tag: a client that sends it back while the issue stands
+// gets a 304 without a body.
+void LotteryServer::serveLatestIssue(const HttpRequest& request, HttpResponse& response) {
+    const std::string latest =
+        options_.faults.emptyLatestIssue ? std::string() : lottery_.current()->pair.latest.issueNumber();
+    const std::string tag = "\"" + latest + "\"";
+    response.headers.emplace_back("ETag", tag);
+    response.headers.emplace_back("Cache-Control", "no-cache");
+    if (const auto known = request.header("If-None-Match"); known && entityTagMatches(*known, tag)) {
+        response.status = 304;
+        return;
+    }
+    response.setContent(latest, kTextType);
 }
 
 void LotteryServer::servePanel(HttpResponse& response) {

@@ -21,7 +21,9 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
                                                   .answerFactor = 7919,
                                                   .accessToken = "t0k",
                                                   .lotteryUtcOffsetMinutes = -300,
-                                                  .lotteryTimetable = "07:30-23:50/20"}));
+                                                  .lotteryTimetable = "07:30-23:50/20",
+                                                  .publicBaseUrl = "http://front.example:8080/",
+                                                  .trustedProxies = "10.0.0.7, fd00::/8"}));
     ASSERT_TRUE(full.ok) << full.error;
     EXPECT_EQ(full.settings.initHost, "lottery.example");
     EXPECT_EQ(full.settings.fixedKey, "1abc2de3fg4hi5j");
@@ -29,6 +31,8 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(full.settings.accessToken, "t0k");
     EXPECT_EQ(full.settings.lotteryUtcOffsetMinutes, -300);
     EXPECT_EQ(full.settings.lotteryTimetable, "07:30-23:50/20"); // checked where it is read: draws/
+    EXPECT_EQ(full.settings.publicBaseUrl, "http://front.example:8080");
+    EXPECT_EQ(full.settings.trustedProxies, "10.0.0.7, fd00::/8");
 
     auto least = load("[deploy]\r\nfixedKey=1abc2de3fg4hi5j\r\nanswerFactor=3\r\n");
     ASSERT_TRUE(least.ok) << least.error;
@@ -36,6 +40,8 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(least.settings.accessToken, "");
     EXPECT_EQ(least.settings.lotteryUtcOffsetMinutes, 480);
     EXPECT_EQ(least.settings.lotteryTimetable, "00:05-01:55/5,10:00-22:00/10,22:05-24:00/5");
+    EXPECT_EQ(least.settings.publicBaseUrl, "");
+    EXPECT_EQ(least.settings.trustedProxies, "");
 }
 
 TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
@@ -47,6 +53,9 @@ TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=99999999999999999\n", "answerFactor"},
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryUtcOffset=east\n", "lotteryUtcOffset"},
         {"[other]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\n", "fixedKey"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\npublicBaseUrl=front:8080\n", "publicBaseUrl"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\ntrustedProxies=10.0.0.1,front\n",
+         "trustedProxies"},
     };
     for (const auto& [content, key] : cases) {
         auto result = load(content);

@@ -39,6 +39,8 @@ std::string deployFileText(const net::DeploySettings& settings) {
     text += "accessToken=" + settings.accessToken + "\n";
     text += "lotteryUtcOffset=" + std::to_string(settings.lotteryUtcOffsetMinutes) + "\n";
     text += "lotteryTimetable=" + settings.lotteryTimetable + "\n";
+    text += "publicBaseUrl=" + settings.publicBaseUrl + "\n";
+    text += "trustedProxies=" + settings.trustedProxies + "\n";
     return text;
 }
 

@@ -44,6 +44,8 @@ ServerProcess::ServerProcess(ServerOptions options)
     if (!options_.lotteryTimetable.empty()) {
         deploy.lotteryTimetable = options_.lotteryTimetable;
     }
+    deploy.publicBaseUrl = options_.publicBaseUrl;
+    deploy.trustedProxies = options_.trustedProxies;
     writeDeployFile(deployPath_, deploy);
     start(options_.port);
 }

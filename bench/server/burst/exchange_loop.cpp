@@ -193,8 +193,9 @@ void ExchangeLoop::open(Pending pending) {
     auto* exchange = new Exchange{pending.owner, std::move(pending.request), 0, {}, false, nextGeneration()};
     byFd_[static_cast<size_t>(fd)] = exchange;
     ++open_;
+    // Edge-triggered for both directions: one registration for the connection's whole life.
     epoll_event event{};
-    event.events = EPOLLOUT;
+    event.events = EPOLLOUT | EPOLLIN | EPOLLRDHUP | EPOLLET;
     event.data.fd = fd;
     epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
     const int64_t now = nowUnixMs();
@@ -230,29 +231,28 @@ void ExchangeLoop::onEvent(int fd, uint32_t events) {
         }
         exchange->connected = true;
     }
-    if ((events & EPOLLOUT) != 0) {
-        onWritable(*exchange, fd);
-    } else if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) != 0) {
+    if (exchange->sent < exchange->request.size() && !onWritable(*exchange, fd)) {
+        return;
+    }
+    if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
         onReadable(*exchange, fd);
     }
 }
 
-void ExchangeLoop::onWritable(Exchange& exchange, int fd) {
+// False when the exchange has ended or the request is not sent whole yet.
+bool ExchangeLoop::onWritable(Exchange& exchange, int fd) {
     while (exchange.sent < exchange.request.size()) {
         const ssize_t count = send(fd, exchange.request.data() + exchange.sent,
                                    exchange.request.size() - exchange.sent, MSG_NOSIGNAL);
         if (count < 0) {
-            if (errno == EAGAIN) {
-                return;
+            if (errno != EAGAIN) {
+                finish(fd, Answer{Failure::Reset});
             }
-            return finish(fd, Answer{Failure::Reset});
+            return false;
         }
         exchange.sent += static_cast<size_t>(count);
     }
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = fd;
-    epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
+    return true;
 }
 
 void ExchangeLoop::onReadable(Exchange& exchange, int fd) {

@@ -105,7 +105,7 @@ private:
     void open(Pending pending);
     void finish(int fd, Answer answer);
     void onEvent(int fd, uint32_t events);
-    void onWritable(Exchange& exchange, int fd);
+    bool onWritable(Exchange& exchange, int fd);
     void onReadable(Exchange& exchange, int fd);
     bool answerIsWhole(const Exchange& exchange, bool closed, Answer& answer);
     void runTimers(int64_t nowMs);
