@@ -12,18 +12,26 @@ constexpr std::string_view kFormatNames[] = {"text", "csv", "json"}; // in Outpu
 } // namespace
 
 bool readCommandLine(const std::vector<std::string_view>& arguments, const CommandLineSyntax& syntax,
-                     const CommandLineVisitor& visit, std::string& error) {
+                     const CommandLineVisitor& visit, CommonArguments& common, std::string& error) {
     bool optionsEnded = false;
+    bool inputGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
-            if (!visit({}, argument, error)) {
+            if (inputGiven) {
+                error = "more than one FILE: " + std::string(argument);
                 return false;
             }
+            common.inputPath = argument;
+            inputGiven = true;
             continue;
         }
         if (argument == "--") {
             optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            common.help = true;
             continue;
         }
         if (syntax.isFlag(argument)) {

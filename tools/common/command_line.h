@@ -1,7 +1,7 @@
 #pragma once
-// The command line of a tool, read the usual way: options and operands in any order, "--name value" or
-// "--name=value" for an option that takes a value, "--" before operands that start with "-", and "-"
-// alone an operand (standard input, for most tools).
+// The command line of a tool that reads one file, read the usual way: options and the FILE in any order,
+// "--name value" or "--name=value" for an option that takes a value, "--" before a FILE that starts with
+// "-", "-" alone standard input, and --help (or -h) for the usage.
 
 #include <cstdint>
 #include <functional>
@@ -13,18 +13,24 @@ namespace tools {
 
 struct CommandLineSyntax {
     std::function<bool(std::string_view name)> takesValue; // options with a value: "--window"
-    std::function<bool(std::string_view argument)> isFlag; // options without one: "--help", "-h"
+    std::function<bool(std::string_view argument)> isFlag; // the tool's options without one: "--all"
 };
 
-// One argument as read: an option's name and its value (empty for a flag), or an operand (empty name).
-// Returns false, with a message in `error`, to stop.
+// What every such command line holds besides the tool's own options.
+struct CommonArguments {
+    std::string inputPath; // FILE; empty when not given (standard input)
+    bool help = false;     // --help or -h
+};
+
+// One of the tool's options as read: its name and its value (empty for a flag). Returns false, with a
+// message in `error`, to stop.
 using CommandLineVisitor =
     std::function<bool(std::string_view name, std::string_view value, std::string& error)>;
 
-// Gives each argument to `visit` in order. False with a message on an unknown option, an option without
-// its value, or when `visit` stops.
+// Gives each of the tool's options to `visit` in order. False with a message on an unknown option, an
+// option without its value, a second FILE, or when `visit` stops.
 bool readCommandLine(const std::vector<std::string_view>& arguments, const CommandLineSyntax& syntax,
-                     const CommandLineVisitor& visit, std::string& error);
+                     const CommandLineVisitor& visit, CommonArguments& common, std::string& error);
 
 // A whole number from 1 to `most` and nothing else (no sign, no blanks).
 bool readWholeCount(std::string_view value, int32_t most, int32_t& count);

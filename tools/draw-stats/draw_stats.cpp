@@ -33,26 +33,12 @@ std::string usageText() {
 }
 
 bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error) {
-    bool inputGiven = false;
-    const tools::CommandLineSyntax syntax{
-        [](std::string_view name) {
-            return name == "--window" || name == "--format" || name == "--issues-per-day";
-        },
-        [](std::string_view argument) { return argument == "--help" || argument == "-h"; }};
+    const tools::CommandLineSyntax syntax{[](std::string_view name) {
+                                              return name == "--window" || name == "--format" ||
+                                                     name == "--issues-per-day";
+                                          },
+                                          [](std::string_view) { return false; }};
     const auto take = [&](std::string_view name, std::string_view value, std::string& problem) {
-        if (name.empty()) {
-            if (inputGiven) {
-                problem = "more than one FILE: " + std::string(value);
-                return false;
-            }
-            options.inputPath = value;
-            inputGiven = true;
-            return true;
-        }
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            return true;
-        }
         if (name == "--format") {
             return tools::readOutputFormat(value, options.format, problem);
         }
@@ -65,7 +51,11 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
         }
         return true;
     };
-    return tools::readCommandLine(arguments, syntax, take, error);
+    tools::CommonArguments common;
+    const bool read = tools::readCommandLine(arguments, syntax, take, common, error);
+    options.inputPath = common.inputPath;
+    options.help = common.help;
+    return read;
 }
 
 bool countHistory(std::string_view history, const Options& options, draws::DrawStatistics& statistics,

@@ -122,30 +122,20 @@ bool isOptionWithValue(std::string_view name) {
 
 bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error) {
     bool planGiven = false;
-    bool inputGiven = false;
-    const tools::CommandLineSyntax syntax{isOptionWithValue, [](std::string_view argument) {
-                                              return argument == "--help" || argument == "-h" ||
-                                                     isReportFlag(argument);
-                                          }};
+    const tools::CommandLineSyntax syntax{isOptionWithValue, isReportFlag};
     const auto take = [&](std::string_view name, std::string_view value, std::string& problem) {
-        if (name.empty()) {
-            if (inputGiven) {
-                problem = "more than one FILE: " + std::string(value);
-                return false;
-            }
-            options.inputPath = value;
-            inputGiven = true;
-        } else if (name == "--help" || name == "-h") {
-            options.help = true;
-        } else if (isReportFlag(name)) {
+        if (isReportFlag(name)) {
             readReportFlag(name, options.report);
-        } else {
-            planGiven = planGiven || name == "--plan";
-            return applyOption(name, value, options, problem);
+            return true;
         }
-        return true;
+        planGiven = planGiven || name == "--plan";
+        return applyOption(name, value, options, problem);
     };
-    if (!tools::readCommandLine(arguments, syntax, take, error)) {
+    tools::CommonArguments common;
+    const bool read = tools::readCommandLine(arguments, syntax, take, common, error);
+    options.inputPath = common.inputPath;
+    options.help = common.help;
+    if (!read) {
         return false;
     }
     if (options.help) {
