@@ -1,6 +1,7 @@
 #pragma once
 // The statistics views of the web panel (draws/draw_statistics.h) over every stored draw, kept for the
-// newest draw so that the panel's polls read them from memory. A newer draw costs the reading of the
+// newest draw so that the panel's polls read them from memory (the server's tick asks for them as soon
+// as a draw is new, before the pages do). A newer draw costs the reading of the
 // draws after the last one counted (one, as a rule) and a few dozen steps. The whole history is read
 // again, a page at a time, only at the first request and when draws may have been stored behind the
 // newest one (Lottery::historyRevision): a relay filling a gap, another process's import.

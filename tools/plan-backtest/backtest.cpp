@@ -72,9 +72,10 @@ std::string usageText() {
            "                      gives it to the client\n"
            "  --summary           instead of the plan text, one line a plan: its settled rows (Hit\n"
            "                      or Miss), hits, hit rate, the rate random draws give the same\n"
-           "                      rows, z, the two-sided p-value and the verdict: 与随机一致 when the\n"
-           "                      p-value is 0.05 or more, otherwise 高于随机 or 低于随机; --plan may\n"
-           "                      be given again\n"
+           "                      rows, z, the two-sided p-value, that p-value adjusted for the\n"
+           "                      number of plans compared (Holm; a plan alone keeps its own) and\n"
+           "                      the verdict: 与随机一致 when the adjusted p-value is 0.05 or more,\n"
+           "                      otherwise 高于随机 or 低于随机; --plan may be given again\n"
            "  --all               with --summary, the standard set of the eleven bet types:" +
            kIndent + standard +
            "\n"
