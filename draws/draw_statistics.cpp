@@ -82,7 +82,7 @@ bool HistoryTally::add(std::string_view result) {
             --windowCounts_[position][recent_[oldest_][position]];
         }
         recent_[oldest_] = digits;
-        oldest_ = (oldest_ + 1) % recent_.size();
+        oldest_ = oldest_ + 1 == recent_.size() ? 0 : oldest_ + 1;
     }
     for (size_t position = 0; position < kPositions; ++position) {
         const uint8_t digit = digits[position];
