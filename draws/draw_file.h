@@ -106,6 +106,9 @@ struct FeedRows {
 // member "origin" (other servers' /feed.json) is read too.
 FeedRows readFeedRows(std::string_view text, const LotteryCalendar& calendar);
 
+// Draws already read, as the rows of a feed (their origin not generated).
+std::vector<FeedRow> feedRowsOf(const std::vector<DrawRecord>& draws);
+
 // Oldest first by issue number (date, then sequence); draws of one issue keep their order.
 void sortOldestFirst(std::vector<DrawRecord>& draws);
 

@@ -51,6 +51,12 @@ struct InsertResult {
     std::string storedResult; // Same and Different
 };
 
+// One stored draw as a pass over the whole history reads it.
+struct StoredResult {
+    std::string issue; // 20170204053
+    std::string result;
+};
+
 class DrawStore {
 public:
     // Opens or creates the database; nothing and an explanation in `error` when that fails.
@@ -85,6 +91,11 @@ public:
     bool ofDate(const std::string& date, std::vector<StoredDraw>& out, std::string& error);
     // How many stored draws have the origin.
     std::optional<int64_t> countOf(DrawOrigin origin);
+    // Up to `count` draws after the issue `after` (empty: from the first) and up to `last`, oldest first,
+    // issue and result only: a pass over years of draws reads them a page at a time, and other
+    // questions to the store wait for a page at most.
+    bool resultsAfter(const std::string& after, const std::string& last, int count,
+                      std::vector<StoredResult>& out, std::string& error);
 
     std::optional<std::string> setting(const std::string& key);
     bool setSetting(const std::string& key, const std::string& value, std::string& error);

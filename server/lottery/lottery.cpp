@@ -301,6 +301,9 @@ Admission Lottery::admitAnswer(size_t source, const std::vector<draws::FeedRow>&
     if (admission.admittedCount() > 0) {
         count(admission);
         std::lock_guard lock(drawMutex_);
+        if (admission.oldestAdmitted <= newest_.draw.issueNumber()) {
+            ++historyRevision_; // a gap behind the newest draw filled
+        }
         std::string error;
         if (!restoreNewest(error)) {
             logLine(stderr, "lottery-server：读取开奖数据库失败：" + error);
@@ -323,6 +326,7 @@ void Lottery::refreshFromStore() {
         return;
     }
     std::lock_guard lock(drawMutex_);
+    ++historyRevision_; // what another process stored is not known: it may lie anywhere
     std::string error;
     if (!restoreNewest(error)) {
         logLine(stderr, "lottery-server：读取开奖数据库失败：" + error);

@@ -1,6 +1,7 @@
 // The draw maker and its store, on a clock the test turns.
 
 #include "clock/clock.h"
+#include "draws/draw_file.h"
 #include "draws/timetable.h"
 #include "server/lottery/lottery.h"
 #include "server/protocol/forecast_maker.h"
@@ -214,15 +215,6 @@ draws::DrawRecord drawOf(const std::string& issue, const std::string& result) {
                              result, draws::derivedSeedBase(issue)};
 }
 
-// Rows as a relay's source reads them.
-std::vector<draws::FeedRow> rowsOf(const std::vector<draws::DrawRecord>& records) {
-    std::vector<draws::FeedRow> rows;
-    for (const auto& record : records) {
-        rows.push_back(draws::FeedRow{record.issueNumber(), record, false, ""});
-    }
-    return rows;
-}
-
 // What another process (lottery-server import) stores.
 void storeElsewhere(const std::string& database, const std::vector<draws::DrawRecord>& records) {
     std::string error;
@@ -251,8 +243,8 @@ TEST_F(LotteryTest, ALotteryThatMakesNoDrawsServesTheDrawsFromOutside) {
     EXPECT_EQ(lottery->secondsLate(), 3 * 60) << "024 fell due at 10:00";
     EXPECT_LE(lottery->relayWaitMs(), 0);
 
-    auto admission =
-        lottery->admitAnswer(0, rowsOf({drawOf("20260310023", "11111"), drawOf("20260310024", "22222")}));
+    auto admission = lottery->admitAnswer(
+        0, draws::feedRowsOf({drawOf("20260310023", "11111"), drawOf("20260310024", "22222")}));
     EXPECT_EQ(admission.admittedCount(), 2u);
     EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310024", "22222"));
     EXPECT_EQ(lottery->current()->previous, drawOf("20260310023", "11111"));
@@ -266,11 +258,11 @@ TEST_F(LotteryTest, ALotteryThatMakesNoDrawsServesTheDrawsFromOutside) {
     EXPECT_EQ(lottery->secondsLate(), 3600 - 7 * 60);
 
     // Same result again: nothing new; another result: that row set aside, the rest of the answer in.
-    admission = lottery->admitAnswer(0, rowsOf({drawOf("20260310024", "22222")}));
+    admission = lottery->admitAnswer(0, draws::feedRowsOf({drawOf("20260310024", "22222")}));
     EXPECT_EQ(admission.admittedCount(), 0u);
     EXPECT_EQ(admission.alreadyStored, 1u);
-    admission =
-        lottery->admitAnswer(0, rowsOf({drawOf("20260310025", "33333"), drawOf("20260310023", "99999")}));
+    admission = lottery->admitAnswer(
+        0, draws::feedRowsOf({drawOf("20260310025", "33333"), drawOf("20260310023", "99999")}));
     EXPECT_EQ(admission.admittedCount(), 1u);
     ASSERT_EQ(admission.refused.size(), 1u);
     EXPECT_EQ(admission.refused[0].cause, server::Refusal::Contradiction);
