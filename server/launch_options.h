@@ -18,7 +18,9 @@ enum class DrawSourceKind {
 
 struct DrawSource {
     DrawSourceKind kind = DrawSourceKind::Generate;
-    std::string url; // Relay: the upstream feed
+    std::vector<std::string> urls; // Relay: the upstream feeds, in the order given
+    int agree = 1;                 // Relay: sources that must give the same result (--agree)
+    bool acceptGenerated = false;  // Relay: made-up draws come in too (--accept-generated)
 };
 
 struct LaunchOptions {

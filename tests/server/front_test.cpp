@@ -48,9 +48,10 @@ void importDraw(const ServerProcess& server, const testsupport::TempDir& directo
 }
 
 TEST(Health, IsGoodWhileTheStoreAnswersAndTheNewestDrawIsNotLate) {
-    // An archive: its newest draw is what was imported, and the draws after it fall due by the timetable.
+    // A relay whose upstream never answers: its newest draw is what was imported, and the draws after
+    // it fall due by the timetable.
     testsupport::TempDir directory;
-    ServerProcess server(ServerOptions{{"--source", "none", "--late-after", "600"}});
+    ServerProcess server(ServerOptions{{"--source", "http://127.0.0.1:9/feed.json", "--late-after", "600"}});
     const auto calendar = draws::loadDeployment(server.deployPath()).calendar();
     const auto due = calendar.latestDueAt(::time(nullptr));
 
