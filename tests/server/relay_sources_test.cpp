@@ -96,14 +96,17 @@ TEST_F(RelaySources, RowsDueTomorrowAreRefusedAndHonestAnswersThatFollowAreTaken
     const std::map<std::string, std::string> onlyHonest = {
         {calendar.due(1), "11111"}, {calendar.due(2), "22222"}, {calendar.due(3), "33333"}};
     ASSERT_TRUE(testsupport::waitUntil([&] { return stored(*relay) == onlyHonest; })) << feed(*relay).dump();
-    EXPECT_EQ(newphase(*relay), calendar.due(1));
+    // The feed reads the store, the latest issue the state published just after it.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return newphase(*relay) == calendar.due(1); }))
+        << newphase(*relay);
 
     // The latest due draw appears upstream: taken at the next ask, tomorrow's rows still refused.
     rows.insert(rows.begin() + 23, {calendar.due(0), "00000", ""});
     upstream.answerWith(feedAnswer(rows));
     ASSERT_TRUE(testsupport::waitUntil([&] { return stored(*relay).contains(calendar.due(0)); }));
     EXPECT_EQ(stored(*relay).size(), 4u) << feed(*relay).dump();
-    EXPECT_EQ(newphase(*relay), calendar.due(0));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return newphase(*relay) == calendar.due(0); }))
+        << newphase(*relay);
 }
 
 TEST_F(RelaySources, AContradictingRowIsListedAndTheGoodRowsAroundItKeepComing) {
