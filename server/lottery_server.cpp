@@ -74,8 +74,8 @@ HttpRoute route(std::string method, std::string_view path, HandlerWork work, Htt
 
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
-    : options_(options), lottery_(lottery), release_(std::move(release)), forecasts_(lottery),
-      protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
+    : options_(options), lotteryName_(deploy.lotteryName), lottery_(lottery), release_(std::move(release)),
+      forecasts_(lottery), protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
     protocol_.setForecastSource(
         [this](const std::string& planName) { return forecasts_.forecastFor(planName); });
     if (options_.testControl) {
@@ -308,7 +308,7 @@ void LotteryServer::servePanel(HttpResponse& response) {
         response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.setContent(panelPage(snapshot->pair, today), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today, lotteryName_), kHtmlType);
 }
 
 // The page asks every second; while it shows the latest draw the answer is the issue alone, made from
@@ -328,7 +328,7 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today)), kJsonType);
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today, lotteryName_)), kJsonType);
 }
 
 void LotteryServer::serveRelease(const HttpRequest& request, HttpResponse& response) {

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -27,10 +28,13 @@ struct PanelParts {
     std::string today;
 };
 
-// `todayNewestFirst`: the draws of the latest draw's day, newest first.
-PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst);
+// `todayNewestFirst`: the draws of the latest draw's day, newest first. `lotteryName`: the deployment's
+// (net::DeploySettings::lotteryName), in the heading and the page's title.
+PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
+                      std::string_view lotteryName);
 
-std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst);
+std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
+                      std::string_view lotteryName);
 
 // The state the page's script reads, as JSON: {"latest": the latest issue number} alone when the page
 // already shows that draw (no parts), followed by "draw", "trend" and "today" otherwise.
