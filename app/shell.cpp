@@ -179,6 +179,9 @@ bool Shell::connectToServer() {
     if (!updateCheck(state_, initInfo_, *dialogs_, notice_)) {
         return false;
     }
+    // A refusal or a release left to the package manager closed the notice for its box; start-up goes
+    // on for seconds yet, so the notice comes back rather than leaving the screen empty.
+    notice_.show(kConnectingMessage);
     planView_.setTarget(window_->controls().planText, state_.constants.planNames);
     return true;
 }
@@ -194,12 +197,12 @@ bool Shell::loadInitialData() {
 void Shell::finishStartup() {
     adapter_->startClock();
     window_->controls().webPage->setStartupDone(true);
-    notice_.close();
     commands_->layoutBetPanel();
     window_->centreOnScreen();
     window_->show();
     window_->raise();
     window_->activateWindow();
+    notice_.close(); // only now: something stands on the screen all the time
 }
 
 } // namespace app
