@@ -267,9 +267,20 @@ DrawFileRead readDrawFile(std::string_view text, int32_t issuesPerDay) {
 }
 
 void sortOldestFirst(std::vector<DrawRecord>& draws) {
-    std::stable_sort(draws.begin(), draws.end(), [](const DrawRecord& a, const DrawRecord& b) {
+    const auto older = [](const DrawRecord& a, const DrawRecord& b) {
         return a.date != b.date ? a.date < b.date : a.sequence < b.sequence;
-    });
+    };
+    // Files come in order as a rule, oldest or newest first: years of draws are then not moved about.
+    if (std::is_sorted(draws.begin(), draws.end(), older)) {
+        return;
+    }
+    const auto notNewer = [&](const DrawRecord& a, const DrawRecord& b) { return !older(b, a); };
+    if (std::adjacent_find(draws.begin(), draws.end(), notNewer) == draws.end()) {
+        std::reverse(draws.begin(),
+                     draws.end()); // strictly newest first: no two of one issue to keep in order
+        return;
+    }
+    std::stable_sort(draws.begin(), draws.end(), older);
 }
 
 } // namespace draws

@@ -12,7 +12,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 the current draw, a countdown to the next one, the history of recent draws and
 forecast plans with honest hit statistics. The package also holds the reference
 lottery server that speaks the client's protocol, with a hardened systemd
-unit, and the tools plan-backtest, draw-query and release-sign.")
+unit, and the tools plan-backtest, draw-stats, draw-query and release-sign.")
 # Installed with DESTDIR under /usr itself, so that install time sees the package's prefix (installed.ini,
 # the unit) and the unit may go to /lib.
 set(CPACK_SET_DESTDIR ON)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 
 namespace server {
 namespace {
@@ -75,7 +76,8 @@ HttpRoute route(std::string method, std::string_view path, HandlerWork work, Htt
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
     : options_(options), lotteryName_(deploy.lotteryName), lottery_(lottery), release_(std::move(release)),
-      forecasts_(lottery), protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
+      forecasts_(lottery), statistics_(lottery),
+      protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
     protocol_.setForecastSource(
         [this](const std::string& planName) { return forecasts_.forecastFor(planName); });
     if (options_.testControl) {
@@ -238,10 +240,13 @@ void LotteryServer::run() {
     if (relay_) {
         relay_->start();
     }
-    // Draws are made on time even while nobody asks, and draws another process stored are taken up.
+    // Draws are made on time even while nobody asks, and draws another process stored are taken up;
+    // the panel's statistics of a new draw are ready before the pages ask (a failure is told then).
     do {
         lottery_.refreshFromStore();
-        lottery_.current();
+        const auto snapshot = lottery_.current();
+        std::string ignored;
+        statistics_.upTo(snapshot->pair.latest.issueNumber(), ignored);
     } while (stopping_.waitFor(kTickPeriod));
     http_->stop();
     if (metricsHttp_) {
@@ -299,20 +304,32 @@ void LotteryServer::serveLatestIssue(HttpResponse& response) {
     response.setContent(lottery_.current()->pair.latest.issueNumber(), kTextType);
 }
 
+bool LotteryServer::panelContent(const LotterySnapshot& snapshot, std::vector<draws::DrawRecord>& today,
+                                 std::shared_ptr<const draws::DrawStatistics>& statistics) {
+    std::string error;
+    if (!lottery_.drawsOfDate(snapshot.pair.latest.date, today, error) ||
+        !(statistics = statistics_.upTo(snapshot.pair.latest.issueNumber(), error))) {
+        std::fprintf(stderr, "读取开奖数据库失败：%s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void LotteryServer::servePanel(HttpResponse& response) {
     const auto snapshot = lottery_.current();
     std::vector<draws::DrawRecord> today;
-    std::string error;
-    if (!lottery_.drawsOfDate(snapshot->pair.latest.date, today, error)) {
+    std::shared_ptr<const draws::DrawStatistics> statistics;
+    if (!panelContent(*snapshot, today, statistics)) {
         response.status = 500;
         response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.setContent(panelPage(snapshot->pair, today, lotteryName_), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today, *statistics, lotteryName_), kHtmlType);
 }
 
 // The page asks every second; while it shows the latest draw the answer is the issue alone, made from
-// memory.
+// memory. A newer draw's parts read today's draws; the statistics of the whole history are worked out
+// once for it and kept.
 void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& response) {
     const auto snapshot = lottery_.current();
     const std::string latest = snapshot->pair.latest.issueNumber();
@@ -322,13 +339,14 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         return;
     }
     std::vector<draws::DrawRecord> today;
-    std::string error;
-    if (!lottery_.drawsOfDate(snapshot->pair.latest.date, today, error)) {
+    std::shared_ptr<const draws::DrawStatistics> statistics;
+    if (!panelContent(*snapshot, today, statistics)) {
         response.status = 500;
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today, lotteryName_)), kJsonType);
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_)),
+                        kJsonType);
 }
 
 void LotteryServer::serveRelease(const HttpRequest& request, HttpResponse& response) {

@@ -14,6 +14,7 @@
 #include "server/protocol/protocol_service.h"
 #include "server/protocol/request_keys.h"
 #include "server/publish/metrics.h"
+#include "server/publish/panel_statistics.h"
 #include "server/publish/release_file.h"
 #include "server/publish/request_counter.h"
 #include "server/sources/relay.h"
@@ -60,6 +61,9 @@ private:
     void serveLatestIssue(HttpResponse& response);
     void servePanel(HttpResponse& response);
     void servePanelState(const HttpRequest& request, HttpResponse& response);
+    // Today's draws and the statistics of the snapshot's newest draw; false when the store fails.
+    bool panelContent(const LotterySnapshot& snapshot, std::vector<draws::DrawRecord>& today,
+                      std::shared_ptr<const draws::DrawStatistics>& statistics);
     void serveRelease(const HttpRequest& request, HttpResponse& response);
 
     LaunchOptions options_;
@@ -69,6 +73,7 @@ private:
     std::unique_ptr<ReleaseFile> release_;
     RequestKeys keys_;
     ForecastMaker forecasts_;
+    PanelStatistics statistics_; // the panel's statistics, kept for the newest draw
     ProtocolService protocol_;
     RequestCounter counter_;
     // The cut fault switched on and off through the test-control route, as a network that goes down

@@ -259,6 +259,30 @@ bool DrawStore::ofDate(const std::string& date, std::vector<draws::DrawRecord>& 
     return collectDraws(db_, query, out, error);
 }
 
+bool DrawStore::resultsAfter(const std::string& after, const std::string& last, int count,
+                             std::vector<StoredResult>& out, std::string& error) {
+    std::lock_guard lock(mutex_);
+    Statement query(
+        db_, "SELECT issue, result FROM draws WHERE issue > ?1 AND issue <= ?2 ORDER BY issue LIMIT ?3");
+    if (!query.ok()) {
+        error = failure(db_, "读取开奖结果失败");
+        return false;
+    }
+    query.bind(1, after);
+    query.bind(2, last);
+    query.bind(3, int64_t{count});
+    out.clear();
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(query.get())) == SQLITE_ROW) {
+        out.push_back(StoredResult{query.text(0), query.text(1)});
+    }
+    if (step != SQLITE_DONE) {
+        error = failure(db_, "读取开奖结果失败");
+        return false;
+    }
+    return true;
+}
+
 std::optional<std::string> DrawStore::setting(const std::string& key) {
     std::lock_guard lock(mutex_);
     Statement query(db_, "SELECT value FROM settings WHERE key = ?1");

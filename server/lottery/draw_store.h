@@ -26,6 +26,12 @@ struct AddReport {
     std::string storedResult;                      // ... and the result stored for its issue
 };
 
+// One stored draw as a pass over the whole history reads it.
+struct StoredResult {
+    std::string issue; // 20170204053
+    std::string result;
+};
+
 // What was added, as the logs say it: "新增 N 期（oldest 至 newest）", or that nothing was.
 std::string addedDrawsText(const AddReport& report);
 
@@ -52,6 +58,11 @@ public:
     bool newest(int count, std::vector<draws::DrawRecord>& out, std::string& error);
     // Every draw of one day (date as eight digits), newest first.
     bool ofDate(const std::string& date, std::vector<draws::DrawRecord>& out, std::string& error);
+    // Up to `count` draws after the issue `after` (empty: from the first) and up to `last`, oldest first,
+    // issue and result only: a pass over years of draws reads them a page at a time, and other
+    // questions to the store wait for a page at most.
+    bool resultsAfter(const std::string& after, const std::string& last, int count,
+                      std::vector<StoredResult>& out, std::string& error);
 
     std::optional<std::string> setting(const std::string& key);
     bool setSetting(const std::string& key, const std::string& value, std::string& error);

@@ -254,8 +254,12 @@ bool Lottery::drawNow(std::string& error) {
 
 bool Lottery::addDraws(const std::vector<draws::DrawRecord>& records, AddReport& report, std::string& error) {
     std::lock_guard lock(drawMutex_);
+    const std::string newestBefore = newest_.issueNumber();
     if (!store_->addNew(records, report, error)) {
         return false;
+    }
+    if (report.added > 0 && report.oldestAdded <= newestBefore) {
+        ++historyRevision_;
     }
     const bool ok = report.added == 0 || restoreNewest(error);
     publish();
@@ -267,6 +271,7 @@ void Lottery::refreshFromStore() {
         return;
     }
     std::lock_guard lock(drawMutex_);
+    ++historyRevision_; // what another process stored is not known: it may lie anywhere
     std::string error;
     if (!restoreNewest(error)) {
         std::fprintf(stderr, "读取开奖数据库失败：%s\n", error.c_str());

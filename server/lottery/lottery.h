@@ -59,6 +59,15 @@ public:
     void refreshFromStore();
 
     bool recentDraws(int count, std::vector<draws::DrawRecord>& out, std::string& error);
+    // A page of stored draws, oldest first (DrawStore::resultsAfter).
+    bool resultsAfter(const std::string& after, const std::string& last, int count,
+                      std::vector<StoredResult>& out, std::string& error) {
+        return store_->resultsAfter(after, last, count, out, error);
+    }
+    // Moves on whenever draws may have been stored behind the newest one (a relay filling a gap, another
+    // process's import): what was worked out over the history up to the newest draw must be worked out
+    // again. Draws made here, and draws that only come after the newest, leave it.
+    uint64_t historyRevision() const { return historyRevision_.load(); }
     bool drawsOfDate(const std::string& compactDate, std::vector<draws::DrawRecord>& out, std::string& error);
 
     // Seconds since the oldest due draw that is not here yet fell due; 0 when every due draw is here.
@@ -95,6 +104,7 @@ private:
     draws::DrawRecord previous_;
 
     std::atomic<std::shared_ptr<const LotterySnapshot>> snapshot_;
+    std::atomic<uint64_t> historyRevision_{0};
 };
 
 } // namespace server
