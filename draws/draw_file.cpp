@@ -266,6 +266,29 @@ DrawFileRead readDrawFile(std::string_view text, int32_t issuesPerDay) {
     return readWith(text, issuesPerDay, nullptr);
 }
 
+FeedRows readFeedRows(std::string_view text, const LotteryCalendar& calendar) {
+    text = withoutByteOrderMark(text);
+    DrawCollector collector(calendar.issuesPerDay(), &calendar, fieldNamesOf(DrawFileForm::FeedJson),
+                            DrawCollector::Mode::RowByRow);
+    if (text.size() > kMostDrawFileBytes) {
+        collector.failText("the text is longer than " + std::to_string(kMostDrawFileBytes >> 20) + " MiB");
+    } else if (detectDrawFileForm(text) != DrawFileForm::FeedJson) {
+        collector.failText("not the feed form: not JSON");
+    } else {
+        drawfile::readFeedJson(text, collector);
+    }
+    return collector.finishRows();
+}
+
+std::vector<FeedRow> feedRowsOf(const std::vector<DrawRecord>& draws) {
+    std::vector<FeedRow> rows;
+    rows.reserve(draws.size());
+    for (const DrawRecord& draw : draws) {
+        rows.push_back(FeedRow{draw.issueNumber(), draw, false, {}});
+    }
+    return rows;
+}
+
 void sortOldestFirst(std::vector<DrawRecord>& draws) {
     const auto older = [](const DrawRecord& a, const DrawRecord& b) {
         return a.date != b.date ? a.date < b.date : a.sequence < b.sequence;

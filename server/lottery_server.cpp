@@ -2,6 +2,7 @@
 
 #include "clock/rate_pacer.h"
 #include "server/protocol/answer.h"
+#include "server/publish/dispute_list.h"
 #include "server/publish/draw_feed.h"
 #include "server/publish/panel_page.h"
 #include "server/routes.h"
@@ -83,9 +84,10 @@ LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySett
     if (options_.testControl) {
         protocol_.setCallObserver([this](const std::string& name) { counter_.add(name); });
     }
-    if (options_.source.kind == DrawSourceKind::Relay) {
-        relay_ = std::make_unique<Relay>(options_.source.url, lottery_, clocks::systemClock(),
-                                         options_.relayTiming);
+    lottery_.registerFigures(metrics_);
+    for (size_t source = 0; source < options_.source.urls.size(); ++source) {
+        relays_.push_back(std::make_unique<Relay>(source, options_.source.urls[source], lottery_,
+                                                  clocks::systemClock(), metrics_, options_.relayTiming));
     }
     HttpLimits limits;
     limits.maxBodyBytes = kMaxBodyBytes;
@@ -146,6 +148,7 @@ std::vector<HttpRoute> LotteryServer::routes() {
     release.isPrefix = true;
     table.push_back(std::move(release));
     table.push_back(route("GET", kFeedPath, HandlerWork::MayBlock, withFaults(feedHandler(lottery_))));
+    table.push_back(route("GET", kDisputesPath, HandlerWork::Quick, withFaults(disputesHandler(lottery_))));
     return table;
 }
 
@@ -183,20 +186,35 @@ std::vector<HttpRoute> LotteryServer::controlRoutes() {
                               state["cut"] = cutOnDemand_.load();
                               response.setContent(jsonText(state), kJsonType);
                           }));
-    // The relay asks its upstream at once, as when an issue falls due; the answer is how that went.
+    // Every source of the relay asks at once, as when an issue falls due; the answer is how that went:
+    // the first source's outcome, the draws added in all, and each source's outcome in order.
     table.push_back(route(
         "POST", kControlRelayPath, HandlerWork::MayBlock, [this](const HttpRequest&, HttpResponse& response) {
             const auto limit = std::chrono::milliseconds(options_.relayTiming.timeoutMs) + kRelayAskMargin;
-            const auto ask = relay_ ? relay_->askNow(limit) : std::nullopt;
-            if (!ask) {
-                response.status = relay_ ? 503 : 404;
+            std::vector<RelayAsk> asks;
+            for (const auto& relay : relays_) {
+                if (auto ask = relay->askNow(limit)) {
+                    asks.push_back(std::move(*ask));
+                }
+            }
+            if (relays_.empty() || asks.size() != relays_.size()) {
+                response.status = relays_.empty() ? 404 : 503;
                 response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
                 return;
             }
             nlohmann::ordered_json outcome;
-            outcome["outcome"] = relayOutcomeName(ask->outcome);
-            outcome["added"] = ask->added;
-            outcome["message"] = ask->message;
+            outcome["outcome"] = relayOutcomeName(asks.front().outcome);
+            size_t added = 0;
+            nlohmann::ordered_json sources = nlohmann::ordered_json::array();
+            for (const RelayAsk& ask : asks) {
+                added += ask.added;
+                sources.push_back({{"outcome", relayOutcomeName(ask.outcome)},
+                                   {"added", ask.added},
+                                   {"message", ask.message}});
+            }
+            outcome["added"] = added;
+            outcome["message"] = asks.front().message;
+            outcome["sources"] = std::move(sources);
             response.setContent(jsonText(outcome), kJsonType);
         }));
     return table;
@@ -237,13 +255,14 @@ bool LotteryServer::bind(std::string& error) {
 }
 
 void LotteryServer::run() {
-    if (relay_) {
-        relay_->start();
+    for (const auto& relay : relays_) {
+        relay->start();
     }
-    // Draws are made on time even while nobody asks, and draws another process stored are taken up;
-    // the panel's statistics of a new draw are ready before the pages ask (a failure is told then).
+    // Draws are made on time on this thread (and only here), even while nobody asks, and draws another
+    // process stored are taken up; the panel's statistics of a new draw are ready before the pages ask
+    // (a failure is told then).
     do {
-        lottery_.refreshFromStore();
+        lottery_.tick();
         const auto snapshot = lottery_.current();
         std::string ignored;
         statistics_.upTo(snapshot->pair.latest.issueNumber(), ignored);
@@ -252,15 +271,15 @@ void LotteryServer::run() {
     if (metricsHttp_) {
         metricsHttp_->stop();
     }
-    if (relay_) {
-        relay_->finish();
+    for (const auto& relay : relays_) {
+        relay->finish();
     }
 }
 
 void LotteryServer::stop() {
     stopping_.raise();
-    if (relay_) {
-        relay_->stop();
+    for (const auto& relay : relays_) {
+        relay->stop();
     }
 }
 

@@ -2,7 +2,8 @@
 // The HTTP face of the reference server: the protocol at "/", "/appinit.php" and the draw address, the
 // latest issue as plain text, the web-panel page and the state its script polls, the release file with
 // ranges, the draws as a results feed (draw_feed.h), and (only when asked for) the test-control routes.
-// With an upstream source it runs the relay (relay.h) beside the answers. Each is one handler in the
+// With upstream sources it runs one relay source each (relay.h) beside the answers, and lists their
+// disputes at /disputes.json. Each is one handler in the
 // table of routes (routes()); the HTTP layer beneath (http_server.h) bounds what each connection may cost.
 
 #include "net/deploy.h"
@@ -79,7 +80,7 @@ private:
     // The cut fault switched on and off through the test-control route, as a network that goes down
     // and comes back.
     std::atomic<bool> cutOnDemand_{false};
-    std::unique_ptr<Relay> relay_; // with an upstream source only
+    std::vector<std::unique_ptr<Relay>> relays_; // one per upstream source
     StopSignal stopping_;
     std::unique_ptr<HttpServer> http_;
     std::unique_ptr<HttpServer> metricsHttp_; // with --metrics-listen only

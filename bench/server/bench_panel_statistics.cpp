@@ -3,6 +3,7 @@
 // markup made), what a poll costs while nothing is new, and the whole history counted afresh (the first
 // request, or after draws were stored behind the newest). Stores of one and of five years at 120 draws
 // a day, in a temporary SQLite file.
+#include "draws/draw_file.h"
 #include "draws/draw_statistics.h"
 #include "draws/lottery_calendar.h"
 #include "server/lottery/lottery.h"
@@ -29,7 +30,8 @@ class MadeUpStore {
 public:
     explicit MadeUpStore(int count) {
         server::LotterySettings settings;
-        settings.makesDraws = false;
+        settings.makesDraws = false; // a relay's, the draws given as one source's answers
+        settings.sourceNames = {"made-up"};
         std::string error;
         lottery_ = server::Lottery::open(directory_.file("lottery.db"), settings, clock_, error);
         if (!lottery_) {
@@ -57,10 +59,9 @@ public:
         return draw;
     }
     void add(const std::vector<draws::DrawRecord>& draws) {
-        server::AddReport report;
-        std::string error;
-        if (!lottery_->addDraws(draws, report, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        const auto admission = lottery_->admitAnswer(0, draws::feedRowsOf(draws));
+        if (!admission.ok) {
+            std::fprintf(stderr, "%s\n", admission.error.c_str());
             std::abort();
         }
     }

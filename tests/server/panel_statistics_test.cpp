@@ -2,6 +2,7 @@
 // whichever way the draws came in.
 
 #include "clock/clock.h"
+#include "draws/draw_file.h"
 #include "draws/draw_statistics.h"
 #include "server/lottery/lottery.h"
 #include "server/publish/panel_statistics.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-// 2026-03-10 10:03:00 in UTC+8.
-constexpr int64_t kMorning = 1'773'108'180;
+// 2026-03-11 10:03:00 in UTC+8: every draw of the day before is due.
+constexpr int64_t kMorning = 1'773'108'180 + 86'400;
 
 draws::DrawRecord drawOf(int sequence, std::string result) {
     char number[4];
@@ -24,16 +25,17 @@ class PanelStatisticsTest : public testing::Test {
 protected:
     void SetUp() override {
         server::LotterySettings settings;
-        settings.makesDraws = false; // every draw comes from the test
+        settings.makesDraws = false; // every draw comes from the test, as a relay's
+        settings.sourceNames = {"test"};
         std::string error;
         lottery = server::Lottery::open(database, settings, clock, error);
         ASSERT_TRUE(lottery) << error;
     }
 
     void add(const std::vector<draws::DrawRecord>& records) {
-        server::AddReport report;
-        std::string error;
-        ASSERT_TRUE(lottery->addDraws(records, report, error)) << error;
+        const auto admission = lottery->admitAnswer(0, draws::feedRowsOf(records));
+        ASSERT_TRUE(admission.ok) << admission.error;
+        ASSERT_EQ(admission.admittedCount(), records.size());
     }
 
     // The figures of every stored draw, counted afresh.
@@ -106,15 +108,21 @@ TEST_F(PanelStatisticsTest, DrawsStoredBehindTheNewestAreCounted) {
     std::string error;
     auto importer = server::DrawStore::open(database, error);
     ASSERT_TRUE(importer) << error;
-    server::AddReport report;
-    ASSERT_TRUE(importer->addNew({drawOf(5, "55555"), drawOf(120, "99999")}, report, error)) << error;
-    ASSERT_TRUE(importer->addNew({draws::DrawRecord{"20260309", "120", "", "98765", 1}}, report, error))
+    const auto imported = [](const draws::DrawRecord& draw) {
+        return server::StoredDraw{draw, {server::DrawOrigin::Imported, "draws.csv"}};
+    };
+    std::vector<server::InsertResult> results;
+    ASSERT_TRUE(importer->insertNew({imported(drawOf(5, "55555")), imported(drawOf(120, "99999"))}, true,
+                                    results, error))
+        << error;
+    ASSERT_TRUE(importer->insertNew({imported(draws::DrawRecord{"20260309", "120", "", "98765", 1})}, true,
+                                    results, error))
         << error;
     lottery->refreshFromStore();
-    const auto imported = shown(statistics);
-    expectSame(*imported, afresh());
-    EXPECT_EQ(imported->draws, 7);
-    EXPECT_EQ(imported->positions[0].maxOmission[9], 5); // 20260309120, then none until 120
+    const auto afterImport = shown(statistics);
+    expectSame(*afterImport, afresh());
+    EXPECT_EQ(afterImport->draws, 7);
+    EXPECT_EQ(afterImport->positions[0].maxOmission[9], 5); // 20260309120, then none until 120
 }
 
 } // namespace
