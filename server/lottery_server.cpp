@@ -77,8 +77,9 @@ HttpRoute route(std::string method, std::string_view path, HandlerWork work, Htt
 
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
-    : options_(options), lottery_(lottery), release_(std::move(release)), forecasts_(lottery, &metrics_),
-      statistics_(lottery), protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
+    : options_(options), lotteryName_(deploy.lotteryName), lottery_(lottery), release_(std::move(release)),
+      forecasts_(lottery, &metrics_), statistics_(lottery),
+      protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
     // The command line's address wins over the deployment's, which wins over our own.
     if (options_.publicUrl.empty()) {
         options_.publicUrl = deploy.publicBaseUrl;
@@ -374,7 +375,7 @@ void LotteryServer::servePanel(HttpResponse& response) {
         response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.setContent(panelPage(snapshot->pair, today, *statistics), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today, *statistics, lotteryName_), kHtmlType);
 }
 
 // The page asks every second; while it shows the latest draw the answer is the issue alone, made from
@@ -395,7 +396,8 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics)), kJsonType);
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_)),
+                        kJsonType);
 }
 
 void LotteryServer::serveRelease(const HttpRequest& request, HttpResponse& response) {

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -31,12 +32,13 @@ struct PanelParts {
 };
 
 // `todayNewestFirst`: the draws of the latest draw's day, newest first; `statistics`: the figures of
-// every stored draw up to the latest.
+// every stored draw up to the latest. `lotteryName`: the deployment's (net::DeploySettings::lotteryName),
+// in the heading and the page's title.
 PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics);
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName);
 
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics);
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName);
 
 // The state the page's script reads, as JSON: {"latest": the latest issue number} alone when the page
 // already shows that draw (no parts), followed by "draw", "trend", "today" and "stats" otherwise.

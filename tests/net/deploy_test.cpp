@@ -22,6 +22,7 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
                                                   .accessToken = "t0k",
                                                   .lotteryUtcOffsetMinutes = -300,
                                                   .lotteryTimetable = "07:30-23:50/20",
+                                                  .lotteryName = "新疆时时彩",
                                                   .publicBaseUrl = "http://front.example:8080/",
                                                   .trustedProxies = "10.0.0.7, fd00::/8"}));
     ASSERT_TRUE(full.ok) << full.error;
@@ -31,6 +32,7 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(full.settings.accessToken, "t0k");
     EXPECT_EQ(full.settings.lotteryUtcOffsetMinutes, -300);
     EXPECT_EQ(full.settings.lotteryTimetable, "07:30-23:50/20"); // checked where it is read: draws/
+    EXPECT_EQ(full.settings.lotteryName, "新疆时时彩");
     EXPECT_EQ(full.settings.publicBaseUrl, "http://front.example:8080");
     EXPECT_EQ(full.settings.trustedProxies, "10.0.0.7, fd00::/8");
 
@@ -40,6 +42,7 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(least.settings.accessToken, "");
     EXPECT_EQ(least.settings.lotteryUtcOffsetMinutes, 480);
     EXPECT_EQ(least.settings.lotteryTimetable, "00:05-01:55/5,10:00-22:00/10,22:05-24:00/5");
+    EXPECT_EQ(least.settings.lotteryName, "重庆时时彩");
     EXPECT_EQ(least.settings.publicBaseUrl, "");
     EXPECT_EQ(least.settings.trustedProxies, "");
 }
@@ -53,6 +56,12 @@ TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=99999999999999999\n", "answerFactor"},
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryUtcOffset=east\n", "lotteryUtcOffset"},
         {"[other]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\n", "fixedKey"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=\n", "lotteryName"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=" + std::string(21, 'x') + "\n",
+         "lotteryName"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=a\x01b\n", "lotteryName"},
+        // 重庆 in GBK, as an editor set to the wrong encoding would save it.
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=\xd6\xd8\xc7\xec\n", "lotteryName"},
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\npublicBaseUrl=front:8080\n", "publicBaseUrl"},
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\ntrustedProxies=10.0.0.1,front\n",
          "trustedProxies"},
