@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     // window's class and the web panel's storage follow it. Desktops find the installed desktop entry
     // by its file name.
     QCoreApplication::setApplicationName(QString::fromStdString(app::BuildConstants{}.appName));
-    QGuiApplication::setDesktopFileName(QStringLiteral(SSC_APP_ID));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(app::family::kDesktopId));
     ui::installQtChinese(application);
 
     app::ShellOptions options;
