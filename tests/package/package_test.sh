@@ -16,6 +16,7 @@ package=tessary-ssc
 app_id=com.tessary.ssc
 client_name=Tessary平刷个位大小
 family=tessary-ssc # the folder of deploy.ini that the server and every member share
+launcher=$package # the member whose client run_client starts
 work=$(mktemp -d)
 root=$work/root
 server_pid=
@@ -100,7 +101,8 @@ done
 # The unit names the programs by their installed paths; verify checks them in the scratch root.
 mkdir "$work/units"
 sed "s|=/usr/|=$root/usr/|" "$root/lib/systemd/system/lottery-server.service" >"$work/units/lottery-server.service"
-systemd-analyze verify "$work/units/lottery-server.service" || fail "systemd-analyze verify"
+# Its manual page is in the scratch root, not where man looks.
+systemd-analyze verify --man=no "$work/units/lottery-server.service" || fail "systemd-analyze verify"
 # The hardening, and deploy.ini read from /etc (handed to the server as a credential).
 for setting in DynamicUser=yes StateDirectory=lottery-server ProtectSystem=strict PrivateTmp=yes \
     NoNewPrivileges=yes "LoadCredential=deploy.ini:/etc/$family/deploy.ini"; do
@@ -142,8 +144,8 @@ else
     done
 fi
 
-# run_client NAME [ENV...]: starts the installed launcher with a home and a transcript of its own, the
-# window read through the probe plugin.
+# run_client NAME [ENV...]: starts the installed launcher named by $launcher with a home and a
+# transcript of its own, the window read through the probe plugin.
 run_client() {
     local name=$1
     shift
@@ -151,7 +153,7 @@ run_client() {
     env -u SSC_DEPLOY -u XDG_CONFIG_HOME HOME="$work/$name/home" QT_QPA_PLATFORM=offscreen \
         QT_PLUGIN_PATH="$build/test-plugins" QT_QPA_GENERIC_PLUGINS=sscwindowprobe \
         SSC_WINDOW_PROBE="$work/$name/window.txt" SSC_DIALOG_TRANSCRIPT="$work/$name/messages.txt" "$@" \
-        "$root/usr/bin/$package" >"$work/$name/client.out" 2>&1 &
+        "$root/usr/bin/$launcher" >"$work/$name/client.out" 2>&1 &
     client_pid=$!
 }
 shows_draw() { grep -qx "透明标签_当前期号=$issue" "$1" 2>/dev/null; }
@@ -229,6 +231,7 @@ check_packages "$member_deb"
 echo "== package: the second member installs beside the first and runs with its own plan"
 unpack "$member_deb"
 dpkg --root="$root" -L "$package" | grep -qx "/usr/bin/$package" || fail "the first member lost its launcher"
+launcher=$member_package
 run_client member SSC_DEPLOY="$deploy" XDG_CONFIG_HOME="$work/member/config"
 expect_draw_shown member
 shows member "MainWindow.windowTitle=$member_name"
@@ -237,7 +240,7 @@ shows member "透明标签_窗口标题=$member_name"
 shows member "编辑框_注数=50"
 grep -q '^编辑框_计划=.*后二单式50注' "$work/member/window.txt" || fail "the plan text shows no 后二单式50注"
 member_settings=$work/member/config/$member_package/配置.ini
-iconv -f GBK -t UTF-8 "$member_settings" | grep -qx "\[$member_name\]" ||
+iconv -f GBK -t UTF-8 "$member_settings" | tr -d '\r' | grep -qx "\[$member_name\]" ||
     fail "$member_settings: $(iconv -f GBK -t UTF-8 "$member_settings")"
 stop "$client_pid"
 echo "== package: all checks passed"
