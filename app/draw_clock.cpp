@@ -52,9 +52,12 @@ void DrawClock::takeNewDraw() {
 }
 
 void DrawClock::takeDraw(const draws::DrawRecord& draw) {
-    parts_.planView.onNewDraw(draw);
+    const std::optional<plans::SettledRow> settled = parts_.planView.onNewDraw(draw);
     parts_.recentDraws.insert(parts_.recentDraws.begin(), draw);
     parts_.adapter.addHistoryRow(draw.displayIssue(), draw.result);
+    if (drawListener_) {
+        drawListener_(draw, settled);
+    }
 }
 
 bool DrawClock::queryRecentDraws(int count, std::vector<draws::DrawRecord>& out) {

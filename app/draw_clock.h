@@ -7,15 +7,15 @@
 
 #include "draws/draw_record.h"
 #include "draws/server_api.h"
+#include "plans/plan_view.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace draws {
 class DrawWatcher;
-}
-namespace plans {
-class PlanView;
 }
 namespace ui {
 class Dialogs;
@@ -52,7 +52,14 @@ public:
         std::vector<draws::DrawRecord>& recentDraws; // newest first
     };
 
+    // Told of every draw taken after start-up, once it is settled and listed, with the row of the plan
+    // shown that it settled.
+    using DrawListener =
+        std::function<void(const draws::DrawRecord& draw, const std::optional<plans::SettledRow>& settled)>;
+
     explicit DrawClock(Parts parts) : parts_(parts) {}
+
+    void setDrawListener(DrawListener listener) { drawListener_ = std::move(listener); }
 
     // The timer's handler.
     void onClockTick();
@@ -73,6 +80,7 @@ private:
     void takeDraw(const draws::DrawRecord& draw);
 
     Parts parts_;
+    DrawListener drawListener_;
     int tickDivider_ = 0;
     // Set while draws are taken: a tick nested in the window events they run polls nothing, so no
     // newer draw slips in between them.

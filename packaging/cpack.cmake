@@ -34,8 +34,9 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME ${SSC_SERVER_PACKAGE})
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "reference lottery server and tools of the tessary-ssc clients
 The reference lottery server that speaks the protocol of the tessary-ssc
 forecast clients, with a hardened systemd unit, and the tools plan-backtest,
-draw-query and release-sign. It writes the deployment settings that the
-server and every client of the machine share, /etc/tessary-ssc/deploy.ini.")
+draw-stats, draw-query and release-sign. It writes the deployment settings
+that the server and every client of the machine share,
+/etc/tessary-ssc/deploy.ini.")
 
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME ${SSC_PACKAGE_ID})
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS ${SSC_SERVER_PACKAGE})
