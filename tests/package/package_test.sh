@@ -90,14 +90,22 @@ check_packages "$server_deb" "$deb"
 echo "== package: unpacked by dpkg into a scratch root"
 unpack "$server_deb" "$deb"
 
+# check_desktop_files DESKTOP_ID: a member's desktop entry, metainfo and icons.
+check_desktop_files() {
+    desktop-file-validate "$root/usr/share/applications/$1.desktop" || fail "desktop-file-validate $1"
+    appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$1.metainfo.xml" ||
+        fail "appstreamcli validate $1"
+    grep -q '<project_license>MIT</project_license>' "$root/usr/share/metainfo/$1.metainfo.xml" ||
+        fail "$1: the metainfo does not name the MIT licence"
+    local size icon
+    for size in 16 24 32 48 64 128 256; do
+        icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$1.png
+        file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}x$size icon: $icon"
+    done
+}
+
 echo "== package: desktop entry, metainfo, icons, systemd unit"
-desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
-    fail "appstreamcli validate"
-for size in 16 24 32 48 64 128 256; do
-    icon=$root/usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
-    file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}x$size icon: $icon"
-done
+check_desktop_files "$app_id"
 # The unit names the programs by their installed paths; verify checks them in the scratch root.
 mkdir "$work/units"
 sed "s|=/usr/|=$root/usr/|" "$root/lib/systemd/system/lottery-server.service" >"$work/units/lottery-server.service"
@@ -230,6 +238,7 @@ check_packages "$member_deb"
 
 echo "== package: the second member installs beside the first and runs with its own plan"
 unpack "$member_deb"
+check_desktop_files com.tessary.ssc.h2
 dpkg --root="$root" -L "$package" | grep -qx "/usr/bin/$package" || fail "the first member lost its launcher"
 launcher=$member_package
 run_client member SSC_DEPLOY="$deploy" XDG_CONFIG_HOME="$work/member/config"
