@@ -19,7 +19,7 @@ struct Notice {
 };
 
 enum class NoticeKind {
-    Draw,       // a new draw: the next draw's notice takes the place of the last one
+    Draw,       // the newest draw: the next draw's notice takes the place of the last one
     SettledRow, // a plan row settled: each stays
 };
 

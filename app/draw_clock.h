@@ -52,10 +52,14 @@ public:
         std::vector<draws::DrawRecord>& recentDraws; // newest first
     };
 
-    // Told of every draw taken after start-up, once it is settled and listed, with the row of the plan
-    // shown that it settled.
-    using DrawListener =
-        std::function<void(const draws::DrawRecord& draw, const std::optional<plans::SettledRow>& settled)>;
+    // A draw taken after start-up, settled and listed, with the row of the plan shown that it settled.
+    struct TakenDraw {
+        draws::DrawRecord draw;
+        std::optional<plans::SettledRow> settled;
+    };
+    // Told of the draws taken at one step of the clock, oldest first: the new one, after those missed
+    // before it.
+    using DrawListener = std::function<void(const std::vector<TakenDraw>& taken)>;
 
     explicit DrawClock(Parts parts) : parts_(parts) {}
 
@@ -77,7 +81,7 @@ private:
     // The new draw of latestPair: labels, then it and any draws missed before it to the plan view, the
     // recent draws and the history.
     void takeNewDraw();
-    void takeDraw(const draws::DrawRecord& draw);
+    TakenDraw takeDraw(const draws::DrawRecord& draw);
 
     Parts parts_;
     DrawListener drawListener_;

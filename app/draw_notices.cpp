@@ -40,14 +40,15 @@ DrawNotices::DrawNotices(Setup setup, TrayIcon::Handlers tray)
       notifier_(setup.identity, std::move(setup.bus),
                 [this](const Notice& notice) { tray_.showMessage(notice.summary, notice.body); }) {}
 
-void DrawNotices::onDrawTaken(const draws::DrawRecord& draw,
-                              const std::optional<plans::SettledRow>& settled) {
-    if (!enabled_) {
+void DrawNotices::onDrawsTaken(const std::vector<DrawClock::TakenDraw>& taken) {
+    if (!enabled_ || taken.empty()) {
         return;
     }
-    notifier_.send(drawNotice(lotteryName_, draw), NoticeKind::Draw);
-    if (settled) {
-        notifier_.send(settledRowNotice(*settled), NoticeKind::SettledRow);
+    notifier_.send(drawNotice(lotteryName_, taken.back().draw), NoticeKind::Draw);
+    for (const DrawClock::TakenDraw& draw : taken) {
+        if (draw.settled) {
+            notifier_.send(settledRowNotice(*draw.settled), NoticeKind::SettledRow);
+        }
     }
 }
 

@@ -217,9 +217,7 @@ void Shell::startDrawNotices() {
         TrayIcon::Handlers{[this] { bringToFront(); }, {}, [this] { window_->closeByUser(); }});
     notices_->tray().showIfTrayAvailable();
     drawClock_->setDrawListener(
-        [this](const draws::DrawRecord& draw, const std::optional<plans::SettledRow>& settled) {
-            notices_->onDrawTaken(draw, settled);
-        });
+        [this](const std::vector<DrawClock::TakenDraw>& taken) { notices_->onDrawsTaken(taken); });
 }
 
 void Shell::bringToFront() {

@@ -136,7 +136,11 @@ protected:
 
     PrivateBus bus;
     QDBusConnection clientBus = bus.connect(QStringLiteral("client"));
-    ServerProcess server{apptest::quietServer()};
+    ServerProcess server{[] {
+        testsupport::ServerOptions options = apptest::quietServer();
+        options.lotteryName = "天津时时彩"; // the deployment's name heads the draws' notices
+        return options;
+    }()};
     ShellHarness client{server};
 };
 
@@ -168,7 +172,7 @@ TEST_F(DrawNoticesTest, ANewDrawAndASettledRowEachArriveAsANotifyCall) {
 
     std::vector<NotificationService::Call> drawCalls;
     std::copy_if(service.calls.begin(), service.calls.end(), std::back_inserter(drawCalls),
-                 [](const auto& call) { return call.summary == QStringLiteral("重庆时时彩"); });
+                 [](const auto& call) { return call.summary == QStringLiteral("天津时时彩"); });
     ASSERT_EQ(drawCalls.size(), taken.size());
     for (size_t i = 0; i < taken.size(); ++i) {
         EXPECT_EQ(drawCalls[i].body.toStdString(), drawText(taken[i]));
@@ -186,6 +190,27 @@ TEST_F(DrawNoticesTest, ANewDrawAndASettledRowEachArriveAsANotifyCall) {
     EXPECT_NE(client->planView().planText().find(line + "\r\n"), std::string::npos) << line;
     EXPECT_EQ(notices().notifier().fallbacks(), 0);
     EXPECT_TRUE(client.dialogs.messages().empty());
+}
+
+// Draws taken together, after the client missed some: one notice, of the newest, and every row they
+// settled.
+TEST_F(DrawNoticesTest, DrawsTakenTogetherAreToldByTheNewest) {
+    NotificationService service(bus);
+    ASSERT_TRUE(client.start());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(apptest::drawNow(server));
+    }
+    const draws::DrawRecord before = client->recentDraws().front();
+    client.makeDrawDue();
+    client.clockStep();
+    ASSERT_EQ(client->recentDraws()[3], before) << "three draws taken";
+    settle();
+    ASSERT_GE(service.calls.size(), 2u) << "a row of three issues was settled";
+    EXPECT_EQ(service.calls[0].summary, QStringLiteral("天津时时彩"));
+    EXPECT_EQ(service.calls[0].body.toStdString(), drawText(client->recentDraws()[0]));
+    for (size_t i = 1; i < service.calls.size(); ++i) {
+        EXPECT_TRUE(service.calls[i].summary.startsWith(QStringLiteral("后一大小 "))) << i;
+    }
 }
 
 // 配置.ini in GBK, with and without the key, other sections and keys kept byte for byte; the tray
