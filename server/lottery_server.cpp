@@ -342,7 +342,7 @@ void LotteryServer::servePanel(HttpResponse& response) {
         response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.setContent(panelPage(snapshot->pair, today, *statistics), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today, *statistics, lottery_.drawsMadeUp()), kHtmlType);
 }
 
 // The page asks every second; while it shows the latest draw the answer is the issue alone, made from
@@ -363,7 +363,8 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics)), kJsonType);
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lottery_.drawsMadeUp())),
+                        kJsonType);
 }
 
 void LotteryServer::serveRelease(const HttpRequest& request, HttpResponse& response) {

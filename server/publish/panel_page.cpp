@@ -138,9 +138,10 @@ std::string bodyAttributes(const draws::DrawPair& pair) {
 } // namespace
 
 PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics) {
+                      const draws::DrawStatistics& statistics, bool madeUp) {
     PanelParts parts;
-    parts.draw = "<h1>重庆时时彩 · 第" + text::escapeMarkup(pair.latest.displayIssue()) +
+    const std::string heading = madeUp ? std::string(kMadeUpHeading) : "重庆时时彩";
+    parts.draw = "<h1>" + heading + " · 第" + text::escapeMarkup(pair.latest.displayIssue()) +
                  "期</h1><div class=\"latest\">" + balls(pair.latest.result) +
                  "</div><div class=\"next\">下一期 " + text::escapeMarkup(pair.next.displayIssue()) +
                  " 预计 " + text::escapeMarkup(pair.next.time) + " 开奖</div>";
@@ -153,8 +154,8 @@ PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::Draw
 }
 
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics) {
-    const PanelParts parts = panelParts(pair, todayNewestFirst, statistics);
+                      const draws::DrawStatistics& statistics, bool madeUp) {
+    const PanelParts parts = panelParts(pair, todayNewestFirst, statistics, madeUp);
     std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
                        "<title>重庆时时彩 开奖公告</title><style>";
     html += kStyle;

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -31,12 +32,15 @@ struct PanelParts {
 };
 
 // `todayNewestFirst`: the draws of the latest draw's day, newest first; `statistics`: the figures of
-// every stored draw up to the latest.
+// every stored draw up to the latest. `madeUp`: the draws are a demonstration's, and the heading says
+// so (kMadeUpHeading in place of the lottery's name), never passing them off as real results.
 PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics);
+                      const draws::DrawStatistics& statistics, bool madeUp = false);
 
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics);
+                      const draws::DrawStatistics& statistics, bool madeUp = false);
+
+inline constexpr std::string_view kMadeUpHeading = "模拟开奖 · 非真实结果";
 
 // The state the page's script reads, as JSON: {"latest": the latest issue number} alone when the page
 // already shows that draw (no parts), followed by "draw", "trend", "today" and "stats" otherwise.

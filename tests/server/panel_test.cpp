@@ -65,6 +65,8 @@ TEST_F(PanelTest, TheStateGivesTheNewDrawsPartsAndOnlyTheIssueWhileNothingIsNew)
     const int countBefore = todayCount(whole["today"].get<std::string>());
     EXPECT_GT(countBefore, 0);
     EXPECT_NE(whole["draw"].get<std::string>().find("第" + displayed(before) + "期"), std::string::npos);
+    EXPECT_NE(whole["draw"].get<std::string>().find("<h1>模拟开奖 · 非真实结果 · 第"), std::string::npos)
+        << "the quiet server's draws are made up, and the heading says so";
     EXPECT_NE(whole["trend"].get<std::string>().find("<table class=\"trend\">"), std::string::npos);
 
     // The page already shows the latest draw: the issue alone.

@@ -78,6 +78,11 @@ protected:
     static std::string newphase(const ServerProcess& server) {
         return servertest::getRaw(server.port(), "/newphase").body;
     }
+    // Whether the panel's heading says the draws are made up.
+    static bool headingSaysMadeUp(const ServerProcess& server) {
+        const auto state = nlohmann::json::parse(servertest::getRaw(server.port(), "/panel.json").body);
+        return state["draw"].get<std::string>().find("模拟开奖 · 非真实结果") != std::string::npos;
+    }
 
     MinuteCalendar calendar;
 };
@@ -104,6 +109,7 @@ TEST_F(RelaySources, RowsDueTomorrowAreRefusedAndHonestAnswersThatFollowAreTaken
     ASSERT_TRUE(testsupport::waitUntil([&] { return stored(*relay).contains(calendar.due(0)); }));
     EXPECT_EQ(stored(*relay).size(), 4u) << feed(*relay).dump();
     EXPECT_EQ(newphase(*relay), calendar.due(0));
+    EXPECT_FALSE(headingSaysMadeUp(*relay));
 }
 
 TEST_F(RelaySources, AContradictingRowIsListedAndTheGoodRowsAroundItKeepComing) {
@@ -171,6 +177,7 @@ TEST_F(RelaySources, MadeUpRowsAreRefusedUnlessTheRelayIsToldToTakeThem) {
     for (const auto& row : answer["data"]) {
         EXPECT_EQ(row["origin"], "generated");
     }
+    EXPECT_TRUE(headingSaysMadeUp(*taking));
 }
 
 } // namespace
