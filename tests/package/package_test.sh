@@ -75,6 +75,8 @@ for setting in DynamicUser=yes StateDirectory=lottery-server ProtectSystem=stric
     NoNewPrivileges=yes "LoadCredential=deploy.ini:/etc/$package/deploy.ini"; do
     grep -qx -- "$setting" "$root/lib/systemd/system/lottery-server.service" || fail "the unit lacks $setting"
 done
+grep -q -- "--metrics-listen 127.0.0.1:9464$" "$root/lib/systemd/system/lottery-server.service" ||
+    fail "the unit serves no metrics on 127.0.0.1:9464"
 grep -qx "deployDirectory=/etc/$package" "$root/usr/libexec/$package/installed.ini" ||
     fail "installed.ini does not name /etc/$package"
 

@@ -180,4 +180,19 @@ TEST_F(RelaySources, MadeUpRowsAreRefusedUnlessTheRelayIsToldToTakeThem) {
     EXPECT_TRUE(headingSaysMadeUp(*taking));
 }
 
+// What an upstream sends reaches the log escaped: no control character can forge a line, drive the
+// terminal, or (a NUL) cut the message short.
+TEST_F(RelaySources, ControlCharactersFromAnUpstreamAreEscapedInTheLog) {
+    LocalUpstream upstream;
+    upstream.answerWith(nettest::RawHttpServer::response(
+        200, R"({"data":[{"expect":"2019\u001b[31m\u0000\nforged","opencode":"1,1,1,1,1"}]})", "application/json"));
+    const auto relay = relayOf({&upstream});
+    EXPECT_EQ(testsupport::askRelay(*relay).outcome, "rows-refused");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return relay->errorOutput().find("forged") != std::string::npos; }));
+    const std::string log = relay->errorOutput();
+    EXPECT_NE(log.find("2019\\x1B[31m\\x00\\x0Aforged"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(log.find("\nforged"), std::string::npos);
+}
+
 } // namespace
