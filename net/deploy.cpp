@@ -2,6 +2,7 @@
 
 #include "text/files.h"
 #include "text/ini.h"
+#include "text/utf8.h"
 
 #include <cstdlib>
 
@@ -42,6 +43,22 @@ bool readWhole(const std::string& textValue, int64_t low, int64_t high, int64_t&
     }
     out = value;
     return true;
+}
+
+// Characters, not bytes, count; a name in another encoding (a GBK file, say) is refused rather than
+// shown as garbage.
+bool isLotteryNameForm(std::string_view name) {
+    size_t characters = 0;
+    while (!name.empty()) {
+        const size_t size = text::utf8CharSize(name);
+        const auto lead = static_cast<unsigned char>(name[0]);
+        if ((size == 1 && lead >= 0x80) || lead < 0x20 || lead == 0x7F) {
+            return false;
+        }
+        name.remove_prefix(size);
+        ++characters;
+    }
+    return characters >= 1 && characters <= kMaxLotteryNameChars;
 }
 
 } // namespace
@@ -102,6 +119,15 @@ DeployLoad loadDeploySettings(const std::string& path) {
             return fail("lotteryUtcOffset", " 必须是 -840 到 840 之间的分钟数");
         }
         s.lotteryUtcOffsetMinutes = static_cast<int>(minutes);
+    }
+    if (auto name = value("lotteryName")) {
+        if (!isLotteryNameForm(*name)) {
+            load.error = deploySettingError(path, "lotteryName",
+                                            " 必须是1到" + std::to_string(kMaxLotteryNameChars) +
+                                                "个字符的UTF-8文字，不含控制字符");
+            return load;
+        }
+        s.lotteryName = std::move(*name);
     }
     load.ok = true;
     return load;

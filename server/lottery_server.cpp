@@ -76,8 +76,9 @@ HttpRoute route(std::string method, std::string_view path, HandlerWork work, Htt
 
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
-    : options_(options), lottery_(lottery), release_(std::move(release)), forecasts_(lottery),
-      statistics_(lottery), protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
+    : options_(options), lotteryName_(deploy.lotteryName), lottery_(lottery), release_(std::move(release)),
+      forecasts_(lottery), statistics_(lottery),
+      protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
     protocol_.setForecastSource(
         [this](const std::string& planName) { return forecasts_.forecastFor(planName); });
     if (options_.testControl) {
@@ -342,7 +343,8 @@ void LotteryServer::servePanel(HttpResponse& response) {
         response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.setContent(panelPage(snapshot->pair, today, *statistics, lottery_.drawsMadeUp()), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today, *statistics, lotteryName_, lottery_.drawsMadeUp()),
+                        kHtmlType);
 }
 
 // The page asks every second; while it shows the latest draw the answer is the issue alone, made from
@@ -363,7 +365,8 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lottery_.drawsMadeUp())),
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_,
+                                                      lottery_.drawsMadeUp())),
                         kJsonType);
 }
 

@@ -68,7 +68,8 @@ private:
     void serveRelease(const HttpRequest& request, HttpResponse& response);
 
     LaunchOptions options_;
-    Metrics metrics_; // first: the parts below may register in it as they are made
+    std::string lotteryName_; // the deployment's, named by the panel
+    Metrics metrics_;         // first: the parts below may register in it as they are made
     Lottery& lottery_;
     std::unique_ptr<ReleaseFile> release_;
     RequestKeys keys_;

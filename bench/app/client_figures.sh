@@ -7,7 +7,7 @@ build=${1:-build/release}
 minutes=${2:-30}
 interval=${3:-2}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-cmake --build "$build" --target client-figures lottery-server >/dev/null
+cmake --build "$build" --target client-figures second-start lottery-server >/dev/null
 program="$build/bin/client-figures"
 
 echo "== start-up: process start to main window shown (5 runs)"
@@ -16,3 +16,5 @@ echo "== CPU while counting down (60 s)"
 "$program" idle 60 2>/dev/null
 echo "== resident memory over $minutes minutes, a draw every $interval s"
 "$program" run "$minutes" "$interval" 2>/dev/null
+echo "== a second start in the same folder: asks the first to come forward and ends (5 runs)"
+"$build/bin/second-start" 5 2>/dev/null

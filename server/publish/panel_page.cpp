@@ -138,13 +138,13 @@ std::string bodyAttributes(const draws::DrawPair& pair) {
 } // namespace
 
 PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics, bool madeUp) {
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName, bool madeUp) {
     PanelParts parts;
-    const std::string heading = madeUp ? std::string(kMadeUpHeading) : "重庆时时彩";
-    parts.draw = "<h1>" + heading + " · 第" + text::escapeMarkup(pair.latest.displayIssue()) +
-                 "期</h1><div class=\"latest\">" + balls(pair.latest.result) +
-                 "</div><div class=\"next\">下一期 " + text::escapeMarkup(pair.next.displayIssue()) +
-                 " 预计 " + text::escapeMarkup(pair.next.time) + " 开奖</div>";
+    parts.draw = "<h1>" + text::escapeMarkup(madeUp ? kMadeUpHeading : lotteryName) + " · 第" +
+                 text::escapeMarkup(pair.latest.displayIssue()) + "期</h1><div class=\"latest\">" +
+                 balls(pair.latest.result) + "</div><div class=\"next\">下一期 " +
+                 text::escapeMarkup(pair.next.displayIssue()) + " 预计 " +
+                 text::escapeMarkup(pair.next.time) + " 开奖</div>";
     parts.trend = "<h2>个位走势（最近" + std::to_string(std::min(todayNewestFirst.size(), kTrendRows)) +
                   "期）</h2>" + trendTable(todayNewestFirst);
     parts.today = "<h2>今日开奖（共" + std::to_string(todayNewestFirst.size()) + "期）</h2>" +
@@ -154,10 +154,10 @@ PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::Draw
 }
 
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics, bool madeUp) {
-    const PanelParts parts = panelParts(pair, todayNewestFirst, statistics, madeUp);
-    std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-                       "<title>重庆时时彩 开奖公告</title><style>";
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName, bool madeUp) {
+    const PanelParts parts = panelParts(pair, todayNewestFirst, statistics, lotteryName, madeUp);
+    std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" +
+                       text::escapeMarkup(lotteryName) + " 开奖公告</title><style>";
     html += kStyle;
     html += statisticsStyle();
     html +=

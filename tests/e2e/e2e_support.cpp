@@ -6,26 +6,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace e2e {
-
-std::string ownLoopbackHost() {
-    std::random_device source;
-    std::uniform_int_distribution<int> part(2, 250);
-    return "127." + std::to_string(part(source)) + "." + std::to_string(part(source)) + "." +
-           std::to_string(part(source));
-}
-
-testsupport::ServerOptions primaryServer(std::vector<std::string> arguments) {
-    testsupport::ServerOptions options;
-    options.host = ownLoopbackHost();
-    options.port = kPrimaryInitPort;
-    options.initHost = options.host;
-    options.extraArgs = {"--interval", "86400", "--test-control"};
-    options.extraArgs.insert(options.extraArgs.end(), arguments.begin(), arguments.end());
-    return options;
-}
 
 draws::InitInfo announcedRelease(const testsupport::ServerProcess& server) {
     draws::ServerApi api(server.deploy());
@@ -34,7 +16,10 @@ draws::InitInfo announcedRelease(const testsupport::ServerProcess& server) {
 }
 
 std::vector<std::string> clientEnvironment(const std::string& deployFile, const std::string& transcript) {
-    return {"SSC_DEPLOY=" + deployFile, "SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen"};
+    // The clients' locks and sockets go to a runtime directory of this test run's, removed at its end.
+    static const testsupport::TempDir runtime;
+    return {"SSC_DEPLOY=" + deployFile, "SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen",
+            "XDG_RUNTIME_DIR=" + runtime.path().string()};
 }
 
 int releaseSign(const std::vector<std::string>& arguments) {

@@ -4,6 +4,7 @@
 // the operator runs it.
 
 #include "draws/server_api.h"
+#include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -13,14 +14,10 @@
 namespace e2e {
 
 inline const std::string kClientName = "Tessary平刷个位大小";
-inline constexpr int kPrimaryInitPort = 19300;
 
-// An address of the loopback network of this test's own, so that the primary endpoint's fixed port is
-// free whatever else runs on this machine.
-std::string ownLoopbackHost();
-
-// A server on ownLoopbackHost():kPrimaryInitPort that a client with its deploy.ini finds first.
-testsupport::ServerOptions primaryServer(std::vector<std::string> arguments);
+// A server on its own loopback address at the app-init endpoint's port, which a client with its
+// deploy.ini finds first.
+using testsupport::primaryServer;
 
 // What the server's "init" announces, read as the client reads it.
 draws::InitInfo announcedRelease(const testsupport::ServerProcess& server);

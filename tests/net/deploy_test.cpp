@@ -21,7 +21,8 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
                                                   .answerFactor = 7919,
                                                   .accessToken = "t0k",
                                                   .lotteryUtcOffsetMinutes = -300,
-                                                  .lotteryTimetable = "07:30-23:50/20"}));
+                                                  .lotteryTimetable = "07:30-23:50/20",
+                                                  .lotteryName = "新疆时时彩"}));
     ASSERT_TRUE(full.ok) << full.error;
     EXPECT_EQ(full.settings.initHost, "lottery.example");
     EXPECT_EQ(full.settings.fixedKey, "1abc2de3fg4hi5j");
@@ -29,6 +30,7 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(full.settings.accessToken, "t0k");
     EXPECT_EQ(full.settings.lotteryUtcOffsetMinutes, -300);
     EXPECT_EQ(full.settings.lotteryTimetable, "07:30-23:50/20"); // checked where it is read: draws/
+    EXPECT_EQ(full.settings.lotteryName, "新疆时时彩");
 
     auto least = load("[deploy]\r\nfixedKey=1abc2de3fg4hi5j\r\nanswerFactor=3\r\n");
     ASSERT_TRUE(least.ok) << least.error;
@@ -36,6 +38,7 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(least.settings.accessToken, "");
     EXPECT_EQ(least.settings.lotteryUtcOffsetMinutes, 480);
     EXPECT_EQ(least.settings.lotteryTimetable, "00:05-01:55/5,10:00-22:00/10,22:05-24:00/5");
+    EXPECT_EQ(least.settings.lotteryName, "重庆时时彩");
 }
 
 TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
@@ -47,6 +50,12 @@ TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=99999999999999999\n", "answerFactor"},
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryUtcOffset=east\n", "lotteryUtcOffset"},
         {"[other]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\n", "fixedKey"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=\n", "lotteryName"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=" + std::string(21, 'x') + "\n",
+         "lotteryName"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=a\x01b\n", "lotteryName"},
+        // 重庆 in GBK, as an editor set to the wrong encoding would save it.
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=\xd6\xd8\xc7\xec\n", "lotteryName"},
     };
     for (const auto& [content, key] : cases) {
         auto result = load(content);

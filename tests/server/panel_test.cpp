@@ -124,4 +124,29 @@ TEST_F(PanelTest, ThePageCarriesTheStatesPartsAndItsOwnSmallScript) {
     EXPECT_EQ(addresses, (std::vector<std::string>{"https://www.cwl.gov.cn/", "https://www.zhcw.com/"}));
 }
 
+// The deployment's lotteryName heads the page and the state's draw band, as markup text; without it the
+// page names 重庆时时彩 as it always did. Made-up draws are headed as such in place of the name.
+TEST_F(PanelTest, TheDeploymentsLotteryNameHeadsThePage) {
+    testsupport::ServerOptions named = testsupport::quietServer();
+    named.lotteryName = "天津时时彩<i>&";
+    ServerProcess namedServer(named);
+    testsupport::ServerOptions archive{{"--source", "none"}}; // no made-up draws
+    archive.lotteryName = named.lotteryName;
+    ServerProcess namedArchive(archive);
+    const struct {
+        const ServerProcess* server;
+        std::string name;
+        std::string heading;
+    } cases[] = {{server, "重庆时时彩", "模拟开奖 · 非真实结果"},
+                 {&namedServer, "天津时时彩&lt;i&gt;&amp;", "模拟开奖 · 非真实结果"},
+                 {&namedArchive, "天津时时彩&lt;i&gt;&amp;", "天津时时彩&lt;i&gt;&amp;"}};
+    for (const auto& c : cases) {
+        const std::string page = getRaw(c.server->port(), "/panel").body;
+        EXPECT_NE(page.find("<title>" + c.name + " 开奖公告</title>"), std::string::npos) << c.name;
+        const auto state = nlohmann::json::parse(getRaw(c.server->port(), "/panel.json").body);
+        EXPECT_TRUE(state["draw"].get<std::string>().starts_with("<h1>" + c.heading + " · 第")) << c.heading;
+    }
+    EXPECT_EQ(getRaw(namedServer.port(), "/panel").body.find("重庆"), std::string::npos);
+}
+
 } // namespace

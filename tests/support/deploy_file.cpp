@@ -41,6 +41,7 @@ std::string deployFileText(const net::DeploySettings& settings) {
     text += "accessToken=" + settings.accessToken + "\n";
     text += "lotteryUtcOffset=" + std::to_string(settings.lotteryUtcOffsetMinutes) + "\n";
     text += "lotteryTimetable=" + settings.lotteryTimetable + "\n";
+    text += "lotteryName=" + settings.lotteryName + "\n";
     return text;
 }
 

@@ -14,6 +14,16 @@ namespace testsupport {
 // unless the test makes it, and that answers the test-control requests; further options follow.
 ServerOptions quietServer(std::vector<std::string> more = {});
 
+// The app-init endpoint's fixed port, where a client whose deploy.ini names an initHost looks first.
+inline constexpr int kPrimaryInitPort = 19300;
+
+// An address of the loopback network of this test's own, so that a client's fixed ports are free
+// whatever else runs on this machine.
+std::string ownLoopbackHost();
+
+// A quiet server on ownLoopbackHost():kPrimaryInitPort that a client with its deploy.ini finds first.
+ServerOptions primaryServer(std::vector<std::string> more = {});
+
 // How many requests the server has seen for a path ("/newphase") or a function ("fn:newestdraw").
 int requestCount(const ServerProcess& server, const std::string& name);
 

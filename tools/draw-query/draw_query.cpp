@@ -121,7 +121,7 @@ int query(const Options& options, draws::ServerApi& api, std::ostream& out, std:
         const draws::InitInfo& info = api.initInfo();
         out << "drawurl=" << info.drawurl << "\nnewphase=" << info.newphase << "\nadvert1=" << info.advert1
             << "\nversion=" << info.version << "\nproupurl=" << info.proupurl
-            << "\nprosha256=" << info.prosha256 << '\n';
+            << "\nprosha256=" << info.prosha256 << "\nprosignature=" << info.prosignature << '\n';
         return 0;
     }
     if (options.command == "newest") {
