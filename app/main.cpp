@@ -23,10 +23,10 @@ int main(int argc, char** argv) {
     // by its file name.
     const app::BuildConstants constants;
     QCoreApplication::setApplicationName(QString::fromStdString(constants.appName));
-    QGuiApplication::setDesktopFileName(QStringLiteral(SSC_APP_ID));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(app::family::kDesktopId));
 
     // A second start in the same working folder shows the first and ends, touching nothing.
-    app::SingleInstance instance(app::instanceKey(constants.appName, SSC_APP_ID),
+    app::SingleInstance instance(app::instanceKey(constants.appName, app::family::kDesktopId),
                                  QDir::currentPath().toStdString());
     if (!instance.claim()) {
         instance.askFirstToShow();

@@ -5,6 +5,7 @@
 #include "text/utf8.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace net {
 namespace {
@@ -45,6 +46,14 @@ bool readWhole(const std::string& textValue, int64_t low, int64_t high, int64_t&
     return true;
 }
 
+std::optional<std::string> environmentDeployPath() {
+    const char* fromEnvironment = std::getenv("SSC_DEPLOY");
+    if (fromEnvironment == nullptr || *fromEnvironment == '\0') {
+        return std::nullopt;
+    }
+    return fromEnvironment;
+}
+
 // Characters, not bytes, count; a name in another encoding (a GBK file, say) is refused rather than
 // shown as garbage.
 bool isLotteryNameForm(std::string_view name) {
@@ -68,11 +77,24 @@ std::string deploySettingError(const std::string& path, std::string_view key, st
 }
 
 std::string deployPath(const std::string& executableDir) {
-    const char* fromEnvironment = std::getenv("SSC_DEPLOY");
-    if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
-        return fromEnvironment;
+    return environmentDeployPath().value_or(executableDir + "/deploy.ini");
+}
+
+const char* const kInstalledMarkFromProgram = SSC_INSTALLED_MARK_FROM_PROGRAM;
+
+std::string programDeployPath(const std::string& programDirectory) {
+    if (std::optional<std::string> named = environmentDeployPath()) {
+        return *std::move(named);
     }
-    return executableDir + "/deploy.ini";
+    std::string folder = programDirectory;
+    if (const std::optional<std::string> mark =
+            text::readWholeFile(programDirectory + "/" + kInstalledMarkFromProgram)) {
+        if (std::optional<std::string> installed = text::iniLookup(*mark, "installed", "deployDirectory");
+            installed && !installed->empty()) {
+            folder = *std::move(installed);
+        }
+    }
+    return folder + "/deploy.ini";
 }
 
 DeployLoad loadDeploySettings(const std::string& path) {

@@ -37,6 +37,15 @@ struct DeployLoad {
 // $SSC_DEPLOY when set and not empty, else deploy.ini in the given directory.
 std::string deployPath(const std::string& executableDir);
 
+// Where an installed server or tool finds its package's installed.ini, from the program's directory
+// (bin/): it names the system's folder of deploy.ini, written at install time (packaging/).
+extern const char* const kInstalledMarkFromProgram;
+
+// deploy.ini of the server and the tools when no --deploy is given: $SSC_DEPLOY when set and not empty;
+// else, when the program is installed, deploy.ini in the folder its package's installed.ini names;
+// else deploy.ini beside the program.
+std::string programDeployPath(const std::string& programDirectory);
+
 // Reads and checks the file. initHost, accessToken, lotteryUtcOffset, lotteryTimetable and lotteryName
 // have defaults; a missing file, a missing fixedKey or answerFactor, or a value of the wrong form is an
 // error. lotteryTimetable is taken as written: programs load deploy.ini with draws::loadDeployment,

@@ -137,7 +137,7 @@ std::string defaultPublicUrl(const std::string& host, int port) {
 LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
     LaunchParse parse;
     LaunchOptions& options = parse.options;
-    options.deployPath = net::deployPath(executableDir);
+    options.deployPath = net::programDeployPath(executableDir);
     bool relayTimingGiven = false;
     int sourceKinds = 0;
     std::optional<int> agree;
@@ -246,8 +246,10 @@ std::string usageText() {
            "/disputes.json。\n"
            "\n"
            "  --listen ADDR:PORT        监听地址（默认 127.0.0.1:19200）\n"
-           "  --deploy FILE             部署设置文件（默认为程序目录下的 deploy.ini，或环境变量 "
-           "SSC_DEPLOY）\n"
+           "  --deploy FILE             部署设置文件（默认为环境变量 SSC_DEPLOY "
+           "指定的文件；否则安装的程序读\n"
+           "                            系统的 deploy.ini（软件包为 /etc/tessary-ssc/deploy.ini），\n"
+           "                            未安装的读程序目录下的 deploy.ini）\n"
            "  --db FILE                 SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
            "  --source generate|none|URL\n"
            "                            开奖来源：generate 本机开奖（默认，模拟开奖，非真实结果）；none "

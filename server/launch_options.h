@@ -26,7 +26,7 @@ struct DrawSource {
 struct LaunchOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 19200;
-    std::string deployPath; // default: deploy.ini next to the executable (or $SSC_DEPLOY)
+    std::string deployPath; // default: net::programDeployPath
     std::string databasePath = "lottery.db";
     int intervalSeconds = 0; // 0: the lottery's daily schedule; only for the Generate source
     DrawSource source;

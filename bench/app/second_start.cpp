@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     const app::BuildConstants constants;
     testsupport::TempDir folder;
     testsupport::TempDir runtime;
-    app::SingleInstance first(app::instanceKey(constants.appName, SSC_APP_ID), folder.path().string(),
-                              QString::fromStdString(runtime.path().string()));
+    app::SingleInstance first(app::instanceKey(constants.appName, app::family::kDesktopId),
+                              folder.path().string(), QString::fromStdString(runtime.path().string()));
     if (!first.claim()) {
         std::fprintf(stderr, "could not hold the folder\n");
         return 1;

@@ -111,7 +111,7 @@ ImportParse parseImportOptions(const std::vector<std::string>& arguments, const 
 ImportParse parseCommandOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
     ImportParse parse;
     ImportOptions& options = parse.options;
-    options.deployPath = net::deployPath(executableDir);
+    options.deployPath = net::programDeployPath(executableDir);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -200,8 +200,9 @@ std::string importUsageText() {
            "缺少的开奖时间取开奖时间表的时间，缺少的 seedBase 由期号推出。\n"
            "\n"
            "  --db FILE      SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
-           "  --deploy FILE  部署设置文件，提供开奖时间表和时区（默认为程序目录下的 deploy.ini，或环境变量 "
-           "SSC_DEPLOY）\n";
+           "  --deploy FILE  部署设置文件，提供开奖时间表和时区（默认为环境变量 SSC_DEPLOY 指定的文件；\n"
+           "                 否则安装的程序读系统的 deploy.ini（软件包为 /etc/tessary-ssc/deploy.ini），\n"
+           "                 未安装的读程序目录下的 deploy.ini）\n";
 }
 
 } // namespace server

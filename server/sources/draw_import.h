@@ -29,7 +29,7 @@ namespace server {
 struct ImportOptions {
     std::vector<std::string> files;
     std::string databasePath = "lottery.db";
-    std::string deployPath; // default: deploy.ini next to the executable (or $SSC_DEPLOY)
+    std::string deployPath; // default: net::programDeployPath
     bool showHelp = false;
 };
 

@@ -21,7 +21,7 @@ using testsupport::ChildProcess;
 using testsupport::readFile;
 using testsupport::TempDir;
 
-const std::string kKey = app::instanceKey(app::BuildConstants{}.appName, SSC_APP_ID);
+const std::string kKey = app::instanceKey(app::BuildConstants{}.appName, app::family::kDesktopId);
 
 // Where the lock and the socket go.
 QString directoryOf(const TempDir& runtime) {

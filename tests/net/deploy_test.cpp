@@ -2,6 +2,7 @@
 #include "tests/support/deploy_file.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +74,34 @@ TEST_F(Deploy, EnvironmentPathWins) {
     EXPECT_EQ(net::deployPath("/opt/app"), "/elsewhere/d.ini");
     ::unsetenv("SSC_DEPLOY");
     EXPECT_EQ(net::deployPath("/opt/app"), "/opt/app/deploy.ini");
+}
+
+// The server and the tools as a package installs them: bin/ beside libexec/, where their package's
+// installed.ini names the system's folder of deploy.ini.
+TEST_F(Deploy, InstalledProgramsReadTheFolderTheirInstallationNames) {
+    const std::string bin = dir.file("usr/bin");
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path mark = std::filesystem::path(bin) / net::kInstalledMarkFromProgram;
+    std::filesystem::create_directories(mark.parent_path());
+    ::unsetenv("SSC_DEPLOY");
+
+    EXPECT_EQ(net::programDeployPath(bin), bin + "/deploy.ini") << "not installed";
+    const struct {
+        const char* markText;
+        std::string expected;
+    } cases[] = {
+        {"; made at install time\n[installed]\ndeployDirectory=/etc/tessary-ssc\n",
+         "/etc/tessary-ssc/deploy.ini"},
+        {"[installed]\r\ndeployDirectory=\r\n", bin + "/deploy.ini"},
+        {"[elsewhere]\ndeployDirectory=/etc/x\n", bin + "/deploy.ini"},
+    };
+    for (const auto& [markText, expected] : cases) {
+        testsupport::writeFile(mark.string(), markText);
+        EXPECT_EQ(net::programDeployPath(bin), expected) << markText;
+    }
+    ::setenv("SSC_DEPLOY", "/elsewhere/d.ini", 1);
+    EXPECT_EQ(net::programDeployPath(bin), "/elsewhere/d.ini");
+    ::unsetenv("SSC_DEPLOY");
 }
 
 } // namespace
