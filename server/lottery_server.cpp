@@ -375,7 +375,8 @@ void LotteryServer::servePanel(HttpResponse& response) {
         response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.setContent(panelPage(snapshot->pair, today, *statistics, lotteryName_), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today, *statistics, lotteryName_, lottery_.drawsMadeUp()),
+                        kHtmlType);
 }
 
 // The page asks every second; while it shows the latest draw the answer is the issue alone, made from
@@ -396,7 +397,8 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_)),
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_,
+                                                      lottery_.drawsMadeUp())),
                         kJsonType);
 }
 

@@ -178,6 +178,8 @@ std::string ProtocolService::init(const Envelope& envelope, const std::string& b
     }
     record["newphase"] = baseUrl + std::string(kLatestIssuePath);
     record["advert1"] = baseUrl + std::string(kPanelPath);
+    // Whether the draws are made up (a demonstration's) or real; clients that do not know it ignore it.
+    record["drawsource"] = lottery_.drawsMadeUp() ? "generated" : "real";
     if (release_ != nullptr) {
         record["version"] = release_->version();
         record["proupurl"] = baseUrl + std::string(kReleasePrefix) + net::urlEscape(release_->fileName());

@@ -78,6 +78,11 @@ protected:
     static std::string newphase(const ServerProcess& server) {
         return servertest::getRaw(server.port(), "/newphase").body;
     }
+    // Whether the panel's heading says the draws are made up.
+    static bool headingSaysMadeUp(const ServerProcess& server) {
+        const auto state = nlohmann::json::parse(servertest::getRaw(server.port(), "/panel.json").body);
+        return state["draw"].get<std::string>().find("模拟开奖 · 非真实结果") != std::string::npos;
+    }
 
     MinuteCalendar calendar;
 };
@@ -107,6 +112,7 @@ TEST_F(RelaySources, RowsDueTomorrowAreRefusedAndHonestAnswersThatFollowAreTaken
     EXPECT_EQ(stored(*relay).size(), 4u) << feed(*relay).dump();
     EXPECT_TRUE(testsupport::waitUntil([&] { return newphase(*relay) == calendar.due(0); }))
         << newphase(*relay);
+    EXPECT_FALSE(headingSaysMadeUp(*relay));
 }
 
 TEST_F(RelaySources, AContradictingRowIsListedAndTheGoodRowsAroundItKeepComing) {
@@ -174,6 +180,22 @@ TEST_F(RelaySources, MadeUpRowsAreRefusedUnlessTheRelayIsToldToTakeThem) {
     for (const auto& row : answer["data"]) {
         EXPECT_EQ(row["origin"], "generated");
     }
+    EXPECT_TRUE(headingSaysMadeUp(*taking));
+}
+
+// What an upstream sends reaches the log escaped: no control character can forge a line, drive the
+// terminal, or (a NUL) cut the message short.
+TEST_F(RelaySources, ControlCharactersFromAnUpstreamAreEscapedInTheLog) {
+    LocalUpstream upstream;
+    upstream.answerWith(nettest::RawHttpServer::response(
+        200, R"({"data":[{"expect":"2019\u001b[31m\u0000\nforged","opencode":"1,1,1,1,1"}]})", "application/json"));
+    const auto relay = relayOf({&upstream});
+    EXPECT_EQ(testsupport::askRelay(*relay).outcome, "rows-refused");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return relay->errorOutput().find("forged") != std::string::npos; }));
+    const std::string log = relay->errorOutput();
+    EXPECT_NE(log.find("2019\\x1B[31m\\x00\\x0Aforged"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(log.find("\nforged"), std::string::npos);
 }
 
 } // namespace

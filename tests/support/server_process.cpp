@@ -65,6 +65,10 @@ net::DeploySettings ServerProcess::deploy() const {
     return net::loadDeploySettings(deployPath_).settings;
 }
 
+std::string ServerProcess::errorOutput() const {
+    return readFile(directory_.file("server-errors.txt"));
+}
+
 void ServerProcess::restart() {
     stop();
     start(port_);

@@ -45,6 +45,8 @@ public:
 
     // Where the server keeps its draws.
     const std::string& databasePath() const { return databasePath_; }
+    // What the server has written on standard error so far (its warnings and errors).
+    std::string errorOutput() const;
 
 private:
     void start(int port);
