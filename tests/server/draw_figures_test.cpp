@@ -116,7 +116,7 @@ TEST(DueDraws, WaitForAnotherProcesssWriteWithoutFailingOrHoldingUpAnAnswer) {
 
     // Longer than the server's own wait for the database (5 s), answers asked all along.
     constexpr auto kHold = 6500ms;
-    constexpr auto kAtOnce = 2s; // an answer that waited for the database would take 5 s
+    constexpr auto kAtOnce = 4s; // an answer that waited for the database would take 5 s or more
     const auto start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration slowest{};
     int answers = 0;

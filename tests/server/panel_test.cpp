@@ -89,7 +89,8 @@ TEST_F(PanelTest, TheStatisticsCoverEveryStoredDrawAndFollowEachNewDraw) {
     const std::string before = latestIssue();
     const std::string stats = state()["stats"];
     EXPECT_EQ(stats, statisticsOfEveryDraw(*server));
-    for (const char* part : {"遗漏与冷热", "万位", "个位", "长龙", "冷热检验", "结论：与随机一致"}) {
+    // The verdict itself is whatever chance gave these random draws: the equality above checks it.
+    for (const char* part : {"遗漏与冷热", "万位", "个位", "长龙", "冷热检验", "结论："}) {
         EXPECT_NE(stats.find(part), std::string::npos) << part;
     }
     for (int i = 0; i < 2; ++i) {
