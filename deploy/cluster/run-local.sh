@@ -11,7 +11,8 @@
 # the same next draw time (write lotteryTimetable=00:00-16:39/1 for a draw a minute).
 # Environment: LOTTERY_SERVER, the program (default build/release/bin/lottery-server, else the one on
 # PATH); CLUSTER_STATE, the folder for the databases, the logs and the front's configuration (default a
-# temporary folder, removed at the end).
+# temporary folder, removed at the end); PRIMARY_ARGS and REPLICA_ARGS, more options for the primary and
+# for each replica (the tests' --test-control, say).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -85,7 +86,10 @@ wait_until_answering() {
 }
 
 primary_port=$((port + 1))
-start primary "$server" --listen "127.0.0.1:$primary_port" --deploy "$deploy" --db "$state/primary.db"
+read -ra primary_args <<<"${PRIMARY_ARGS:-}"
+read -ra replica_args <<<"${REPLICA_ARGS:-}"
+start primary "$server" --listen "127.0.0.1:$primary_port" --deploy "$deploy" --db "$state/primary.db" \
+    "${primary_args[@]}"
 wait_until_answering "http://127.0.0.1:$primary_port/newphase"
 echo "primary   http://127.0.0.1:$primary_port pid ${children[-1]}"
 
@@ -94,7 +98,7 @@ for index in $(seq "$replicas"); do
     replica_port=$((primary_port + index))
     start "replica-$index" "$server" --listen "127.0.0.1:$replica_port" --deploy "$deploy" \
         --db "$state/replica-$index.db" --source "http://127.0.0.1:$primary_port/feed.json?rows=2000" \
-        --accept-generated
+        --accept-generated "${replica_args[@]}"
     wait_until_answering "http://127.0.0.1:$replica_port/newphase"
     echo "replica-$index http://127.0.0.1:$replica_port pid ${children[-1]}"
     backends+=("127.0.0.1:$replica_port")

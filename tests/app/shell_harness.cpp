@@ -43,13 +43,16 @@ void CountingPlanTarget::showPlanText(const std::string& text) {
 }
 
 ShellHarness::ShellHarness(const testsupport::ServerProcess& server, std::string planNames)
+    : ShellHarness(server.deployPath(), server.baseUrl() + "/", std::move(planNames)) {}
+
+ShellHarness::ShellHarness(const std::string& deployPath, const std::string& initUrl, std::string planNames)
     : clock(clocks::systemClock().unixSeconds(), clocks::systemClock().monotonicMs()) {
     options.constants.planNames = std::move(planNames);
     options.runDirectory = runDirectory.path().string();
-    options.deployPath = server.deployPath();
+    options.deployPath = deployPath;
     options.workingDirectory = workingDirectory.path().string();
     options.primaryInitUrl = "";
-    options.fallbackInitUrl = server.baseUrl() + "/";
+    options.fallbackInitUrl = initUrl;
     options.dialogs = &dialogs;
     options.onConnectingCloseRequest = [] { ADD_FAILURE() << "the connecting window was asked to close"; };
     options.clock = &clock;

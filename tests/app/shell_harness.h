@@ -47,6 +47,9 @@ private:
 class ShellHarness {
 public:
     explicit ShellHarness(const testsupport::ServerProcess& server, std::string planNames = "后一大小");
+    // Against any server (a cluster's front) at the app-init address, with that deploy.ini.
+    ShellHarness(const std::string& deployPath, const std::string& initUrl,
+                 std::string planNames = "后一大小");
 
     // Options for the next start; change them before start().
     app::ShellOptions options;

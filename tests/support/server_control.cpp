@@ -30,14 +30,20 @@ ServerOptions primaryServer(std::vector<std::string> more) {
 }
 
 int requestCount(const ServerProcess& server, const std::string& name) {
-    const auto counts =
-        nlohmann::json::parse(net::plainGet(server.baseUrl() + "/control/requests"), nullptr, false);
+    return requestCount(server.baseUrl(), name);
+}
+
+int requestCount(const std::string& baseUrl, const std::string& name) {
+    const auto counts = nlohmann::json::parse(net::plainGet(baseUrl + "/control/requests"), nullptr, false);
     return counts.is_object() && counts.contains(name) ? counts[name].get<int>() : 0;
 }
 
 bool drawNow(const ServerProcess& server) {
-    const auto answer =
-        nlohmann::json::parse(net::postForm(server.baseUrl() + "/control/draw", ""), nullptr, false);
+    return drawNow(server.baseUrl());
+}
+
+bool drawNow(const std::string& baseUrl) {
+    const auto answer = nlohmann::json::parse(net::postForm(baseUrl + "/control/draw", ""), nullptr, false);
     return answer.is_object() && !answer.contains("errcode");
 }
 
@@ -57,11 +63,16 @@ RelayAskResult askRelay(const ServerProcess& server) {
 }
 
 std::vector<draws::DrawRecord> newestDraws(const ServerProcess& server, int count) {
+    return newestDraws(server.baseUrl(), server.deploy(), count);
+}
+
+std::vector<draws::DrawRecord> newestDraws(const std::string& baseUrl, const net::DeploySettings& deploy,
+                                           int count) {
     constexpr int32_t kAppId = 1011;
-    draws::ServerApi api(server.deploy());
+    draws::ServerApi api(deploy);
     draws::DrawTable table;
     std::vector<draws::DrawRecord> records;
-    if (api.connect(server.baseUrl() + "/", kAppId) && api.fetchRecentDraws(count, table)) {
+    if (api.connect(baseUrl + "/", kAppId) && api.fetchRecentDraws(count, table)) {
         for (const auto& row : table) {
             records.push_back(draws::recordFromRow(row));
         }

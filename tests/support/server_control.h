@@ -26,9 +26,11 @@ ServerOptions primaryServer(std::vector<std::string> more = {});
 
 // How many requests the server has seen for a path ("/newphase") or a function ("fn:newestdraw").
 int requestCount(const ServerProcess& server, const std::string& name);
+int requestCount(const std::string& baseUrl, const std::string& name);
 
 // Makes the next draw now; true when the server drew.
 bool drawNow(const ServerProcess& server);
+bool drawNow(const std::string& baseUrl);
 
 // From now on every request's connection is closed without an answer (cut) or answered again; true
 // when the server took it.
@@ -46,5 +48,8 @@ RelayAskResult askRelay(const ServerProcess& server);
 // The server's newest `count` draws, newest first, through the client's recent-draws call; none when
 // the call fails.
 std::vector<draws::DrawRecord> newestDraws(const ServerProcess& server, int count);
+// The same from any server at `baseUrl` (a cluster's front or one of its parts) with these settings.
+std::vector<draws::DrawRecord> newestDraws(const std::string& baseUrl, const net::DeploySettings& deploy,
+                                           int count);
 
 } // namespace testsupport
