@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# The burst of a draw against one lottery-server: for each count of clients, a fresh server on loopback
-# drawing at a demonstration pace, and bench/server/burst following two draws with that many clients,
-# each from its own loopback address. Prints each draw's figures (the times until 50 %, 99 % and 100 %
-# of the clients held it, failed calls by cause, peak answers a second, the server's CPU and memory)
-# with the machine's load beside them. Figures only: nothing here fails on time.
+# The burst of a draw, in one run: against one lottery-server for each count of clients (a fresh server
+# on loopback drawing at a demonstration pace), then through a cluster's front (deploy/cluster/run-local.sh:
+# HAProxy, three replicas, a primary drawing a draw a minute by its timetable). bench/server/burst
+# follows two draws each time, every client from its own loopback address, and prints each draw's
+# figures: the times until 50 %, 99 % and 100 % of the clients held it, failed calls by cause, peak
+# answers a second, and the CPU and peak memory of every process serving them. The machine's load
+# stands beside each run. Figures only: nothing here fails on time.
 #   bench/server/burst.sh [BUILD_DIR] [CLIENTS...]   (build/release, 10000 30000 100000)
+#   CLUSTER_CLIENTS=N (default 30000; 0 leaves the cluster out)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${1:-build/release}
 shift || true
 counts=("$@")
 ((${#counts[@]} > 0)) || counts=(10000 30000 100000)
-server=$build_dir/bin/lottery-server
+cluster_clients=${CLUSTER_CLIENTS:-30000}
+server=$(realpath "$build_dir/bin/lottery-server")
 burst=$build_dir/bin/burst
 for program in "$server" "$burst"; do
     [[ -x $program ]] || { echo "missing $program (build the targets lottery-server and burst)" >&2; exit 1; }
 done
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 source bench/lib/loopback_server.sh
 for clients in "${counts[@]}"; do
@@ -24,8 +29,42 @@ for clients in "${counts[@]}"; do
     stop_loopback_server
     work=$(mktemp -d)
     start_loopback_server "$server" --interval "$interval"
-    echo "== $clients clients, one server (a draw every $interval s; load before: $(cut -d' ' -f1-3 /proc/loadavg))"
+    echo "== $clients clients, one server (a draw every $interval s; load before: $(load))"
     "$burst" --target "$base/" --deploy "$work/deploy.ini" --clients "$clients" --draws 2 \
         --wait-per-draw $((interval - 5)) --watch "lottery-server=$server_pid"
-    echo "   (load after: $(cut -d' ' -f1-3 /proc/loadavg))"
+    echo "   (load after: $(load))"
 done
+stop_loopback_server
+((cluster_clients > 0)) || exit 0
+
+# The cluster: its primary draws by the timetable, once a minute for three hours from half an hour ago
+# (lottery time, UTC+8), so that every replica announces the next draw's true time.
+work=$(mktemp -d)
+"$write_deploy_ini" "$work/deploy.ini"
+start_minute=$(($(date -u -d '+8 hours -30 minutes' +%-H) * 60 + $(date -u -d '+8 hours -30 minutes' +%-M)))
+end_minute=$((start_minute + 180 < 1439 ? start_minute + 180 : 1439))
+printf 'lotteryTimetable=%02d:%02d-%02d:%02d/1\n' $((start_minute / 60)) $((start_minute % 60)) \
+    $((end_minute / 60)) $((end_minute % 60)) >>"$work/deploy.ini"
+front_port=$(free_loopback_port)
+# The replicas ask the primary every half second from each draw's time (a relay's default is every
+# 10 s, which would add up to 10 s to every figure below): the figures show the front and the replicas.
+LOTTERY_SERVER=$server CLUSTER_STATE=$work/state REPLICA_ARGS="--test-control --relay-timing 500,10000,10000" \
+    deploy/cluster/run-local.sh --replicas 3 --port "$front_port" --deploy "$work/deploy.ini" >"$work/cluster.out" &
+cluster_pid=$!
+trap 'kill $cluster_pid 2>/dev/null; wait $cluster_pid 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 300); do
+    grep -q '^front' "$work/cluster.out" 2>/dev/null && break
+    sleep 0.2
+done
+grep -q '^front' "$work/cluster.out" || { echo "the cluster did not start" >&2; cat "$work/cluster.out" >&2; exit 1; }
+watch=()
+while read -r name url _ pid; do
+    [[ $name == deploy ]] && continue
+    [[ $name == front ]] && front=$url && name=haproxy
+    [[ $name == primary ]] && primary=$url
+    watch+=(--watch "$name=$pid")
+done <"$work/cluster.out"
+echo "== $cluster_clients clients through the front: HAProxy, 3 replicas, a primary (a draw a minute; load before: $(load))"
+"$burst" --target "$front/" --deploy "$work/deploy.ini" --clients "$cluster_clients" --draws 2 \
+    --admitted-from "$primary/newphase" --wait-per-draw 50 "${watch[@]}"
+echo "   (load after: $(load))"

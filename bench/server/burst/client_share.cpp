@@ -39,7 +39,8 @@ int runClientShare(const RunStart& start, const ShareSpec& share) {
     ClientWire wire(start.deployment.settings);
     const draws::LotteryCalendar calendar = start.deployment.calendar();
     DrawTally tally(share.clients);
-    ClientWorld world{loop, wire, calendar, start.drawUrl, start.latestIssueUrl, tally};
+    ClientWorld world{
+        loop, wire, calendar, start.drawUrl, start.latestIssueUrl, tally, start.spreadFirstPolls};
 
     std::vector<std::unique_ptr<SimulatedClient>> clients;
     std::mt19937 phases(share.seed);
