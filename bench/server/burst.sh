@@ -7,7 +7,8 @@
 # answers a second, and the CPU and peak memory of every process serving them. The machine's load
 # stands beside each run. Figures only: nothing here fails on time.
 #   bench/server/burst.sh [BUILD_DIR] [CLIENTS...]   (build/release, 10000 30000 100000)
-#   CLUSTER_CLIENTS=N (default 30000; 0 leaves the cluster out)
+#   CLUSTER_CLIENTS=N (default 30000; 0 leaves the cluster out); CLIENTS 0 leaves one server out
+#   SPREAD=off: every client polls at the draw time, as the first design (burst --no-spread)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${1:-build/release}
@@ -23,7 +24,10 @@ done
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 source bench/lib/loopback_server.sh
+spread=()
+[[ ${SPREAD:-on} == off ]] && spread=(--no-spread)
 for clients in "${counts[@]}"; do
+    ((clients > 0)) || continue
     # A pace that leaves each burst time to end before the next draw.
     interval=$((clients < 30000 ? 30 : clients < 100000 ? 45 : 90))
     stop_loopback_server
@@ -31,7 +35,7 @@ for clients in "${counts[@]}"; do
     start_loopback_server "$server" --interval "$interval"
     echo "== $clients clients, one server (a draw every $interval s; load before: $(load))"
     "$burst" --target "$base/" --deploy "$work/deploy.ini" --clients "$clients" --draws 2 \
-        --wait-per-draw $((interval - 5)) --watch "lottery-server=$server_pid"
+        --wait-per-draw $((interval - 5)) --watch "lottery-server=$server_pid" "${spread[@]}"
     echo "   (load after: $(load))"
 done
 stop_loopback_server
@@ -66,5 +70,5 @@ while read -r name url _ pid; do
 done <"$work/cluster.out"
 echo "== $cluster_clients clients through the front: HAProxy, 3 replicas, a primary (a draw a minute; load before: $(load))"
 "$burst" --target "$front/" --deploy "$work/deploy.ini" --clients "$cluster_clients" --draws 2 \
-    --admitted-from "$primary/newphase" --wait-per-draw 50 "${watch[@]}"
+    --admitted-from "$primary/newphase" --wait-per-draw 50 "${watch[@]}" "${spread[@]}"
 echo "   (load after: $(load))"
