@@ -13,7 +13,6 @@
 #include "app/web_panel_page.h"
 #include "draws/deployment.h"
 #include "draws/init_endpoints.h"
-#include "text/files.h"
 #include "text/number.h"
 #include "ui/message_boxes.h"
 #include "update/updater_image.h"
@@ -31,14 +30,6 @@ constexpr int kPeriodChoices = 3;
 
 const clocks::Clock& clockOf(const ShellOptions& options) {
     return options.clock ? *options.clock : clocks::systemClock();
-}
-
-// This client's own key for its first-poll delay: the machine's id and the folder it runs in (one
-// client a folder), the same at every start.
-std::string clientKey(const std::string& workingDirectory) {
-    const auto machine = text::readWholeFile("/etc/machine-id");
-    return machine.value_or("") + "\n" +
-           (workingDirectory.empty() ? std::filesystem::current_path().string() : workingDirectory);
 }
 
 // The plans report in the shell's message boxes.
@@ -99,8 +90,6 @@ bool Shell::start() {
     // the day's issue count from it.
     calendar_ = std::make_unique<draws::LotteryCalendar>(deploy.calendar());
     watcher_ = std::make_unique<draws::DrawWatcher>(*api_, *calendar_, clockOf(options_));
-    watcher_->setFirstPollDelayMs(
-        options_.firstPollDelayMs.value_or(draws::firstPollDelayMs(clientKey(options_.workingDirectory))));
 
     createMainWindow();
     if (!runStartupSequence()) {

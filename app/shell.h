@@ -56,9 +56,6 @@ struct ShellOptions {
     ui::Dialogs* dialogs = nullptr;                 // unset: ui::programDialogs()
     std::function<void()> onConnectingCloseRequest; // unset: the process ends at once
     const clocks::Clock* clock = nullptr;           // unset: the system clock
-    // The draw watcher's delay before the first poll after each draw time; unset: this client's own,
-    // from the machine's id and the working folder (draws/draw_watcher.h).
-    std::optional<int64_t> firstPollDelayMs;
     std::optional<QDBusConnection> notificationBus; // unset: the session bus, at the first notice
 };
 

@@ -40,12 +40,11 @@ bool DrawWatcher::poll(DrawPair& scratch) {
         return false;
     }
     const int64_t now = clock_->unixSeconds();
-    if (now < gLastPollTime + kPollGateSeconds || now < nextDrawTime_ || !firstPollDelayPassed()) {
+    if (now < gLastPollTime + kPollGateSeconds || now < nextDrawTime_) {
         return false;
     }
     gLastPollTime = now;
     gPollBusy = true;
-    polledSinceDue_ = true;
 
     // A failed latest-issue request (empty text) always goes on to the full request, also before any
     // draw is held, when the held sequence is empty too.
@@ -67,29 +66,7 @@ bool DrawWatcher::poll(DrawPair& scratch) {
     pair_ = scratch;
     // A time that cannot be read leaves the watcher due, polling every 6 seconds.
     nextDrawTime_ = lotteryTimeToUnix(pair_.next.time, calendar_.utcOffsetMinutes()).value_or(0);
-    dueSeenMs_.reset();
-    polledSinceDue_ = false;
     return true;
-}
-
-bool DrawWatcher::firstPollDelayPassed() {
-    if (firstPollDelayMs_ <= 0 || nextDrawTime_ == 0 || polledSinceDue_) {
-        return true;
-    }
-    const int64_t nowMs = clock_->monotonicMs();
-    if (!dueSeenMs_) {
-        dueSeenMs_ = nowMs;
-    }
-    return nowMs - *dueSeenMs_ >= firstPollDelayMs_;
-}
-
-int64_t firstPollDelayMs(std::string_view clientKey) {
-    // FNV-1a: any text, evenly spread, the same on every machine.
-    uint64_t hash = 1469598103934665603ull;
-    for (char c : clientKey) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    return kFirstPollDelayLeastMs + static_cast<int64_t>(hash % static_cast<uint64_t>(kFirstPollSpreadMs));
 }
 
 std::string DrawWatcher::countdownText() const {

@@ -11,24 +11,12 @@
 #include "draws/server_api.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace draws {
 
 inline constexpr int64_t kPollGateSeconds = 6;
-
-// Every client of a timetable comes due at the same second. Each waits a delay of its own after the
-// announced draw time before its first poll, so that their polls spread over a few seconds instead of
-// the few hundred milliseconds of the draw clock's tick, and the draw, made (and relayed) at its time,
-// is there when each asks: a client that asks a moment too early waits 6 s more. The delay comes from
-// the client's own key (any text that names it for good), so it is the same at every draw and start.
-inline constexpr int64_t kFirstPollDelayLeastMs = 1000;
-inline constexpr int64_t kFirstPollSpreadMs = 3000;
-// Between kFirstPollDelayLeastMs and that plus kFirstPollSpreadMs, spread evenly over the keys.
-int64_t firstPollDelayMs(std::string_view clientKey);
 // The recent draws asked for to fill a gap: as many as the client keeps after start-up.
 inline constexpr int kCatchUpDraws = 50;
 
@@ -44,10 +32,6 @@ public:
     bool poll(DrawPair& scratch);
     // The time left until the next draw as formatRemaining writes it; empty once it is due.
     std::string countdownText() const;
-    // Waits this long (by the monotonic clock, from the first poll() that finds the draw due) before the
-    // first poll after each announced draw time; 0, as at first, polls at once. The start-up poll and a
-    // draw time that cannot be read are never delayed.
-    void setFirstPollDelayMs(int64_t delayMs) { firstPollDelayMs_ = delayMs; }
     // Asks for the newest-draw text and fills `scratch` from its eight fields; false (scratch unchanged)
     // when the call fails or the text has another number of fields.
     bool fetchNewest(DrawPair& scratch);
@@ -77,14 +61,8 @@ private:
     ServerApi* api_;
     LotteryCalendar calendar_;
     const clocks::Clock* clock_;
-    // Whether this draw time's first poll may go now (see setFirstPollDelayMs).
-    bool firstPollDelayPassed();
-
     DrawPair pair_;
     int64_t nextDrawTime_ = 0;
-    int64_t firstPollDelayMs_ = 0;
-    std::optional<int64_t> dueSeenMs_; // when the draw was first seen due
-    bool polledSinceDue_ = false;
 };
 
 } // namespace draws

@@ -8,7 +8,6 @@
 # stands beside each run. Figures only: nothing here fails on time.
 #   bench/server/burst.sh [BUILD_DIR] [CLIENTS...]   (build/release, 10000 30000 100000)
 #   CLUSTER_CLIENTS=N (default 30000; 0 leaves the cluster out); CLIENTS 0 leaves one server out
-#   SPREAD=off: every client polls at the draw time, as the first design (burst --no-spread)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${1:-build/release}
@@ -24,8 +23,6 @@ done
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 source bench/lib/loopback_server.sh
-spread=()
-[[ ${SPREAD:-on} == off ]] && spread=(--no-spread)
 for clients in "${counts[@]}"; do
     ((clients > 0)) || continue
     # A pace that leaves each burst time to end before the next draw.
@@ -35,7 +32,7 @@ for clients in "${counts[@]}"; do
     start_loopback_server "$server" --interval "$interval"
     echo "== $clients clients, one server (a draw every $interval s; load before: $(load))"
     "$burst" --target "$base/" --deploy "$work/deploy.ini" --clients "$clients" --draws 2 \
-        --wait-per-draw $((interval - 5)) --watch "lottery-server=$server_pid" "${spread[@]}"
+        --wait-per-draw $((interval - 5)) --watch "lottery-server=$server_pid"
     echo "   (load after: $(load))"
 done
 stop_loopback_server
@@ -70,5 +67,5 @@ while read -r name url _ pid; do
 done <"$work/cluster.out"
 echo "== $cluster_clients clients through the front: HAProxy, 3 replicas, a primary (a draw a minute; load before: $(load))"
 "$burst" --target "$front/" --deploy "$work/deploy.ini" --clients "$cluster_clients" --draws 2 \
-    --admitted-from "$primary/newphase" --wait-per-draw 50 "${watch[@]}" "${spread[@]}"
+    --admitted-from "$primary/newphase" --wait-per-draw 50 "${watch[@]}"
 echo "   (load after: $(load))"

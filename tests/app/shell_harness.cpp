@@ -56,8 +56,6 @@ ShellHarness::ShellHarness(const std::string& deployPath, const std::string& ini
     options.dialogs = &dialogs;
     options.onConnectingCloseRequest = [] { ADD_FAILURE() << "the connecting window was asked to close"; };
     options.clock = &clock;
-    // The tests move the wall clock alone: the first poll after a draw time goes at once.
-    options.firstPollDelayMs = 0;
     // No desktop's bus: notices go to the fallback unless a test gives a bus of its own.
     options.notificationBus = QDBusConnection(QStringLiteral("ssc-test-no-bus"));
 }

@@ -87,51 +87,6 @@ TEST_F(DrawWatcherTest, CountsDownThenPollsAtMostEverySixSeconds) {
     EXPECT_EQ(watcher_->pair(), taken);
 }
 
-TEST_F(DrawWatcherTest, TheFirstPollAfterADrawTimeWaitsTheClientsOwnDelay) {
-    ServerProcess server(testsupport::quietServer());
-    connect(server);
-    watcher_->setFirstPollDelayMs(2000);
-    DrawPair scratch;
-    ASSERT_TRUE(watcher_->poll(scratch)) << "the start-up poll is not delayed";
-
-    clock_.setUnixSeconds(watcher_->nextDrawTime());
-    EXPECT_FALSE(watcher_->poll(scratch)) << "the draw is due: the delay starts";
-    clock_.advanceMs(1999);
-    EXPECT_FALSE(watcher_->poll(scratch));
-    EXPECT_EQ(latestIssueRequests(server), 1);
-    clock_.advanceMs(1);
-    EXPECT_FALSE(watcher_->poll(scratch)) << "the delay has passed; the server has nothing new";
-    EXPECT_EQ(latestIssueRequests(server), 2);
-
-    // The polls that follow, while the draw does not come, keep the 6 s gate alone.
-    ASSERT_TRUE(testsupport::drawNow(server));
-    clock_.advanceSeconds(draws::kPollGateSeconds);
-    EXPECT_TRUE(watcher_->poll(scratch));
-    EXPECT_EQ(latestIssueRequests(server), 3);
-
-    // The next draw time starts a delay of its own.
-    ASSERT_TRUE(testsupport::drawNow(server));
-    clock_.setUnixSeconds(std::max(watcher_->nextDrawTime(), clock_.unixSeconds() + draws::kPollGateSeconds));
-    EXPECT_FALSE(watcher_->poll(scratch));
-    clock_.advanceMs(2000);
-    EXPECT_TRUE(watcher_->poll(scratch));
-    EXPECT_EQ(latestIssueRequests(server), 4);
-}
-
-TEST(FirstPollDelay, IsTheSameForOneKeyAndSpreadOverTheKeys) {
-    EXPECT_EQ(draws::firstPollDelayMs("127.1.0.1"), draws::firstPollDelayMs("127.1.0.1"));
-    int64_t least = INT64_MAX;
-    int64_t most = 0;
-    for (int i = 0; i < 1000; ++i) {
-        const int64_t delay = draws::firstPollDelayMs("client " + std::to_string(i));
-        least = std::min(least, delay);
-        most = std::max(most, delay);
-    }
-    EXPECT_GE(least, draws::kFirstPollDelayLeastMs);
-    EXPECT_LT(most, draws::kFirstPollDelayLeastMs + draws::kFirstPollSpreadMs);
-    EXPECT_GT(most - least, draws::kFirstPollSpreadMs * 9 / 10);
-}
-
 TEST_F(DrawWatcherTest, TakesOverANewIssueOnlyWhenTheNewestDrawReportsIt) {
     ServerProcess server(testsupport::quietServer());
     connect(server);

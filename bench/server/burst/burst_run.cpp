@@ -210,7 +210,6 @@ void stopShares(std::vector<Share>& shares) {
 
 int runBurst(const BurstOptions& options) {
     RunStart start;
-    start.spreadFirstPolls = options.spreadFirstPolls;
     start.deployment = draws::loadDeployment(options.deployPath);
     if (!start.deployment.ok) {
         std::fprintf(stderr, "burst: %s\n", start.deployment.error.c_str());

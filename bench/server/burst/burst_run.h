@@ -23,7 +23,6 @@ struct BurstOptions {
     int64_t waitPerDrawSeconds = 60; // after a draw's admission, for every client to hold it
     std::string jsonPath;            // the figures as JSON as well, when given
     uint32_t seed = 1;               // of the clients' draw-clock phases
-    bool spreadFirstPolls = true;    // false: every client polls at the draw time, as the first design
 };
 
 // Prints the figures on standard output; 0 when the run went through (whatever the figures say), 1

@@ -39,8 +39,7 @@ int runClientShare(const RunStart& start, const ShareSpec& share) {
     ClientWire wire(start.deployment.settings);
     const draws::LotteryCalendar calendar = start.deployment.calendar();
     DrawTally tally(share.clients);
-    ClientWorld world{
-        loop, wire, calendar, start.drawUrl, start.latestIssueUrl, tally, start.spreadFirstPolls};
+    ClientWorld world{loop, wire, calendar, start.drawUrl, start.latestIssueUrl, tally};
 
     std::vector<std::unique_ptr<SimulatedClient>> clients;
     std::mt19937 phases(share.seed);

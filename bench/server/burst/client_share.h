@@ -21,8 +21,6 @@ struct RunStart {
     Endpoint latestIssueUrl;
     draws::DrawPair held;  // the newest draw when the run began
     std::string lastIssue; // the last draw followed
-    // Each client waits its own delay before its first poll after a draw time (draws/draw_watcher.h).
-    bool spreadFirstPolls = true;
 };
 
 struct ShareSpec {

@@ -2,9 +2,7 @@
 // against one server or the front of a cluster. Prints each draw's figures; never fails on them.
 //   burst --target http://127.0.0.1:19200/ --deploy deploy.ini [--clients N] [--draws D]
 //         [--admitted-from URL] [--watch LABEL=PID]... [--first-source ADDRESS] [--wait-per-draw SECONDS]
-//         [--json FILE] [--seed N] [--no-spread]
-// --no-spread: every client polls at the draw time, as the first design's watcher did, instead of after
-// a delay of its own (draws/draw_watcher.h).
+//         [--json FILE] [--seed N]
 
 #include "bench/server/burst/burst_run.h"
 
@@ -33,7 +31,7 @@ int usage(const char* problem) {
     std::fprintf(stderr,
                  "burst: %s\nusage: burst --target URL --deploy FILE [--clients N] [--draws D] "
                  "[--admitted-from URL] [--watch LABEL=PID]... [--first-source ADDRESS] "
-                 "[--wait-per-draw SECONDS] [--json FILE] [--seed N] [--no-spread]\n",
+                 "[--wait-per-draw SECONDS] [--json FILE] [--seed N]\n",
                  problem);
     return 2;
 }
@@ -44,10 +42,6 @@ int main(int argc, char** argv) {
     burst::BurstOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--no-spread") {
-            options.spreadFirstPolls = false;
-            continue;
-        }
         if (i + 1 >= argc) {
             return usage(("no value after " + name).c_str());
         }

@@ -1,6 +1,5 @@
 #include "bench/server/burst/simulated_client.h"
 
-#include "draws/draw_watcher.h"
 #include "draws/lottery_time.h"
 
 #include <map>
@@ -18,8 +17,7 @@ std::string lastThree(const std::string& text) {
 } // namespace
 
 SimulatedClient::SimulatedClient(ClientWorld& world, uint32_t address, int64_t tickPhaseMs)
-    : world_(world), address_(address), tickPhaseMs_(tickPhaseMs),
-      firstPollDelayMs_(world.spreadFirstPolls ? draws::firstPollDelayMs(addressText(address)) : 0) {}
+    : world_(world), address_(address), tickPhaseMs_(tickPhaseMs) {}
 
 void SimulatedClient::begin(const draws::DrawPair& held) {
     pair_ = held;
@@ -28,23 +26,14 @@ void SimulatedClient::begin(const draws::DrawPair& held) {
 }
 
 // The first tick of this client's draw clock at which the watcher's gates are open: the next draw is
-// due and 6 s have passed since the last poll (both in whole seconds, as the watcher counts); for the
-// first poll after a draw time, the first tick once its own delay has passed from there.
+// due and 6 s have passed since the last poll (both in whole seconds, as the watcher counts).
 void SimulatedClient::scheduleNextPoll() {
-    int64_t wakeMs = firstTickFrom(std::max(nextDrawUnix_, lastPollUnix_ + kPollGateSeconds) * 1000);
-    if (!polledSinceDue_ && nextDrawUnix_ != 0) {
-        wakeMs = firstTickFrom(wakeMs + firstPollDelayMs_);
-    }
-    world_.loop.wakeAt(*this, wakeMs);
-}
-
-int64_t SimulatedClient::firstTickFrom(int64_t unixMs) const {
-    const int64_t ticks = (unixMs - tickPhaseMs_ + kTickMs - 1) / kTickMs;
-    return tickPhaseMs_ + ticks * kTickMs;
+    const int64_t openMs = std::max(nextDrawUnix_, lastPollUnix_ + kPollGateSeconds) * 1000;
+    const int64_t ticks = (openMs - tickPhaseMs_ + kTickMs - 1) / kTickMs;
+    world_.loop.wakeAt(*this, tickPhaseMs_ + ticks * kTickMs);
 }
 
 void SimulatedClient::onWake() {
-    polledSinceDue_ = true;
     lastPollUnix_ = ExchangeLoop::nowUnixMs() / 1000;
     pollFailed_ = false;
     step_ = Step::LatestIssue;
@@ -169,7 +158,6 @@ void SimulatedClient::takeArrived(std::vector<draws::DrawRecord> between) {
         world_.tally.held(record.issueNumber(), record.result, nowMs);
     }
     pair_ = arrived_;
-    polledSinceDue_ = false;
     nextDrawUnix_ = draws::lotteryTimeToUnix(pair_.next.time, world_.calendar.utcOffsetMinutes()).value_or(0);
     endPoll();
 }

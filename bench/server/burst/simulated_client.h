@@ -2,11 +2,9 @@
 // One simulated client, following the client's draw watcher step by step: counting down to the next
 // draw's announced time without traffic; once due, on its draw clock's tick (every 300 ms, at a phase
 // of its own), at most one poll every 6 s: the latest-issue text first, and only when its last three
-// characters differ from the sequence held, a key request and the enciphered "newestdraw" call. The
-// first poll after each draw time waits the client's own delay (draws::firstPollDelayMs, keyed by its
-// address) unless the world turns the spread off. A new issue that is not the one right after the held
-// one brings the draws in between from "select_draw" (the client's catch-up). Every request comes from
-// the client's own loopback address.
+// characters differ from the sequence held, a key request and the enciphered "newestdraw" call. A new
+// issue that is not the one right after the held one brings the draws in between from "select_draw"
+// (the client's catch-up). Every request comes from the client's own loopback address.
 
 #include "bench/server/burst/client_wire.h"
 #include "bench/server/burst/draw_tally.h"
@@ -27,7 +25,6 @@ struct ClientWorld {
     Endpoint drawUrl;        // the init answer's drawurl
     Endpoint latestIssueUrl; // the init answer's newphase
     DrawTally& tally;
-    bool spreadFirstPolls = true;
 };
 
 class SimulatedClient final : public ExchangeOwner {
@@ -49,7 +46,6 @@ private:
     enum class Step { Idle, LatestIssue, Key, Call, CatchUpKey, CatchUpCall };
 
     void scheduleNextPoll();
-    int64_t firstTickFrom(int64_t unixMs) const;
     void askKey(Step keyStep);
     void onLatestIssue(const Answer& answer);
     void onKey(const Answer& answer);
@@ -67,8 +63,6 @@ private:
     draws::DrawPair arrived_;
     int64_t nextDrawUnix_ = 0;
     int64_t lastPollUnix_ = 0;
-    int64_t firstPollDelayMs_ = 0;
-    bool polledSinceDue_ = false;
     int rand_ = 0;
     bool pollFailed_ = false;
     int failedPollsInARow_ = 0;
