@@ -3,28 +3,15 @@
 #include "tests/support/child_process.h"
 #include "tests/support/paths.h"
 #include "tests/support/release_key.h"
+#include "tests/support/server_control.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace e2e {
 
-std::string ownLoopbackHost() {
-    std::random_device source;
-    std::uniform_int_distribution<int> part(2, 250);
-    return "127." + std::to_string(part(source)) + "." + std::to_string(part(source)) + "." +
-           std::to_string(part(source));
-}
-
 testsupport::ServerOptions primaryServer(std::vector<std::string> arguments) {
-    testsupport::ServerOptions options;
-    options.host = ownLoopbackHost();
-    options.port = kPrimaryInitPort;
-    options.initHost = options.host;
-    options.extraArgs = {"--interval", "86400", "--test-control"};
-    options.extraArgs.insert(options.extraArgs.end(), arguments.begin(), arguments.end());
-    return options;
+    return testsupport::primaryEndpointServer(std::move(arguments));
 }
 
 draws::InitInfo announcedRelease(const testsupport::ServerProcess& server) {

@@ -13,13 +13,8 @@
 namespace e2e {
 
 inline const std::string kClientName = "Tessary平刷个位大小";
-inline constexpr int kPrimaryInitPort = 19300;
 
-// An address of the loopback network of this test's own, so that the primary endpoint's fixed port is
-// free whatever else runs on this machine.
-std::string ownLoopbackHost();
-
-// A server on ownLoopbackHost():kPrimaryInitPort that a client with its deploy.ini finds first.
+// A server that a client with its deploy.ini finds first (testsupport::primaryEndpointServer).
 testsupport::ServerOptions primaryServer(std::vector<std::string> arguments);
 
 // What the server's "init" announces, read as the client reads it.

@@ -4,6 +4,7 @@
 #include "net/http_transport.h"
 
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace testsupport {
 
@@ -11,6 +12,27 @@ ServerOptions quietServer(std::vector<std::string> more) {
     std::vector<std::string> arguments{"--interval", "86400", "--test-control"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return ServerOptions{arguments};
+}
+
+namespace {
+
+constexpr int kPrimaryInitPort = 19300; // the client's primary endpoint, at deploy.ini's initHost
+
+std::string ownLoopbackHost() {
+    std::random_device source;
+    std::uniform_int_distribution<int> part(2, 250);
+    return "127." + std::to_string(part(source)) + "." + std::to_string(part(source)) + "." +
+           std::to_string(part(source));
+}
+
+} // namespace
+
+ServerOptions primaryEndpointServer(std::vector<std::string> more) {
+    ServerOptions options = quietServer(std::move(more));
+    options.host = ownLoopbackHost();
+    options.port = kPrimaryInitPort;
+    options.initHost = options.host;
+    return options;
 }
 
 int requestCount(const ServerProcess& server, const std::string& name) {

@@ -14,6 +14,11 @@ namespace testsupport {
 // unless the test makes it, and that answers the test-control requests; further options follow.
 ServerOptions quietServer(std::vector<std::string> more = {});
 
+// A server that a client program given its deploy.ini finds first: on the primary endpoint's fixed port
+// of a loopback address of the caller's own (so the port is free whatever else runs on this machine),
+// drawing nothing by itself and answering the test-control requests, with the further options.
+ServerOptions primaryEndpointServer(std::vector<std::string> more = {});
+
 // How many requests the server has seen for a path ("/newphase") or a function ("fn:newestdraw").
 int requestCount(const ServerProcess& server, const std::string& name);
 
