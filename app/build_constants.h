@@ -1,5 +1,8 @@
 #pragma once
-// The constants this build of the client is made with, in one place.
+// The constants this build of the client is made with, in one place. Their values are the build's
+// family settings (SSC_APP_NAME, SSC_APP_ID, SSC_PLAN_NAMES, SSC_VERSION in cmake/Family.cmake).
+
+#include "app/family_settings.h"
 
 #include <cstdint>
 #include <string>
@@ -7,11 +10,11 @@
 namespace app {
 
 struct BuildConstants {
-    std::string appName = "Tessary平刷个位大小"; // caption, title, settings section, update prompt
-    std::string exeBaseName = appName;           // the executable's file name
-    int32_t appId = 1011;                        // sent with every server call
-    std::string planNames = "后一大小";          // which plans exist and which one is shown
-    std::string appVersion = "1.15";             // compared with the version the server announces
+    std::string appName = family::kAppName;     // caption, title, settings section, update prompt
+    std::string exeBaseName = appName;          // the executable's file name
+    int32_t appId = family::kAppId;             // sent with every server call
+    std::string planNames = family::kPlanNames; // which plans exist and which one is shown
+    std::string appVersion = family::kVersion;  // compared with the version the server announces
 };
 
 // Name of the settings file in the working directory, and its two keys.

@@ -46,15 +46,20 @@ void DrawClock::takeNewDraw() {
     if (!recent.empty() && newestHeld.date == arrived.date && newestHeld.sequence == arrived.sequence) {
         return;
     }
+    std::vector<TakenDraw> taken;
     for (const draws::DrawRecord& draw : parts_.watcher.drawsToTake(newestHeld, arrived)) {
-        takeDraw(draw);
+        taken.push_back(takeDraw(draw));
+    }
+    if (drawListener_ && !taken.empty()) {
+        drawListener_(taken);
     }
 }
 
-void DrawClock::takeDraw(const draws::DrawRecord& draw) {
-    parts_.planView.onNewDraw(draw);
+DrawClock::TakenDraw DrawClock::takeDraw(const draws::DrawRecord& draw) {
+    TakenDraw taken{draw, parts_.planView.onNewDraw(draw)};
     parts_.recentDraws.insert(parts_.recentDraws.begin(), draw);
     parts_.adapter.addHistoryRow(draw.displayIssue(), draw.result);
+    return taken;
 }
 
 bool DrawClock::queryRecentDraws(int count, std::vector<draws::DrawRecord>& out) {

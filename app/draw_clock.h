@@ -7,15 +7,15 @@
 
 #include "draws/draw_record.h"
 #include "draws/server_api.h"
+#include "plans/plan_view.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace draws {
 class DrawWatcher;
-}
-namespace plans {
-class PlanView;
 }
 namespace ui {
 class Dialogs;
@@ -52,7 +52,18 @@ public:
         std::vector<draws::DrawRecord>& recentDraws; // newest first
     };
 
+    // A draw taken after start-up, settled and listed, with the row of the plan shown that it settled.
+    struct TakenDraw {
+        draws::DrawRecord draw;
+        std::optional<plans::SettledRow> settled;
+    };
+    // Told of the draws taken at one step of the clock, oldest first: the new one, after those missed
+    // before it.
+    using DrawListener = std::function<void(const std::vector<TakenDraw>& taken)>;
+
     explicit DrawClock(Parts parts) : parts_(parts) {}
+
+    void setDrawListener(DrawListener listener) { drawListener_ = std::move(listener); }
 
     // The timer's handler.
     void onClockTick();
@@ -70,9 +81,10 @@ private:
     // The new draw of latestPair: labels, then it and any draws missed before it to the plan view, the
     // recent draws and the history.
     void takeNewDraw();
-    void takeDraw(const draws::DrawRecord& draw);
+    TakenDraw takeDraw(const draws::DrawRecord& draw);
 
     Parts parts_;
+    DrawListener drawListener_;
     int tickDivider_ = 0;
     // Set while draws are taken: a tick nested in the window events they run polls nothing, so no
     // newer draw slips in between them.

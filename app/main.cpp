@@ -2,11 +2,13 @@
 // main window is closed. Every path ends with exit code 0.
 #include "app/build_constants.h"
 #include "app/shell.h"
+#include "app/single_instance.h"
 #include "app/theme.h"
 #include "app/web_engine_setup.h"
 #include "ui/qt_translations.h"
 
 #include <QApplication>
+#include <QDir>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -21,13 +23,23 @@ int main(int argc, char** argv) {
     // The same name whatever the executable's file is called (installed, it is an ASCII one): the
     // window's class and the web panel's storage follow it. Desktops find the installed desktop entry
     // by its file name.
-    QCoreApplication::setApplicationName(QString::fromStdString(app::BuildConstants{}.appName));
-    QGuiApplication::setDesktopFileName(QStringLiteral(SSC_APP_ID));
+    const app::BuildConstants constants;
+    QCoreApplication::setApplicationName(QString::fromStdString(constants.appName));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(app::family::kDesktopId));
+
+    // A second start in the same working folder shows the first and ends, touching nothing.
+    app::SingleInstance instance(app::instanceKey(constants.appName, app::family::kDesktopId),
+                                 QDir::currentPath().toStdString());
+    if (!instance.claim()) {
+        instance.askFirstToShow();
+        return 0;
+    }
     ui::installQtChinese(application);
 
     app::ShellOptions options;
     options.runDirectory = QCoreApplication::applicationDirPath().toStdString();
     app::Shell shell(std::move(options));
+    instance.setShowRequestHandler([&shell] { shell.bringToFront(); });
     if (!shell.start()) {
         return 0;
     }

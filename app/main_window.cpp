@@ -159,11 +159,13 @@ void MainWindow::buildTitleBand() {
     controls_.close =
         place(new PictureButton(PictureButton::Look::Close, this), "图形按钮1", {972, 0, 28, 33});
     controls_.close->setToolTip(name("关闭"));
-    connect(controls_.close, &QAbstractButton::clicked, this, [this] {
-        controls_.clock->stop();
-        close();
-        emit closedByUser();
-    });
+    connect(controls_.close, &QAbstractButton::clicked, this, &MainWindow::closeByUser);
+}
+
+void MainWindow::closeByUser() {
+    controls_.clock->stop();
+    close();
+    emit closedByUser();
 }
 
 void MainWindow::buildDrawPanel() {

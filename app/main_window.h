@@ -72,6 +72,9 @@ public:
     // Places the window in the middle of the screen it is on.
     void centreOnScreen();
 
+    // What the close button does (the tray menu's 退出 too): the clock stops and the window closes.
+    void closeByUser();
+
 signals:
     // The close button was pressed; the window has closed itself.
     void closedByUser();

@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/connecting_window.h"
 #include "app/draw_clock.h"
+#include "app/draw_notices.h"
 #include "app/installation.h"
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
@@ -17,6 +18,7 @@
 #include "update/updater_image.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -60,8 +62,9 @@ Shell::Shell(ShellOptions options)
 
 Shell::~Shell() {
     notice_.close();
-    // The clock and the commands refer to the window: they go first.
+    // The clock, the notices and the commands refer to the window: they go first.
     drawClock_.reset();
+    notices_.reset();
     commands_.reset();
     planView_.setTarget(nullptr, planView_.planName());
     adapter_.reset();
@@ -179,6 +182,9 @@ bool Shell::connectToServer() {
     if (!updateCheck(state_, initInfo_, *dialogs_, notice_)) {
         return false;
     }
+    // A refusal or a release left to the package manager closed the notice for its box; start-up goes
+    // on for seconds yet, so the notice comes back rather than leaving the screen empty.
+    notice_.show(kConnectingMessage);
     planView_.setTarget(window_->controls().planText, state_.constants.planNames);
     return true;
 }
@@ -194,12 +200,37 @@ bool Shell::loadInitialData() {
 void Shell::finishStartup() {
     adapter_->startClock();
     window_->controls().webPage->setStartupDone(true);
-    notice_.close();
     commands_->layoutBetPanel();
     window_->centreOnScreen();
     window_->show();
     window_->raise();
     window_->activateWindow();
+    notice_.close(); // only now: something stands on the screen all the time
+    startDrawNotices();
+}
+
+void Shell::startDrawNotices() {
+    const DesktopNotifier::Identity identity{QString::fromStdString(state_.constants.appName),
+                                             QGuiApplication::desktopFileName()};
+    notices_ = std::make_unique<DrawNotices>(
+        DrawNotices::Setup{*settings_, deploy_.lotteryName, identity, options_.notificationBus},
+        TrayIcon::Handlers{[this] { bringToFront(); }, {}, [this] { window_->closeByUser(); }});
+    notices_->tray().showIfTrayAvailable();
+    drawClock_->setDrawListener(
+        [this](const std::vector<DrawClock::TakenDraw>& taken) { notices_->onDrawsTaken(taken); });
+}
+
+void Shell::bringToFront() {
+    QWidget* front = startupDone() ? static_cast<QWidget*>(window_.get()) : notice_.window();
+    if (front == nullptr) {
+        return;
+    }
+    if (front->isMinimized()) {
+        front->showNormal();
+    }
+    front->show();
+    front->raise();
+    front->activateWindow();
 }
 
 } // namespace app

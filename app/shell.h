@@ -15,6 +15,7 @@
 #include "plans/plan_manager.h"
 #include "plans/plan_view.h"
 
+#include <QDBusConnection>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ namespace app {
 
 class Commands;
 class DrawClock;
+class DrawNotices;
 class MainWindow;
 class MainWindowAdapter;
 class SettingsFile;
@@ -52,6 +54,7 @@ struct ShellOptions {
     ui::Dialogs* dialogs = nullptr;                 // unset: ui::programDialogs()
     std::function<void()> onConnectingCloseRequest; // unset: the process ends at once
     const clocks::Clock* clock = nullptr;           // unset: the system clock
+    std::optional<QDBusConnection> notificationBus; // unset: the session bus, at the first notice
 };
 
 class Shell {
@@ -68,11 +71,16 @@ public:
     // Start-up has finished: from now on the web panel sends links outside.
     bool startupDone() const;
 
+    // Brings the client to the user's eyes (a second start, the tray menu): the main window, restored
+    // from the task bar, once start-up has shown it; before that the connecting window.
+    void bringToFront();
+
     const AppState& state() const { return state_; }
     MainWindow* mainWindow() const { return window_.get(); }
     MainWindowAdapter* adapter() const { return adapter_.get(); }
     Commands* commands() const { return commands_.get(); }
     DrawClock* drawClock() const { return drawClock_.get(); }
+    DrawNotices* drawNotices() const { return notices_.get(); } // made when start-up has finished
     ConnectingNotice& connectingNotice() { return notice_; }
     draws::ServerApi* serverApi() const { return api_.get(); }
     draws::DrawWatcher* drawWatcher() const { return watcher_.get(); }
@@ -92,6 +100,7 @@ private:
     bool connectToServer();
     bool loadInitialData();
     void finishStartup();
+    void startDrawNotices();
 
     ShellOptions options_;
     std::unique_ptr<ui::Dialogs> ownDialogs_;
@@ -114,6 +123,7 @@ private:
     std::unique_ptr<MainWindowAdapter> adapter_;
     std::unique_ptr<Commands> commands_;
     std::unique_ptr<DrawClock> drawClock_;
+    std::unique_ptr<DrawNotices> notices_;
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
-// The feed JSON form of the draw-file reader, read as a stream of parser events: only the four members
-// of each draw are kept, so memory stays with the draws read, and nesting is bounded.
+// The feed JSON form of the draw-file reader, read as a stream of parser events: only the five members
+// of each draw are kept, so memory stays with the draws read, and nesting is bounded. A row that cannot
+// be read is passed over to its end, so that a collector that reads row by row goes on after it.
 #include "draws/draw_file_rows.h"
 
 #include <array>
@@ -13,8 +14,9 @@ using Json = nlohmann::json;
 constexpr size_t kMostErrorDetailBytes = 160;
 constexpr size_t kResultDigits = 5;
 
-enum class Member { Other, Data, Expect, Opencode, Opentime, Seedbase };
-constexpr size_t kDrawMembers = 4; // expect, opencode, opentime, seedbase
+enum class Member { Other, Data, Expect, Opencode, Opentime, Seedbase, Origin };
+constexpr size_t kDrawMembers = 5; // expect, opencode, opentime, seedbase, origin
+constexpr std::string_view kGeneratedOrigin = "generated";
 
 // "5,3,6,6,5" as "53665"; empty when the text is not five digits separated by commas.
 std::string resultOfOpencode(std::string_view opencode) {
@@ -85,6 +87,9 @@ private:
         if (name == "opentime") {
             return Member::Opentime;
         }
+        if (name == "origin") {
+            return Member::Origin;
+        }
         return name == "seedbase" ? Member::Seedbase : Member::Other;
     }
 
@@ -95,7 +100,7 @@ private:
     RowPlace place() const { return RowPlace{RowPlace::Kind::DataIndex, drawIndex_}; }
     const char* memberName() const {
         constexpr std::array<const char*, kDrawMembers> kNames = {"expect", "opencode", "opentime",
-                                                                  "seedbase"};
+                                                                  "seedbase", "origin"};
         return kNames[slotOf(member_)];
     }
     bool isDrawMember() const { return member_ >= Member::Expect; }
@@ -115,10 +120,10 @@ private:
         case kDrawDepth:
             return openInData(isObject);
         default:
-            if (depth_ == kDrawDepth + 1 && isDrawMember()) {
-                return collector_.fail(place(), std::string(memberName()) + " is not a text or a number");
-            }
             skipBelow_ = depth_; // a value of another member: its content does not matter
+            if (depth_ == kDrawDepth + 1 && isDrawMember() && rowProblem_.empty()) {
+                rowProblem_ = std::string(memberName()) + " is not a text or a number";
+            }
             return true;
         }
     }
@@ -137,13 +142,22 @@ private:
 
     bool openInData(bool isObject) {
         if (!isObject) {
-            return collector_.fail(place(), "not an object");
+            skipBelow_ = depth_;
+            return notAnObject();
         }
         for (auto& value : values_) {
             value.reset();
         }
+        rowProblem_.clear();
         member_ = Member::Other;
         return true;
+    }
+
+    // A row of the data array that is not an object.
+    bool notAnObject() {
+        const bool goOn = collector_.fail(place(), "not an object");
+        ++drawIndex_;
+        return goOn;
     }
 
     bool close() {
@@ -165,20 +179,22 @@ private:
             const auto& value = values_[slotOf(member)];
             return value ? std::string_view(*value) : std::string_view();
         };
+        const RowPlace here = place();
+        ++drawIndex_;
+        member_ = Member::Other;
         std::string_view result = text(Member::Opencode);
-        if (!result.empty()) {
+        if (rowProblem_.empty() && !result.empty()) {
             result_ = resultOfOpencode(result);
             if (result_.empty()) {
-                return collector_.fail(place(), "opencode " + quoted(result) +
-                                                    " is not five digits separated by commas");
+                rowProblem_ = "opencode " + quoted(result) + " is not five digits separated by commas";
             }
             result = result_;
         }
-        const bool added = collector_.addIssueRow(place(), text(Member::Expect), result,
-                                                  text(Member::Opentime), text(Member::Seedbase));
-        ++drawIndex_;
-        member_ = Member::Other;
-        return added;
+        if (!rowProblem_.empty()) {
+            return collector_.fail(here, rowProblem_, text(Member::Expect));
+        }
+        return collector_.addIssueRow(here, text(Member::Expect), result, text(Member::Opentime),
+                                      text(Member::Seedbase), text(Member::Origin) == kGeneratedOrigin);
     }
 
     bool scalar(std::optional<std::string> value) {
@@ -191,7 +207,7 @@ private:
         case kTopDepth:
             return member_ != Member::Data || collector_.failText("data is not an array");
         case kDataDepth:
-            return collector_.fail(place(), "not an object");
+            return notAnObject();
         default:
             if (isDrawMember()) {
                 values_[slotOf(member_)] = std::move(value);
@@ -207,6 +223,7 @@ private:
     bool sawData_ = false;
     size_t drawIndex_ = 0;
     std::array<std::optional<std::string>, kDrawMembers> values_; // null: absent
+    std::string rowProblem_; // what makes the row being read unreadable; empty while it reads
     std::string result_;
 };
 

@@ -266,10 +266,44 @@ DrawFileRead readDrawFile(std::string_view text, int32_t issuesPerDay) {
     return readWith(text, issuesPerDay, nullptr);
 }
 
+FeedRows readFeedRows(std::string_view text, const LotteryCalendar& calendar) {
+    text = withoutByteOrderMark(text);
+    DrawCollector collector(calendar.issuesPerDay(), &calendar, fieldNamesOf(DrawFileForm::FeedJson),
+                            DrawCollector::Mode::RowByRow);
+    if (text.size() > kMostDrawFileBytes) {
+        collector.failText("the text is longer than " + std::to_string(kMostDrawFileBytes >> 20) + " MiB");
+    } else if (detectDrawFileForm(text) != DrawFileForm::FeedJson) {
+        collector.failText("not the feed form: not JSON");
+    } else {
+        drawfile::readFeedJson(text, collector);
+    }
+    return collector.finishRows();
+}
+
+std::vector<FeedRow> feedRowsOf(const std::vector<DrawRecord>& draws) {
+    std::vector<FeedRow> rows;
+    rows.reserve(draws.size());
+    for (const DrawRecord& draw : draws) {
+        rows.push_back(FeedRow{draw.issueNumber(), draw, false, {}});
+    }
+    return rows;
+}
+
 void sortOldestFirst(std::vector<DrawRecord>& draws) {
-    std::stable_sort(draws.begin(), draws.end(), [](const DrawRecord& a, const DrawRecord& b) {
+    const auto older = [](const DrawRecord& a, const DrawRecord& b) {
         return a.date != b.date ? a.date < b.date : a.sequence < b.sequence;
-    });
+    };
+    // Files come in order as a rule, oldest or newest first: years of draws are then not moved about.
+    if (std::is_sorted(draws.begin(), draws.end(), older)) {
+        return;
+    }
+    const auto notNewer = [&](const DrawRecord& a, const DrawRecord& b) { return !older(b, a); };
+    if (std::adjacent_find(draws.begin(), draws.end(), notNewer) == draws.end()) {
+        std::reverse(draws.begin(),
+                     draws.end()); // strictly newest first: no two of one issue to keep in order
+        return;
+    }
+    std::stable_sort(draws.begin(), draws.end(), older);
 }
 
 } // namespace draws

@@ -7,6 +7,7 @@
 //   withoutByteOrderMark  the text after a leading UTF-8 byte-order mark
 //   detectDrawFileForm    which form a text is in, from its content
 //   readDrawFile          every draw of a text, checked; nothing at all when one row is wrong
+//   readFeedRows          a feed row by row (a relay's reading): each row a draw or its problem
 //   sortOldestFirst       draws in issue order, for forms whose rows come in no fixed order
 //
 // The forms, each in UTF-8 (a leading byte-order mark is skipped), lines ending in LF or CR LF, the
@@ -43,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +84,30 @@ DrawFileRead readDrawFile(std::string_view text, const LotteryCalendar& calendar
 // As above for callers without a calendar that need no times (plan-backtest): sequences run 1 to
 // `issuesPerDay`, and a draw without a time keeps an empty time.
 DrawFileRead readDrawFile(std::string_view text, int32_t issuesPerDay);
+
+// One row of a feed read row by row.
+struct FeedRow {
+    std::string issue;              // the row's expect as given; empty when absent
+    std::optional<DrawRecord> draw; // the row's draw, when it reads
+    bool generated = false;         // the row's origin is "generated": made up by a demonstration server
+    std::string problem;            // without a draw: what is wrong, in English ("data[3]: ...")
+};
+
+struct FeedRows {
+    bool ok = false;           // false: the text as a whole is no feed (not JSON, no data array, ...)
+    std::string error;         // ... and why
+    std::vector<FeedRow> rows; // in the order of the text
+};
+
+// A feed read as a relay reads an upstream's answer: one bad row costs only itself. Each row is read as
+// readDrawFile reads it, with two differences: its date and sequence are checked only for their form
+// (eight and three digits), so that whoever admits the draw judges them against the calendar and says
+// why it refuses; and an issue that comes twice with different results makes both rows bad. A row's
+// member "origin" (other servers' /feed.json) is read too.
+FeedRows readFeedRows(std::string_view text, const LotteryCalendar& calendar);
+
+// Draws already read, as the rows of a feed (their origin not generated).
+std::vector<FeedRow> feedRowsOf(const std::vector<DrawRecord>& draws);
 
 // Oldest first by issue number (date, then sequence); draws of one issue keep their order.
 void sortOldestFirst(std::vector<DrawRecord>& draws);

@@ -49,8 +49,9 @@ std::string quoted(std::string_view value) {
     return "'" + std::string(value.substr(0, cut)) + "…'";
 }
 
-DrawCollector::DrawCollector(int32_t issuesPerDay, const LotteryCalendar* calendar, FieldNames names)
-    : issuesPerDay_(issuesPerDay), calendar_(calendar), names_(names) {}
+DrawCollector::DrawCollector(int32_t issuesPerDay, const LotteryCalendar* calendar, FieldNames names,
+                             Mode mode)
+    : issuesPerDay_(issuesPerDay), calendar_(calendar), names_(names), mode_(mode) {}
 
 void DrawCollector::reserve(size_t draws) {
     draws_.reserve(draws);
@@ -58,8 +59,14 @@ void DrawCollector::reserve(size_t draws) {
     byIssue_.reserve(draws);
 }
 
-bool DrawCollector::fail(RowPlace place, std::string_view problem) {
-    return failText(place.text() + ": " + std::string(problem));
+bool DrawCollector::fail(RowPlace place, std::string_view problem, std::string_view issue) {
+    if (mode_ == Mode::WholeText) {
+        return failText(place.text() + ": " + std::string(problem));
+    }
+    rows_.push_back(FeedRow{std::string(issue.empty() ? std::string_view(rowIssue_) : issue), std::nullopt,
+                            rowGenerated_, place.text() + ": " + std::string(problem)});
+    places_.push_back(place);
+    return true;
 }
 
 bool DrawCollector::failText(std::string problem) {
@@ -70,14 +77,21 @@ bool DrawCollector::failText(std::string problem) {
 }
 
 bool DrawCollector::addIssueRow(RowPlace place, std::string_view issue, std::string_view result,
-                                std::string_view time, std::string_view seedBase) {
+                                std::string_view time, std::string_view seedBase, bool generated) {
+    rowIssue_ = issue;
+    rowGenerated_ = generated;
     if (issue.empty()) {
         return fail(place, std::string(names_.issue) + " is missing");
     }
     if (!isDigits(issue, kDateDigits + kSequenceDigits)) {
         return fail(place, std::string(names_.issue) + " " + quoted(issue) + " is not eleven digits");
     }
-    const auto checked = checkIssue(place, issue.substr(0, kDateDigits), issue.substr(kDateDigits));
+    const std::string_view date = issue.substr(0, kDateDigits);
+    const std::string_view sequence = issue.substr(kDateDigits);
+    if (mode_ == Mode::RowByRow && !issueOf(date, sequence)) {
+        return addUnchecked(place, date, sequence, result, time, seedBase);
+    }
+    const auto checked = checkIssue(place, date, sequence);
     return checked && addChecked(place, *checked, result, time, seedBase);
 }
 
@@ -96,13 +110,21 @@ bool DrawCollector::addTableRow(RowPlace place, std::string_view date, std::stri
 }
 
 // Eight digits of date and three of sequence, already checked for their form.
-std::optional<Issue> DrawCollector::checkIssue(RowPlace place, std::string_view date,
-                                               std::string_view sequence) {
+std::optional<Issue> DrawCollector::issueOf(std::string_view date, std::string_view sequence) const {
     const auto day = parseCompactDate(date);
     const auto value = static_cast<int32_t>(digitsValue(sequence));
     if (day && value >= 1 && value <= issuesPerDay_) {
         return Issue{*day, value};
     }
+    return std::nullopt;
+}
+
+std::optional<Issue> DrawCollector::checkIssue(RowPlace place, std::string_view date,
+                                               std::string_view sequence) {
+    if (const auto issue = issueOf(date, sequence)) {
+        return issue;
+    }
+    const auto day = parseCompactDate(date);
     const std::string issue = std::string(date) + std::string(sequence);
     if (!day) {
         fail(place, "issue " + quoted(issue) + ": no such date");
@@ -114,30 +136,52 @@ std::optional<Issue> DrawCollector::checkIssue(RowPlace place, std::string_view 
     return std::nullopt;
 }
 
+bool DrawCollector::checkResult(RowPlace place, std::string_view result) {
+    if (isDigits(result, kResultDigits)) {
+        return true;
+    }
+    fail(place, std::string(names_.result) +
+                    (result.empty() ? " is missing" : " " + quoted(result) + " is not five digits"));
+    return false;
+}
+
 bool DrawCollector::addChecked(RowPlace place, const Issue& issue, std::string_view result,
                                std::string_view time, std::string_view seedBase) {
-    if (!isDigits(result, kResultDigits)) {
-        return fail(place,
-                    std::string(names_.result) +
-                        (result.empty() ? " is missing" : " " + quoted(result) + " is not five digits"));
+    if (!checkResult(place, result)) {
+        return mode_ == Mode::RowByRow;
     }
     DrawRecord record;
     record.date = issue.dateText();
     record.sequence = issue.sequenceText();
     record.result = result;
     const std::string number = record.date + record.sequence;
-    if (!checkTime(place, issue, time, record.time) ||
-        !checkSeedBase(place, number, seedBase, record.seedBase)) {
-        return false;
+    if (time.empty() && calendar_ != nullptr) {
+        record.time = localTimeText(calendar_->dueUnix(issue), calendar_->utcOffsetMinutes());
     }
-    return keepOnce(place, std::move(record), digitsValue(number));
+    if (!checkTime(place, time, record.time) || !checkSeedBase(place, number, seedBase, record.seedBase)) {
+        return mode_ == Mode::RowByRow;
+    }
+    return mode_ == Mode::RowByRow ? keepRow(place, std::move(record), digitsValue(number))
+                                   : keepOnce(place, std::move(record), digitsValue(number));
 }
 
-bool DrawCollector::checkTime(RowPlace place, const Issue& issue, std::string_view time, std::string& out) {
+bool DrawCollector::addUnchecked(RowPlace place, std::string_view date, std::string_view sequence,
+                                 std::string_view result, std::string_view time, std::string_view seedBase) {
+    DrawRecord record;
+    record.date = date;
+    record.sequence = sequence;
+    record.result = result;
+    const std::string number = record.date + record.sequence;
+    if (checkResult(place, result) && checkTime(place, time, record.time) &&
+        checkSeedBase(place, number, seedBase, record.seedBase)) {
+        keepRow(place, std::move(record), digitsValue(number));
+    }
+    return true;
+}
+
+// A time given is read; an empty one leaves `out` as it is.
+bool DrawCollector::checkTime(RowPlace place, std::string_view time, std::string& out) {
     if (time.empty()) {
-        if (calendar_ != nullptr) {
-            out = localTimeText(calendar_->dueUnix(issue), calendar_->utcOffsetMinutes());
-        }
         return true;
     }
     // Read and written in the same zone: only the form changes. (24:00 of the year 9999's last day
@@ -182,6 +226,40 @@ bool DrawCollector::keepOnce(RowPlace place, DrawRecord&& record, int64_t issueN
     }
     return fail(place, "issue " + record.issueNumber() + " has result " + record.result + " here and " +
                            earlier.result + " on " + places_[at->second].text());
+}
+
+bool DrawCollector::keepRow(RowPlace place, DrawRecord&& record, int64_t issueNumber) {
+    const auto [at, added] = byIssue_.try_emplace(issueNumber, rows_.size());
+    if (added) {
+        firstResults_.emplace(issueNumber, record.result);
+        rows_.push_back(FeedRow{rowIssue_, std::move(record), rowGenerated_, {}});
+        places_.push_back(place);
+        return true;
+    }
+    const std::string& firstResult = firstResults_[issueNumber];
+    if (firstResult == record.result) {
+        return true; // the same draw twice
+    }
+    FeedRow& first = rows_[at->second];
+    const RowPlace firstPlace = places_[at->second];
+    if (first.draw) {
+        first.problem = firstPlace.text() + ": issue " + record.issueNumber() + " has result " + firstResult +
+                        " here and " + record.result + " on " + place.text();
+        first.draw.reset();
+    }
+    return fail(place, "issue " + record.issueNumber() + " has result " + record.result + " here and " +
+                           firstResult + " on " + firstPlace.text());
+}
+
+FeedRows DrawCollector::finishRows() {
+    FeedRows read;
+    if (!error_.empty()) {
+        read.error = std::move(error_);
+        return read;
+    }
+    read.ok = true;
+    read.rows = std::move(rows_);
+    return read;
 }
 
 DrawFileRead DrawCollector::finish(DrawFileForm form) {

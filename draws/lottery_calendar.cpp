@@ -16,6 +16,10 @@ std::string Issue::dateText() const {
 }
 
 std::string Issue::sequenceText() const {
+    constexpr int32_t kThreeDigits = 1000;
+    if (sequence >= 0 && sequence < kThreeDigits) { // every issue: written by hand, as files of years need it
+        return {char('0' + sequence / 100), char('0' + sequence / 10 % 10), char('0' + sequence % 10)};
+    }
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%03d", sequence);
     return buffer;

@@ -128,6 +128,16 @@ std::optional<int64_t> lotteryTimeToUnix(std::string_view text, int utcOffsetMin
 
 std::string compactDateText(sys_days day) {
     const std::chrono::year_month_day date{day};
+    const int year = int(date.year());
+    constexpr int kLastFourDigitYear = 9999;
+    if (year >= 0 &&
+        year <= kLastFourDigitYear) { // every lottery day: written by hand, as files of years need it
+        const unsigned month = unsigned(date.month());
+        const unsigned dayOfMonth = unsigned(date.day());
+        return {char('0' + year / 1000),     char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                char('0' + year % 10),       char('0' + month / 10),      char('0' + month % 10),
+                char('0' + dayOfMonth / 10), char('0' + dayOfMonth % 10)};
+    }
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%04d%02u%02u", int(date.year()), unsigned(date.month()),
                   unsigned(date.day()));

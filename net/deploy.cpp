@@ -2,8 +2,10 @@
 
 #include "text/files.h"
 #include "text/ini.h"
+#include "text/utf8.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace net {
 namespace {
@@ -44,6 +46,30 @@ bool readWhole(const std::string& textValue, int64_t low, int64_t high, int64_t&
     return true;
 }
 
+std::optional<std::string> environmentDeployPath() {
+    const char* fromEnvironment = std::getenv("SSC_DEPLOY");
+    if (fromEnvironment == nullptr || *fromEnvironment == '\0') {
+        return std::nullopt;
+    }
+    return fromEnvironment;
+}
+
+// Characters, not bytes, count; a name in another encoding (a GBK file, say) is refused rather than
+// shown as garbage.
+bool isLotteryNameForm(std::string_view name) {
+    size_t characters = 0;
+    while (!name.empty()) {
+        const size_t size = text::utf8CharSize(name);
+        const auto lead = static_cast<unsigned char>(name[0]);
+        if ((size == 1 && lead >= 0x80) || lead < 0x20 || lead == 0x7F) {
+            return false;
+        }
+        name.remove_prefix(size);
+        ++characters;
+    }
+    return characters >= 1 && characters <= kMaxLotteryNameChars;
+}
+
 } // namespace
 
 std::string deploySettingError(const std::string& path, std::string_view key, std::string_view problem) {
@@ -51,11 +77,24 @@ std::string deploySettingError(const std::string& path, std::string_view key, st
 }
 
 std::string deployPath(const std::string& executableDir) {
-    const char* fromEnvironment = std::getenv("SSC_DEPLOY");
-    if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
-        return fromEnvironment;
+    return environmentDeployPath().value_or(executableDir + "/deploy.ini");
+}
+
+const char* const kInstalledMarkFromProgram = SSC_INSTALLED_MARK_FROM_PROGRAM;
+
+std::string programDeployPath(const std::string& programDirectory) {
+    if (std::optional<std::string> named = environmentDeployPath()) {
+        return *std::move(named);
     }
-    return executableDir + "/deploy.ini";
+    std::string folder = programDirectory;
+    if (const std::optional<std::string> mark =
+            text::readWholeFile(programDirectory + "/" + kInstalledMarkFromProgram)) {
+        if (std::optional<std::string> installed = text::iniLookup(*mark, "installed", "deployDirectory");
+            installed && !installed->empty()) {
+            folder = *std::move(installed);
+        }
+    }
+    return folder + "/deploy.ini";
 }
 
 DeployLoad loadDeploySettings(const std::string& path) {
@@ -102,6 +141,15 @@ DeployLoad loadDeploySettings(const std::string& path) {
             return fail("lotteryUtcOffset", " 必须是 -840 到 840 之间的分钟数");
         }
         s.lotteryUtcOffsetMinutes = static_cast<int>(minutes);
+    }
+    if (auto name = value("lotteryName")) {
+        if (!isLotteryNameForm(*name)) {
+            load.error = deploySettingError(path, "lotteryName",
+                                            " 必须是1到" + std::to_string(kMaxLotteryNameChars) +
+                                                "个字符的UTF-8文字，不含控制字符");
+            return load;
+        }
+        s.lotteryName = std::move(*name);
     }
     load.ok = true;
     return load;

@@ -11,6 +11,9 @@ namespace net {
 // The first design's 120 draws a day.
 inline constexpr std::string_view kStandardLotteryTimetable = "00:05-01:55/5,10:00-22:00/10,22:05-24:00/5";
 
+inline constexpr std::string_view kDefaultLotteryName = "重庆时时彩";
+inline constexpr size_t kMaxLotteryNameChars = 20;
+
 struct DeploySettings {
     std::string initHost;              // host of the primary app-init endpoint; empty skips it
     std::string fixedKey;              // the 15-character RC4 key shared with the server
@@ -20,6 +23,9 @@ struct DeploySettings {
     // The day's draw times, HH:MM-HH:MM/M ranges in lottery time, as written: read and checked where
     // a timetable is built (draws/deployment.h), so that net/ needs nothing of the lottery calendar.
     std::string lotteryTimetable{kStandardLotteryTimetable};
+    // The lottery's name wherever the panel and the client name it: 1 to kMaxLotteryNameChars
+    // characters of UTF-8, no control characters.
+    std::string lotteryName{kDefaultLotteryName};
 };
 
 struct DeployLoad {
@@ -31,8 +37,17 @@ struct DeployLoad {
 // $SSC_DEPLOY when set and not empty, else deploy.ini in the given directory.
 std::string deployPath(const std::string& executableDir);
 
-// Reads and checks the file. initHost, accessToken, lotteryUtcOffset and lotteryTimetable have
-// defaults; a missing file, a missing fixedKey or answerFactor, or a value of the wrong form is an
+// Where an installed server or tool finds its package's installed.ini, from the program's directory
+// (bin/): it names the system's folder of deploy.ini, written at install time (packaging/).
+extern const char* const kInstalledMarkFromProgram;
+
+// deploy.ini of the server and the tools when no --deploy is given: $SSC_DEPLOY when set and not empty;
+// else, when the program is installed, deploy.ini in the folder its package's installed.ini names;
+// else deploy.ini beside the program.
+std::string programDeployPath(const std::string& programDirectory);
+
+// Reads and checks the file. initHost, accessToken, lotteryUtcOffset, lotteryTimetable and lotteryName
+// have defaults; a missing file, a missing fixedKey or answerFactor, or a value of the wrong form is an
 // error. lotteryTimetable is taken as written: programs load deploy.ini with draws::loadDeployment,
 // which also checks it.
 DeployLoad loadDeploySettings(const std::string& path);

@@ -1,9 +1,10 @@
 # Where the installed files name each other, from the prefix they are installed under. Used at install
 # time (the prefix of `cmake --install --prefix` or CPack's /usr is known only then) and when the
-# Debian package's maintainer scripts are made for /usr.
-# In: SSC_PACKAGE_NAME and the GNUInstallDirs relative folders SSC_INSTALL_{BINDIR,LIBEXECDIR,DATADIR}.
-# Out: SSC_DEPLOY_DIRECTORY, SSC_INSTALLED_LIBEXEC, SSC_SERVER_PROGRAM, SSC_DOC_DIRECTORY,
-# SSC_UNIT_DIRECTORY.
+# Debian packages' maintainer scripts are made for /usr.
+# In: SSC_PACKAGE_ID, SSC_FAMILY, SSC_SERVER_PACKAGE and the GNUInstallDirs relative folders
+# SSC_INSTALL_{BINDIR,LIBEXECDIR,DATADIR}.
+# Out: SSC_DEPLOY_DIRECTORY (the family's, shared by the server and every member), SSC_INSTALLED_LIBEXEC
+# (the member's), SSC_SERVER_LIBEXEC, SSC_SERVER_PROGRAM, SSC_SERVER_DOC_DIRECTORY, SSC_UNIT_DIRECTORY.
 function(ssc_installed_paths prefix)
     # The system's configuration folder as GNUInstallDirs places it: /etc for /usr, /etc/opt/NAME for
     # /opt/NAME, PREFIX/etc otherwise.
@@ -21,9 +22,10 @@ function(ssc_installed_paths prefix)
     else()
         set(unitdir "${prefix}/lib/systemd/system")
     endif()
-    set(SSC_DEPLOY_DIRECTORY "${sysconfdir}/${SSC_PACKAGE_NAME}" PARENT_SCOPE)
-    set(SSC_INSTALLED_LIBEXEC "${prefix}/${SSC_INSTALL_LIBEXECDIR}/${SSC_PACKAGE_NAME}" PARENT_SCOPE)
+    set(SSC_DEPLOY_DIRECTORY "${sysconfdir}/${SSC_FAMILY}" PARENT_SCOPE)
+    set(SSC_INSTALLED_LIBEXEC "${prefix}/${SSC_INSTALL_LIBEXECDIR}/${SSC_PACKAGE_ID}" PARENT_SCOPE)
+    set(SSC_SERVER_LIBEXEC "${prefix}/${SSC_INSTALL_LIBEXECDIR}/${SSC_SERVER_PACKAGE}" PARENT_SCOPE)
     set(SSC_SERVER_PROGRAM "${prefix}/${SSC_INSTALL_BINDIR}/lottery-server" PARENT_SCOPE)
-    set(SSC_DOC_DIRECTORY "${prefix}/${SSC_INSTALL_DATADIR}/doc/${SSC_PACKAGE_NAME}" PARENT_SCOPE)
+    set(SSC_SERVER_DOC_DIRECTORY "${prefix}/${SSC_INSTALL_DATADIR}/doc/${SSC_SERVER_PACKAGE}" PARENT_SCOPE)
     set(SSC_UNIT_DIRECTORY "${unitdir}" PARENT_SCOPE)
 endfunction()

@@ -95,6 +95,8 @@ public:
     //   Listing: 053期 后二单式50注 053-06738→中\r\n ... \r\n\r\n <forecast of the last row>\r\n
     // A window of 1 writes the first sequence alone (053期 ); an open row says 等开, a miss →无.
     static std::string renderPlan(const Plan& plan, std::string_view prefix);
+    // One row's line as renderPlan writes it, without the line end.
+    static std::string renderRow(const Plan& plan, const PlanRow& row, std::string_view prefix);
     // renderPlan with planKey as prefix; empty when there is no such plan.
     std::string renderPlanAt(int32_t index) const;
     std::string renderPlanNamed(std::string_view name) const;

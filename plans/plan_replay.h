@@ -11,6 +11,7 @@
 // Draws come either as records held newest first (the client's recentDraws, a store's newest rows) or,
 // for histories too long to hold, one at a time from a function.
 
+#include "draws/draw_history.h"
 #include "draws/draw_record.h"
 #include "draws/timetable.h"
 #include "plans/plan_manager.h"
@@ -35,12 +36,8 @@ struct PlanSettings {
     int32_t issuesPerDay = draws::Timetable::standard().issuesPerDay();
 };
 
-// One past draw as the replay reads it; the texts are the caller's and need to last only for the call.
-struct PastDraw {
-    std::string_view issue;  // date and sequence: 20170204053
-    std::string_view result; // the five digits: 06738
-    int32_t seedBase = 0;    // the server's per-draw number, the salt of the forecast after it
-};
+// One past draw as the replay reads it (draws/draw_history.h reads them from the draw files).
+using PastDraw = draws::PastDraw;
 
 // Gives the next draw, oldest first, into `draw`; false once there is none left.
 using NextPastDraw = std::function<bool(PastDraw& draw)>;

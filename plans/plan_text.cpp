@@ -20,7 +20,36 @@ void appendStatus(std::string& out, const PlanRow& row) {
     out += row.state == RowState::Hit ? "→中" : "→无";
 }
 
+// The row's line without its line end; a plan of another display mode writes the window alone.
+void appendRow(std::string& out, const Plan& plan, const PlanRow& row, std::string_view prefix) {
+    out += row.firstSeq;
+    if (plan.window != 1) {
+        out += "→";
+        out += row.lastSeq;
+    }
+    out += "期 ";
+    if (plan.displayMode == DisplayMode::Inline) {
+        out += prefix;
+        out += plan.name;
+        out += "【";
+        out += row.forecast;
+        out += "】 ";
+        appendStatus(out, row);
+    } else if (plan.displayMode == DisplayMode::Listing) {
+        out += prefix;
+        out += plan.name;
+        out += ' ';
+        appendStatus(out, row);
+    }
+}
+
 } // namespace
+
+std::string PlanManager::renderRow(const Plan& plan, const PlanRow& row, std::string_view prefix) {
+    std::string out;
+    appendRow(out, plan, row, prefix);
+    return out;
+}
 
 std::string PlanManager::renderPlan(const Plan& plan, std::string_view prefix) {
     const size_t forecastBytes =
@@ -28,25 +57,8 @@ std::string PlanManager::renderPlan(const Plan& plan, std::string_view prefix) {
     std::string out;
     out.reserve(plan.rows.size() * (kRowLineBytes + prefix.size() + plan.name.size() + forecastBytes));
     for (const PlanRow& row : plan.rows) {
-        out += row.firstSeq;
-        if (plan.window != 1) {
-            out += "→";
-            out += row.lastSeq;
-        }
-        out += "期 ";
-        if (plan.displayMode == DisplayMode::Inline) {
-            out += prefix;
-            out += plan.name;
-            out += "【";
-            out += row.forecast;
-            out += "】 ";
-            appendStatus(out, row);
-            out += kLineEnd;
-        } else if (plan.displayMode == DisplayMode::Listing) {
-            out += prefix;
-            out += plan.name;
-            out += ' ';
-            appendStatus(out, row);
+        appendRow(out, plan, row, prefix);
+        if (plan.displayMode == DisplayMode::Inline || plan.displayMode == DisplayMode::Listing) {
             out += kLineEnd;
         }
     }

@@ -27,10 +27,33 @@ void PlanView::setTarget(PlanTextTarget* target, std::string planName) {
     planName_ = std::move(planName);
 }
 
-void PlanView::onNewDraw(const draws::DrawRecord& record) {
+std::optional<SettledRow> PlanView::onNewDraw(const draws::DrawRecord& record) {
+    const Plan* plan = manager_.planAt(manager_.findPlan(planName_));
+    std::optional<PlanRow> open;
+    if (plan && !plan->rows.empty() && plan->rows.back().state == RowState::Pending) {
+        open = plan->rows.back();
+    }
     const int32_t salt = record.seedBase != 0 ? record.seedBase : static_cast<int32_t>(clock_->tickCountMs());
     manager_.processDraw(record.issueNumber(), record.result, salt);
     refresh();
+    return open ? settledRow(*open) : std::nullopt;
+}
+
+std::optional<SettledRow> PlanView::settledRow(const PlanRow& open) const {
+    const Plan* plan = manager_.planAt(manager_.findPlan(planName_));
+    if (!plan) {
+        return std::nullopt;
+    }
+    // A settled row is followed by the row the draw opened, so it is among the last two; it is gone
+    // when a reset after misses cleared the plan.
+    const auto& rows = plan->rows;
+    for (auto row = rows.rbegin(); row != rows.rend() && row - rows.rbegin() < 2; ++row) {
+        if (row->state != RowState::Pending && row->firstSeq == open.firstSeq &&
+            row->lastSeq == open.lastSeq && row->forecast == open.forecast) {
+            return SettledRow{planName_, row->state, PlanManager::renderRow(*plan, *row, manager_.planKey())};
+        }
+    }
+    return std::nullopt;
 }
 
 void PlanView::refresh() {

@@ -25,11 +25,19 @@
 #include "plans/plan_text_target.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace plans {
+
+// A row of the plan shown that a newly arrived draw settled.
+struct SettledRow {
+    std::string planName;
+    RowState state = RowState::Pending; // Hit or Miss
+    std::string line;                   // its line of the plan text, without the line end
+};
 
 struct PlanViewSettings {
     std::string betBaseName; // single-bet plans are named betBaseName + count + 注 (后二单式 → 后二单式50注)
@@ -58,7 +66,8 @@ public:
 
     // A newly arrived draw: settled with its seedBase as salt, as a rebuild settles it, so that a restart
     // shows the forecasts seen live; with the tick count only when the draw carries none. Then refresh.
-    void onNewDraw(const draws::DrawRecord& record);
+    // The open row of the plan shown, when the draw settled it.
+    std::optional<SettledRow> onNewDraw(const draws::DrawRecord& record);
 
     // Writes planText into the target.
     void refresh();
@@ -77,6 +86,9 @@ public:
     void regenerate(int32_t window);
 
 private:
+    // The row that was open before a draw, now that the draw has settled it.
+    std::optional<SettledRow> settledRow(const PlanRow& open) const;
+
     PlanManager& manager_;
     const std::vector<draws::DrawRecord>& recentDraws_;
     const PlanViewSettings& settings_;

@@ -10,11 +10,15 @@ packages=(
     libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev
     qt6-base-dev qt6-webengine-dev libgl-dev qt6-translations-l10n
     fonts-noto-cjk
+    # the programs' manual pages, made at build time from their own --help
+    help2man
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps imagemagick curl
 )
 if [[ $purpose == test ]]; then
     packages+=(clang libclang-rt-14-dev hyperfine wrk nginx-light sqlite3 time)
+    # A private session bus for the desktop notification tests.
+    packages+=(dbus-daemon)
     # The package's test: CPack's dpkg-shlibdeps, lintian and the validators of the desktop entry, the
     # AppStream metainfo and the systemd unit.
     packages+=(dpkg-dev file lintian desktop-file-utils appstream systemd)

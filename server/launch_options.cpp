@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace server {
 namespace {
 
 constexpr int kMaxIntervalSeconds = 86'400;
+constexpr int kMostSources = 16;
 
 bool readNumber(const std::string& text, int minimum, int maximum, int& out) {
     const auto value = readWholeNumber(text, minimum, maximum);
@@ -41,16 +43,41 @@ bool readListen(const std::string& text, std::string& host, int& port) {
     return true;
 }
 
+// One --source: generate and none choose the kind; an address adds an upstream feed.
 bool readSource(const std::string& text, DrawSource& source) {
     if (text == "generate" || text == "none") {
-        source = DrawSource{text == "none" ? DrawSourceKind::None : DrawSourceKind::Generate, ""};
+        source.kind = text == "none" ? DrawSourceKind::None : DrawSourceKind::Generate;
         return true;
     }
     if (text.starts_with("http://") || text.starts_with("https://")) {
-        source = DrawSource{DrawSourceKind::Relay, text};
+        source.urls.push_back(text);
         return true;
     }
     return false;
+}
+
+// The sources given (`kinds`: generate or none given) and --agree, -accept-generated made one choice.
+std::string settleSources(DrawSource& source, int kinds, std::optional<int> agree) {
+    if (!source.urls.empty() && kinds > 0) {
+        return "--source generate 或 none 不能与上游地址一起给出";
+    }
+    if (kinds > 1) {
+        return "--source generate 或 none 只能给出一次";
+    }
+    const bool relay = !source.urls.empty();
+    if (!relay && (agree || source.acceptGenerated)) {
+        return "--agree 和 --accept-generated 只用于上游地址 --source URL";
+    }
+    if (!relay) {
+        return {};
+    }
+    source.kind = DrawSourceKind::Relay;
+    const int sources = static_cast<int>(source.urls.size());
+    source.agree = agree.value_or(std::min(sources, 2));
+    if (source.agree > sources) {
+        return "--agree " + std::to_string(source.agree) + " 多于上游地址的个数 " + std::to_string(sources);
+    }
+    return {};
 }
 
 // ASK_MS,MOST_MS,TIMEOUT_MS.
@@ -110,8 +137,10 @@ std::string defaultPublicUrl(const std::string& host, int port) {
 LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
     LaunchParse parse;
     LaunchOptions& options = parse.options;
-    options.deployPath = net::deployPath(executableDir);
+    options.deployPath = net::programDeployPath(executableDir);
     bool relayTimingGiven = false;
+    int sourceKinds = 0;
+    std::optional<int> agree;
     const auto fail = [&](const std::string& message) {
         parse.error = message;
         return parse;
@@ -124,6 +153,10 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
         }
         if (name == "--test-control") {
             options.testControl = true;
+            continue;
+        }
+        if (name == "--accept-generated") {
+            options.source.acceptGenerated = true;
             continue;
         }
         if (i + 1 >= arguments.size()) {
@@ -151,6 +184,20 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
                 return fail("--source 的取值应为 generate、none 或以 http:// 或 https:// 开头的上游地址：" +
                             value);
             }
+            sourceKinds += value.starts_with("http") ? 0 : 1;
+        } else if (name == "--agree") {
+            int count = 0;
+            if (!readNumber(value, 1, kMostSources, count)) {
+                return fail("--agree 的取值应为 1 到 " + std::to_string(kMostSources) + " 之间的来源个数：" +
+                            value);
+            }
+            agree = count;
+        } else if (name == "--late-after") {
+            int seconds = 0;
+            if (!readNumber(value, 1, kMaxIntervalSeconds, seconds)) {
+                return fail("--late-after 的取值应为 1 到 86400 之间的秒数：" + value);
+            }
+            options.lateAfterSeconds = seconds;
         } else if (name == "--relay-timing") {
             if (!readRelayTiming(value, options.relayTiming)) {
                 return fail("--relay-timing 的取值应为三个毫秒数 间隔,最长间隔,超时：" + value);
@@ -176,6 +223,12 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
             return fail("无法识别的选项：" + name);
         }
     }
+    if (const std::string problem = settleSources(options.source, sourceKinds, agree); !problem.empty()) {
+        return fail(problem);
+    }
+    if (static_cast<int>(options.source.urls.size()) > kMostSources) {
+        return fail("上游地址至多 " + std::to_string(kMostSources) + " 个");
+    }
     if (const std::string problem = checkCombinations(options, relayTimingGiven); !problem.empty()) {
         return fail(problem);
     }
@@ -187,19 +240,27 @@ std::string usageText() {
     return "用法：lottery-server [选项]\n"
            "      lottery-server import FILE... [--db FILE] [--deploy FILE]   导入过去的开奖（import "
            "--help）\n"
+           "      lottery-server correct ISSUE RESULT [--db FILE] [--deploy FILE]   更正一期已存的开奖号码\n"
            "参考开奖服务器：按开奖时间表开奖，讲客户端的协议，提供网页面板、更新文件和开奖接口 /feed.json\n"
            "（?rows=N 至多 2000，?date=YYYY-MM-DD）。\n"
            "\n"
            "  --listen ADDR:PORT        监听地址（默认 127.0.0.1:19200）\n"
-           "  --deploy FILE             部署设置文件（默认为程序目录下的 deploy.ini，或环境变量 "
-           "SSC_DEPLOY）\n"
+           "  --deploy FILE             部署设置文件（默认为环境变量 SSC_DEPLOY "
+           "指定的文件；否则安装的程序读\n"
+           "                            系统的 deploy.ini（软件包为 /etc/tessary-ssc/deploy.ini），\n"
+           "                            未安装的读程序目录下的 deploy.ini）\n"
            "  --db FILE                 SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
            "  --source generate|none|URL\n"
-           "                            开奖来源：generate 本机开奖（默认）；none "
+           "                            开奖来源：generate 本机开奖（默认，模拟开奖，非真实结果）；none "
            "只提供库中已有的开奖（存档）；\n"
            "                            URL 转发上游开奖接口的 JSON（例如另一台服务器的\n"
-           "                            http://HOST:PORT/feed.json?rows=2000）：每期到点后每 10 秒问一次，\n"
-           "                            上游出错时渐退到 60 秒一次，直到该期出现\n"
+           "                            http://HOST:PORT/feed.json?rows=2000）：按开奖时间表，每期到点后每 "
+           "10\n"
+           "                            秒问一次，上游出错时渐退到 60 秒一次，直到该期出现。可给出多个 URL\n"
+           "  --agree K                 多个上游时，K 个上游给出相同的号码才收录（默认 2；1 收最先到的）；\n"
+           "                            各上游不一致的期暂不收录，列在 /disputes.json\n"
+           "  --accept-generated        也收上游模拟的开奖（串联演示服务器用）；收下的仍标为模拟开奖\n"
+           "  --late-after SECONDS      某期过了开奖时间这么久仍未收到，记一条警告（默认 300）\n"
            "  --interval SECONDS        演示节奏：每 SECONDS 秒开一期，期号仍按每天的期数换日\n"
            "                            （默认按部署设置 lotteryTimetable 的开奖时间表；只用于 generate）\n"
            "  --release-version V       \"init\" 公布的新版本号（与 --release-file 一起给出）\n"

@@ -18,18 +18,21 @@ enum class DrawSourceKind {
 
 struct DrawSource {
     DrawSourceKind kind = DrawSourceKind::Generate;
-    std::string url; // Relay: the upstream feed
+    std::vector<std::string> urls; // Relay: the upstream feeds, in the order given
+    int agree = 1;                 // Relay: sources that must give the same result (--agree)
+    bool acceptGenerated = false;  // Relay: made-up draws come in too (--accept-generated)
 };
 
 struct LaunchOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 19200;
-    std::string deployPath; // default: deploy.ini next to the executable (or $SSC_DEPLOY)
+    std::string deployPath; // default: net::programDeployPath
     std::string databasePath = "lottery.db";
     int intervalSeconds = 0; // 0: the lottery's daily schedule; only for the Generate source
     DrawSource source;
-    RelayTiming relayTiming;    // the relay's cadence; other than the default only for tests
-    std::string releaseVersion; // with releaseFile: what "init" announces
+    int64_t lateAfterSeconds = 300; // a due draw missing this long is warned of
+    RelayTiming relayTiming;        // the relay's cadence; other than the default only for tests
+    std::string releaseVersion;     // with releaseFile: what "init" announces
     std::string releaseFile;
     std::string releaseSignature; // the operator's signature file of the release; optional
     std::string publicUrl;        // base of the announced addresses; default http://host:port

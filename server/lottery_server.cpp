@@ -2,6 +2,7 @@
 
 #include "clock/rate_pacer.h"
 #include "server/protocol/answer.h"
+#include "server/publish/dispute_list.h"
 #include "server/publish/draw_feed.h"
 #include "server/publish/panel_page.h"
 #include "server/routes.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 
 namespace server {
 namespace {
@@ -74,16 +76,18 @@ HttpRoute route(std::string method, std::string_view path, HandlerWork work, Htt
 
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
-    : options_(options), lottery_(lottery), release_(std::move(release)), forecasts_(lottery),
+    : options_(options), lotteryName_(deploy.lotteryName), lottery_(lottery), release_(std::move(release)),
+      forecasts_(lottery), statistics_(lottery),
       protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
     protocol_.setForecastSource(
         [this](const std::string& planName) { return forecasts_.forecastFor(planName); });
     if (options_.testControl) {
         protocol_.setCallObserver([this](const std::string& name) { counter_.add(name); });
     }
-    if (options_.source.kind == DrawSourceKind::Relay) {
-        relay_ = std::make_unique<Relay>(options_.source.url, lottery_, clocks::systemClock(),
-                                         options_.relayTiming);
+    lottery_.registerFigures(metrics_);
+    for (size_t source = 0; source < options_.source.urls.size(); ++source) {
+        relays_.push_back(std::make_unique<Relay>(source, options_.source.urls[source], lottery_,
+                                                  clocks::systemClock(), metrics_, options_.relayTiming));
     }
     HttpLimits limits;
     limits.maxBodyBytes = kMaxBodyBytes;
@@ -144,6 +148,7 @@ std::vector<HttpRoute> LotteryServer::routes() {
     release.isPrefix = true;
     table.push_back(std::move(release));
     table.push_back(route("GET", kFeedPath, HandlerWork::MayBlock, withFaults(feedHandler(lottery_))));
+    table.push_back(route("GET", kDisputesPath, HandlerWork::Quick, withFaults(disputesHandler(lottery_))));
     return table;
 }
 
@@ -181,20 +186,35 @@ std::vector<HttpRoute> LotteryServer::controlRoutes() {
                               state["cut"] = cutOnDemand_.load();
                               response.setContent(jsonText(state), kJsonType);
                           }));
-    // The relay asks its upstream at once, as when an issue falls due; the answer is how that went.
+    // Every source of the relay asks at once, as when an issue falls due; the answer is how that went:
+    // the first source's outcome, the draws added in all, and each source's outcome in order.
     table.push_back(route(
         "POST", kControlRelayPath, HandlerWork::MayBlock, [this](const HttpRequest&, HttpResponse& response) {
             const auto limit = std::chrono::milliseconds(options_.relayTiming.timeoutMs) + kRelayAskMargin;
-            const auto ask = relay_ ? relay_->askNow(limit) : std::nullopt;
-            if (!ask) {
-                response.status = relay_ ? 503 : 404;
+            std::vector<RelayAsk> asks;
+            for (const auto& relay : relays_) {
+                if (auto ask = relay->askNow(limit)) {
+                    asks.push_back(std::move(*ask));
+                }
+            }
+            if (relays_.empty() || asks.size() != relays_.size()) {
+                response.status = relays_.empty() ? 404 : 503;
                 response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
                 return;
             }
             nlohmann::ordered_json outcome;
-            outcome["outcome"] = relayOutcomeName(ask->outcome);
-            outcome["added"] = ask->added;
-            outcome["message"] = ask->message;
+            outcome["outcome"] = relayOutcomeName(asks.front().outcome);
+            size_t added = 0;
+            nlohmann::ordered_json sources = nlohmann::ordered_json::array();
+            for (const RelayAsk& ask : asks) {
+                added += ask.added;
+                sources.push_back({{"outcome", relayOutcomeName(ask.outcome)},
+                                   {"added", ask.added},
+                                   {"message", ask.message}});
+            }
+            outcome["added"] = added;
+            outcome["message"] = asks.front().message;
+            outcome["sources"] = std::move(sources);
             response.setContent(jsonText(outcome), kJsonType);
         }));
     return table;
@@ -235,27 +255,31 @@ bool LotteryServer::bind(std::string& error) {
 }
 
 void LotteryServer::run() {
-    if (relay_) {
-        relay_->start();
+    for (const auto& relay : relays_) {
+        relay->start();
     }
-    // Draws are made on time even while nobody asks, and draws another process stored are taken up.
+    // Draws are made on time on this thread (and only here), even while nobody asks, and draws another
+    // process stored are taken up; the panel's statistics of a new draw are ready before the pages ask
+    // (a failure is told then).
     do {
-        lottery_.refreshFromStore();
-        lottery_.current();
+        lottery_.tick();
+        const auto snapshot = lottery_.current();
+        std::string ignored;
+        statistics_.upTo(snapshot->pair.latest.issueNumber(), ignored);
     } while (stopping_.waitFor(kTickPeriod));
     http_->stop();
     if (metricsHttp_) {
         metricsHttp_->stop();
     }
-    if (relay_) {
-        relay_->finish();
+    for (const auto& relay : relays_) {
+        relay->finish();
     }
 }
 
 void LotteryServer::stop() {
     stopping_.raise();
-    if (relay_) {
-        relay_->stop();
+    for (const auto& relay : relays_) {
+        relay->stop();
     }
 }
 
@@ -299,20 +323,32 @@ void LotteryServer::serveLatestIssue(HttpResponse& response) {
     response.setContent(lottery_.current()->pair.latest.issueNumber(), kTextType);
 }
 
+bool LotteryServer::panelContent(const LotterySnapshot& snapshot, std::vector<draws::DrawRecord>& today,
+                                 std::shared_ptr<const draws::DrawStatistics>& statistics) {
+    std::string error;
+    if (!lottery_.drawsOfDate(snapshot.pair.latest.date, today, error) ||
+        !(statistics = statistics_.upTo(snapshot.pair.latest.issueNumber(), error))) {
+        std::fprintf(stderr, "读取开奖数据库失败：%s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void LotteryServer::servePanel(HttpResponse& response) {
     const auto snapshot = lottery_.current();
     std::vector<draws::DrawRecord> today;
-    std::string error;
-    if (!lottery_.drawsOfDate(snapshot->pair.latest.date, today, error)) {
+    std::shared_ptr<const draws::DrawStatistics> statistics;
+    if (!panelContent(*snapshot, today, statistics)) {
         response.status = 500;
         response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.setContent(panelPage(snapshot->pair, today), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today, *statistics, lotteryName_), kHtmlType);
 }
 
 // The page asks every second; while it shows the latest draw the answer is the issue alone, made from
-// memory.
+// memory. A newer draw's parts read today's draws; the statistics of the whole history are worked out
+// once for it and kept.
 void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& response) {
     const auto snapshot = lottery_.current();
     const std::string latest = snapshot->pair.latest.issueNumber();
@@ -322,13 +358,14 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         return;
     }
     std::vector<draws::DrawRecord> today;
-    std::string error;
-    if (!lottery_.drawsOfDate(snapshot->pair.latest.date, today, error)) {
+    std::shared_ptr<const draws::DrawStatistics> statistics;
+    if (!panelContent(*snapshot, today, statistics)) {
         response.status = 500;
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today)), kJsonType);
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_)),
+                        kJsonType);
 }
 
 void LotteryServer::serveRelease(const HttpRequest& request, HttpResponse& response) {

@@ -2,7 +2,8 @@
 // The HTTP face of the reference server: the protocol at "/", "/appinit.php" and the draw address, the
 // latest issue as plain text, the web-panel page and the state its script polls, the release file with
 // ranges, the draws as a results feed (draw_feed.h), and (only when asked for) the test-control routes.
-// With an upstream source it runs the relay (relay.h) beside the answers. Each is one handler in the
+// With upstream sources it runs one relay source each (relay.h) beside the answers, and lists their
+// disputes at /disputes.json. Each is one handler in the
 // table of routes (routes()); the HTTP layer beneath (http_server.h) bounds what each connection may cost.
 
 #include "net/deploy.h"
@@ -14,6 +15,7 @@
 #include "server/protocol/protocol_service.h"
 #include "server/protocol/request_keys.h"
 #include "server/publish/metrics.h"
+#include "server/publish/panel_statistics.h"
 #include "server/publish/release_file.h"
 #include "server/publish/request_counter.h"
 #include "server/sources/relay.h"
@@ -60,20 +62,25 @@ private:
     void serveLatestIssue(HttpResponse& response);
     void servePanel(HttpResponse& response);
     void servePanelState(const HttpRequest& request, HttpResponse& response);
+    // Today's draws and the statistics of the snapshot's newest draw; false when the store fails.
+    bool panelContent(const LotterySnapshot& snapshot, std::vector<draws::DrawRecord>& today,
+                      std::shared_ptr<const draws::DrawStatistics>& statistics);
     void serveRelease(const HttpRequest& request, HttpResponse& response);
 
     LaunchOptions options_;
-    Metrics metrics_; // first: the parts below may register in it as they are made
+    std::string lotteryName_; // the deployment's, named by the panel
+    Metrics metrics_;         // first: the parts below may register in it as they are made
     Lottery& lottery_;
     std::unique_ptr<ReleaseFile> release_;
     RequestKeys keys_;
     ForecastMaker forecasts_;
+    PanelStatistics statistics_; // the panel's statistics, kept for the newest draw
     ProtocolService protocol_;
     RequestCounter counter_;
     // The cut fault switched on and off through the test-control route, as a network that goes down
     // and comes back.
     std::atomic<bool> cutOnDemand_{false};
-    std::unique_ptr<Relay> relay_; // with an upstream source only
+    std::vector<std::unique_ptr<Relay>> relays_; // one per upstream source
     StopSignal stopping_;
     std::unique_ptr<HttpServer> http_;
     std::unique_ptr<HttpServer> metricsHttp_; // with --metrics-listen only

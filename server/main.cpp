@@ -1,6 +1,7 @@
 // lottery-server: the reference lottery server. Wires the command line, the deployment settings, the
 // draw store, the release file and the HTTP server together; SIGTERM and SIGINT stop it cleanly.
-// "lottery-server import ..." imports draws instead (draw_import.h).
+// "lottery-server import ..." imports draws instead (draw_import.h), "lottery-server correct ..."
+// corrects one stored result (draw_correction.h).
 
 #include "clock/clock.h"
 #include "draws/deployment.h"
@@ -8,7 +9,9 @@
 #include "server/lottery/lottery.h"
 #include "server/lottery_server.h"
 #include "server/publish/release_file.h"
+#include "server/sources/draw_correction.h"
 #include "server/sources/draw_import.h"
+#include "server/sources/relay.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,8 +44,16 @@ std::string sourceText(const server::DrawSource& source) {
         return "";
     case server::DrawSourceKind::None:
         return "，只提供库中已有的开奖";
-    case server::DrawSourceKind::Relay:
-        return "，转发 " + source.url;
+    case server::DrawSourceKind::Relay: {
+        std::string text = "，转发";
+        for (const std::string& url : source.urls) {
+            text += " " + server::sourceName(url);
+        }
+        if (source.urls.size() > 1) {
+            text += "（" + std::to_string(source.agree) + " 个来源一致才收录）";
+        }
+        return text + (source.acceptGenerated ? "，也收模拟开奖" : "");
+    }
     }
     return "";
 }
@@ -53,6 +64,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments.front() == "import") {
         return server::runImport({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
+    }
+    if (!arguments.empty() && arguments.front() == "correct") {
+        return server::runCorrect({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
     }
     const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
     if (!parse.ok) {
@@ -95,6 +109,12 @@ int main(int argc, char** argv) {
     settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
     settings.timetable = deploy.timetable;
     settings.makesDraws = options.source.kind == server::DrawSourceKind::Generate;
+    for (const std::string& url : options.source.urls) {
+        settings.sourceNames.push_back(server::sourceName(url));
+    }
+    settings.agree = options.source.agree;
+    settings.acceptGenerated = options.source.acceptGenerated;
+    settings.lateAfterSeconds = options.lateAfterSeconds;
     auto lottery = server::Lottery::open(options.databasePath, settings, clocks::systemClock(), error);
     if (!lottery) {
         return fail(error);

@@ -15,6 +15,8 @@ inline constexpr std::string_view kPanelPath = "/panel";
 inline constexpr std::string_view kPanelStatePath = "/panel.json";
 inline constexpr std::string_view kReleasePrefix = "/release/";
 inline constexpr std::string_view kFeedPath = "/feed.json";
+// A relay's open disputes (publish/dispute_list.h).
+inline constexpr std::string_view kDisputesPath = "/disputes.json";
 // Served on the metrics listener only.
 inline constexpr std::string_view kMetricsPath = "/metrics";
 inline constexpr std::string_view kControlRequestsPath = "/control/requests";

@@ -52,9 +52,8 @@ bool checkForUpdate(const ClientFiles& client, const Announcement& release, Upda
     if (release.version.empty()) {
         return true; // nothing announced
     }
-    if (!signing::isVersionText(release.version)) {
-        return refuse(signing::refusalReason(signing::Refusal::BadVersion), client, host, dialogs);
-    }
+    // Only a version that reads as newer goes on to the release check, whose first test is the
+    // version's form: an announcement of any other form that would not be newer stays silent.
     if (!isNewerVersion(release.version, client.appVersion)) {
         return true;
     }

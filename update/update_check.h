@@ -73,8 +73,9 @@ std::string packageManagerUpdateText(const std::string& appName, const std::stri
 bool canReplaceItself(const ClientFiles& client);
 
 // True: start-up goes on, because no version is announced, it is not newer, or the release was refused
-// (after its message). False: the user declined, start-up must end. A version that is not digits and
-// dots is refused, not compared. On OK the process ends inside handOver (so false is seen only where
+// (after its message). False: the user declined, start-up must end. The version is compared first: one
+// that does not read as newer is silent whatever its form, one that does but is not digits and dots is
+// refused. On OK the process ends inside handOver (so false is seen only where
 // endProcess returns, as in tests). A signed newer release that the client cannot install itself
 // (installed by a package, or !canReplaceItself) is named in packageManagerUpdateText instead of the
 // prompt: OK goes on with the current version, Cancel ends start-up as the prompt's Cancel does.

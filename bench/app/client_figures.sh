@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 build=${1:-build/release}
 minutes=${2:-30}
 interval=${3:-3}
-cmake --build "$build" --target client-figures client-footprint lottery-server >/dev/null
+cmake --build "$build" --target client-figures client-footprint second-start lottery-server >/dev/null
 program="$build/bin/client-figures"
 
 echo "== machine load: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
@@ -23,3 +23,5 @@ else
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
         "$build/bin/client-footprint" "$minutes" "$interval" 2>/dev/null
 fi
+echo "== a second start in the same folder: asks the first to come forward and ends (5 runs)"
+QT_QPA_PLATFORM=offscreen "$build/bin/second-start" 5 2>/dev/null

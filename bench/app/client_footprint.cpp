@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const std::string interval = argc > 2 ? argv[2] : "3";
 
     // The client finds the server first at its primary endpoint; the interval given last wins.
-    testsupport::ServerProcess server(testsupport::primaryEndpointServer({"--interval", interval}));
+    testsupport::ServerProcess server(testsupport::primaryServer({"--interval", interval}));
 
     testsupport::TempDir directory;
     const std::string transcript = directory.file("messages.txt");

@@ -45,14 +45,15 @@ FeedQuery readFeedQuery(const HttpRequest& request) {
     return query;
 }
 
-std::string feedJson(const std::vector<draws::DrawRecord>& newestFirst) {
+std::string feedJson(const std::vector<StoredDraw>& newestFirst) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (const auto& draw : newestFirst) {
+    for (const auto& [draw, provenance] : newestFirst) {
         nlohmann::ordered_json row;
         row["expect"] = draw.issueNumber();
         row["opencode"] = opencodeOf(draw.result);
         row["opentime"] = draw.time;
         row["seedbase"] = draw.seedBase;
+        row["origin"] = originName(provenance.origin);
         rows.push_back(std::move(row));
     }
     nlohmann::ordered_json feed;
@@ -68,7 +69,7 @@ HttpHandler feedHandler(Lottery& lottery) {
             response.setContent(errorAnswer(ErrorCode::BadParameter), kJsonType);
             return;
         }
-        std::vector<draws::DrawRecord> draws;
+        std::vector<StoredDraw> draws;
         std::string error;
         const bool read = query.compactDate
                               ? lottery.drawsOfDate(*query.compactDate, draws, error)

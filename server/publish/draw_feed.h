@@ -1,8 +1,10 @@
 #pragma once
 // The server's draws in the results-feed form, at /feed.json: {"data":[{"expect":"20190709028",
-// "opencode":"5,3,6,6,5","opentime":"2019-07-09 13:30:40","seedbase":123456789}, ...]}, newest first,
-// the form a relay reads (relay.h), so that one server can follow another. Query: rows=N (at most
-// 2,000) and date=YYYY-MM-DD (that day's draws only). Without rows: the newest 50, or the whole day.
+// "opencode":"5,3,6,6,5","opentime":"2019-07-09 13:30:40","seedbase":123456789,"origin":"relayed"},
+// ...]}, newest first, the form a relay reads (relay.h), so that one server can follow another. Each
+// row names its origin (draw_origin.h): a relay refuses "generated" rows unless told to take them. Query:
+// rows=N (at most 2,000) and date=YYYY-MM-DD (that day's draws only). Without rows: the newest 50, or the
+// whole day.
 
 #include "draws/draw_record.h"
 #include "server/http/http_exchange.h"
@@ -27,7 +29,7 @@ struct FeedQuery {
 // not a day, makes the query not ok.
 FeedQuery readFeedQuery(const HttpRequest& request);
 
-std::string feedJson(const std::vector<draws::DrawRecord>& newestFirst);
+std::string feedJson(const std::vector<StoredDraw>& newestFirst);
 
 // The handler of /feed.json over the lottery's store.
 HttpHandler feedHandler(Lottery& lottery);

@@ -1,6 +1,7 @@
 #include "server/publish/panel_page.h"
 
 #include "server/protocol/answer.h"
+#include "server/publish/statistics_section.h"
 #include "server/routes.h"
 #include "text/markup.h"
 
@@ -112,6 +113,7 @@ constexpr const char* kLiveScript = R"js((function () {
     document.getElementById('draw').innerHTML = state.draw;
     document.getElementById('trend').innerHTML = state.trend;
     document.getElementById('today').innerHTML = state.today;
+    document.getElementById('stats').innerHTML = state.stats;
     body.setAttribute('data-issue', state.latest);
   }
   function poll() {
@@ -135,28 +137,34 @@ std::string bodyAttributes(const draws::DrawPair& pair) {
 
 } // namespace
 
-PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst) {
+PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName) {
     PanelParts parts;
-    parts.draw = "<h1>重庆时时彩 · 第" + text::escapeMarkup(pair.latest.displayIssue()) +
-                 "期</h1><div class=\"latest\">" + balls(pair.latest.result) +
-                 "</div><div class=\"next\">下一期 " + text::escapeMarkup(pair.next.displayIssue()) +
-                 " 预计 " + text::escapeMarkup(pair.next.time) + " 开奖</div>";
+    parts.draw = "<h1>" + text::escapeMarkup(lotteryName) + " · 第" +
+                 text::escapeMarkup(pair.latest.displayIssue()) + "期</h1><div class=\"latest\">" +
+                 balls(pair.latest.result) + "</div><div class=\"next\">下一期 " +
+                 text::escapeMarkup(pair.next.displayIssue()) + " 预计 " +
+                 text::escapeMarkup(pair.next.time) + " 开奖</div>";
     parts.trend = "<h2>个位走势（最近" + std::to_string(std::min(todayNewestFirst.size(), kTrendRows)) +
                   "期）</h2>" + trendTable(todayNewestFirst);
     parts.today = "<h2>今日开奖（共" + std::to_string(todayNewestFirst.size()) + "期）</h2>" +
                   drawList(todayNewestFirst);
+    parts.statistics = statisticsSection(statistics);
     return parts;
 }
 
-std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst) {
-    const PanelParts parts = panelParts(pair, todayNewestFirst);
-    std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-                       "<title>重庆时时彩 开奖公告</title><style>";
+std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName) {
+    const PanelParts parts = panelParts(pair, todayNewestFirst, statistics, lotteryName);
+    std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" +
+                       text::escapeMarkup(lotteryName) + " 开奖公告</title><style>";
     html += kStyle;
+    html += statisticsStyle();
     html +=
         "</style></head><body" + bodyAttributes(pair) + "><header id=\"draw\">" + parts.draw + "</header>";
     html += "<section id=\"trend\">" + parts.trend + "</section>";
     html += "<section id=\"today\">" + parts.today + "</section>";
+    html += "<section id=\"stats\">" + parts.statistics + "</section>";
     html += "<footer>开奖结果以官方公告为准。 <a href=\"https://www.cwl.gov.cn/\">中国福利彩票</a> · "
             "<a href=\"https://www.zhcw.com/\">中彩网</a></footer><script>";
     html += kLiveScript;
@@ -171,6 +179,7 @@ std::string panelState(const std::string& latestIssue, const std::optional<Panel
         state["draw"] = parts->draw;
         state["trend"] = parts->trend;
         state["today"] = parts->today;
+        state["stats"] = parts->statistics;
     }
     return jsonText(state);
 }

@@ -1,18 +1,21 @@
 #pragma once
-// The web-panel page the client shows beside its plans: the latest draw, the next issue, and today's
-// draws with a small trend chart. Self-contained (its style and its small script are inside it; no
+// The web-panel page the client shows beside its plans: the latest draw, the next issue, today's draws
+// with a small trend chart, and below them the statistics views with their chances
+// (statistics_section.h). Self-contained (its style and its small script are inside it; no
 // scripts, fonts or pictures from elsewhere); its links lead to other sites, which the client opens in
 // the browser.
 //
 // The page keeps itself up to date without navigating: every kPanelPollMs its script asks for the panel
 // state (the server's kPanelStatePath, beside the page) with the issue it shows, and when a newer draw
-// has been made it puts the three parts of the state in place of its own. Without script the page shows
+// has been made it puts the four parts of the state in place of its own. Without script the page shows
 // the state it was served with.
 
 #include "draws/draw_record.h"
+#include "draws/draw_statistics.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -20,20 +23,25 @@ namespace server {
 inline constexpr int kPanelPollMs = 1000;
 
 // The parts of the page that change with each draw, as markup: the draw band (the latest draw and the
-// next issue), the trend of the last digit, and today's list.
+// next issue), the trend of the last digit, today's list, and the statistics of the whole history.
 struct PanelParts {
     std::string draw;
     std::string trend;
     std::string today;
+    std::string statistics;
 };
 
-// `todayNewestFirst`: the draws of the latest draw's day, newest first.
-PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst);
+// `todayNewestFirst`: the draws of the latest draw's day, newest first; `statistics`: the figures of
+// every stored draw up to the latest. `lotteryName`: the deployment's (net::DeploySettings::lotteryName),
+// in the heading and the page's title.
+PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName);
 
-std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst);
+std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName);
 
 // The state the page's script reads, as JSON: {"latest": the latest issue number} alone when the page
-// already shows that draw (no parts), followed by "draw", "trend" and "today" otherwise.
+// already shows that draw (no parts), followed by "draw", "trend", "today" and "stats" otherwise.
 std::string panelState(const std::string& latestIssue, const std::optional<PanelParts>& parts);
 
 } // namespace server

@@ -1,54 +1,117 @@
 #include "server/sources/draw_import.h"
 
+#include "clock/clock.h"
 #include "draws/deployment.h"
 #include "draws/draw_file.h"
 #include "net/deploy.h"
+#include "server/log_line.h"
 #include "text/files.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace server {
 namespace {
+
+// "256 MiB", or bytes when below a MiB.
+std::string sizeText(size_t bytes) {
+    return bytes >= (size_t{1} << 20) ? std::to_string(bytes >> 20) + " MiB"
+                                      : std::to_string(bytes) + " 字节";
+}
 
 constexpr int kSomeFilesFailed = 1;
 constexpr int kUsageError = 2;
 constexpr const char* kNothingStored = "；该文件的开奖一期也未导入";
 
-bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-    std::error_code failure;
-    const auto sizeBytes = std::filesystem::file_size(path, failure);
-    if (failure) {
-        error = "无法读取：" + failure.message();
+// Reads the file whole, counting as it reads: a file that grows while it is read, or a pipe, never
+// costs more than the limit.
+bool readWholeFile(const std::string& path, size_t mostBytes, std::string& text, std::string& error) {
+    const text::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.isOpen()) {
+        error = std::string("无法读取：") + std::strerror(errno);
         return false;
     }
-    if (sizeBytes > draws::kMostDrawFileBytes) {
-        error = "文件超过 " + std::to_string(draws::kMostDrawFileBytes >> 20) + " MiB";
-        return false;
+    constexpr size_t kPieceBytes = size_t{1} << 20;
+    text.clear();
+    for (;;) {
+        const size_t before = text.size();
+        const size_t wanted = std::min(kPieceBytes, mostBytes + 1 - before);
+        text.resize(before + wanted);
+        const ssize_t count = ::read(file.get(), text.data() + before, wanted);
+        if (count < 0 && errno == EINTR) {
+            text.resize(before);
+            continue;
+        }
+        if (count < 0) {
+            error = std::string("无法读取：") + std::strerror(errno);
+            return false;
+        }
+        text.resize(before + static_cast<size_t>(count));
+        if (text.size() > mostBytes) {
+            error = "文件超过 " + sizeText(mostBytes);
+            text.clear();
+            text.shrink_to_fit();
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
     }
-    std::optional<std::string> bytes = text::readWholeFile(path);
-    if (!bytes) {
-        error = "无法读取";
-        return false;
-    }
-    text = std::move(*bytes);
-    return true;
 }
 
-std::string addedText(const AddReport& report) {
-    std::string text = addedDrawsText(report);
-    if (report.skipped > 0) {
-        text += "，" + std::to_string(report.skipped) + " 期已存且相同，跳过";
+std::string addedText(const Admission& admission) {
+    std::string text = admittedText(admission);
+    if (admission.alreadyStored > 0) {
+        text += "，" + std::to_string(admission.alreadyStored) + " 期已存且相同，跳过";
+    }
+    return text;
+}
+
+// The refused draws of a file, as its message names them: the first few, and how many in all.
+std::string refusedText(const std::vector<RefusedDraw>& refused) {
+    constexpr size_t kMostNamed = 3;
+    std::string text;
+    for (size_t i = 0; i < refused.size() && i < kMostNamed; ++i) {
+        text += (i > 0 ? "；" : "") + refusalText(refused[i]);
+    }
+    if (refused.size() > kMostNamed) {
+        text += "；共 " + std::to_string(refused.size()) + " 期不收";
     }
     return text;
 }
 
 } // namespace
 
+CommandGround openCommandGround(const ImportOptions& options, std::string_view command) {
+    CommandGround ground;
+    const auto deploy = draws::loadDeployment(options.deployPath);
+    std::string error;
+    ground.store = deploy.ok ? DrawStore::open(options.databasePath, error) : nullptr;
+    if (!ground.store) {
+        logLine(stderr, "lottery-server " + std::string(command) + "：" + (deploy.ok ? error : deploy.error));
+        return ground;
+    }
+    ground.calendar = deploy.calendar();
+    return ground;
+}
+
 ImportParse parseImportOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
+    ImportParse parse = parseCommandOptions(arguments, executableDir);
+    if (parse.ok && parse.options.files.empty() && !parse.options.showHelp) {
+        parse.ok = false;
+        parse.error = "import 需要至少一个开奖文件";
+    }
+    return parse;
+}
+
+ImportParse parseCommandOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
     ImportParse parse;
     ImportOptions& options = parse.options;
-    options.deployPath = net::deployPath(executableDir);
+    options.deployPath = net::programDeployPath(executableDir);
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -66,19 +129,16 @@ ImportParse parseImportOptions(const std::vector<std::string>& arguments, const 
             options.files.push_back(argument);
         }
     }
-    if (options.files.empty() && !options.showHelp) {
-        parse.error = "import 需要至少一个开奖文件";
-        return parse;
-    }
     parse.ok = true;
     return parse;
 }
 
-FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar) {
+FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar,
+                          int64_t nowUnix, size_t mostBytes) {
     FileImport outcome;
     std::string text;
     std::string error;
-    if (!readWholeFile(path, text, error)) {
+    if (!readWholeFile(path, mostBytes, text, error)) {
         outcome.message = path + "：" + error + kNothingStored;
         return outcome;
     }
@@ -87,12 +147,17 @@ FileImport importDrawFile(DrawStore& store, const std::string& path, const draws
         outcome.message = path + "：" + read.error + kNothingStored;
         return outcome;
     }
-    if (!store.addNew(read.draws, outcome.report, error)) {
-        outcome.message = path + "：" + error + kNothingStored;
+    DrawDoor door(store, calendar, DrawDoor::Rules{});
+    outcome.admission = door.admitFile(read.draws, path, nowUnix);
+    if (!outcome.admission.ok || !outcome.admission.refused.empty()) {
+        outcome.message =
+            path + "：" +
+            (outcome.admission.ok ? refusedText(outcome.admission.refused) : outcome.admission.error) +
+            kNothingStored;
         return outcome;
     }
     outcome.ok = true;
-    outcome.message = path + "：" + addedText(outcome.report);
+    outcome.message = path + "：" + addedText(outcome.admission);
     return outcome;
 }
 
@@ -106,20 +171,18 @@ int runImport(const std::vector<std::string>& arguments, const std::string& exec
         std::fputs(importUsageText().c_str(), stdout);
         return 0;
     }
-    const auto deploy = draws::loadDeployment(parse.options.deployPath);
-    std::string error;
-    auto store = deploy.ok ? DrawStore::open(parse.options.databasePath, error) : nullptr;
-    if (!store) {
-        std::fprintf(stderr, "lottery-server import：%s\n", deploy.ok ? error.c_str() : deploy.error.c_str());
+    auto ground = openCommandGround(parse.options, "import");
+    if (!ground.store) {
         return kUsageError;
     }
-    const draws::LotteryCalendar calendar = deploy.calendar();
+    DrawStore* store = ground.store.get();
+    const draws::LotteryCalendar& calendar = *ground.calendar;
     int status = 0;
     for (const std::string& path : parse.options.files) {
-        const FileImport outcome = importDrawFile(*store, path, calendar);
-        std::fprintf(outcome.ok ? stdout : stderr, "%s%s\n", outcome.ok ? "" : "lottery-server import：",
-                     outcome.message.c_str());
-        std::fflush(outcome.ok ? stdout : stderr);
+        const FileImport outcome =
+            importDrawFile(*store, path, calendar, clocks::systemClock().unixSeconds());
+        logLine(outcome.ok ? stdout : stderr,
+                (outcome.ok ? "" : "lottery-server import：") + outcome.message);
         status = outcome.ok ? status : kSomeFilesFailed;
     }
     return status;
@@ -131,12 +194,15 @@ std::string importUsageText() {
            "issue 和 result，可选 time、seedBase）或开奖接口的 JSON（data 数组，每期含 "
            "expect、opencode，可选 "
            "opentime、seedbase），按内容识别。\n"
-           "每个文件一个事务：有一行不对，或某期已存的开奖号码不同，该文件一期也不导入；已存且相同的跳过。\n"
+           "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 "
+           "年、不是真实的日子），或某期已存的开奖号码不同，\n"
+           "该文件一期也不导入；已存且相同的跳过。\n"
            "缺少的开奖时间取开奖时间表的时间，缺少的 seedBase 由期号推出。\n"
            "\n"
            "  --db FILE      SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
-           "  --deploy FILE  部署设置文件，提供开奖时间表和时区（默认为程序目录下的 deploy.ini，或环境变量 "
-           "SSC_DEPLOY）\n";
+           "  --deploy FILE  部署设置文件，提供开奖时间表和时区（默认为环境变量 SSC_DEPLOY 指定的文件；\n"
+           "                 否则安装的程序读系统的 deploy.ini（软件包为 /etc/tessary-ssc/deploy.ini），\n"
+           "                 未安装的读程序目录下的 deploy.ini）\n";
 }
 
 } // namespace server

@@ -1,17 +1,27 @@
 #pragma once
 // lottery-server import FILE... [--db FILE] [--deploy FILE]: past draws from outside into the server's
 // store. Each file is read whole in any of the three forms (draws/draw_file.h) with the deployment's
-// calendar (a missing time is the timetable's, a missing seedBase the derived one) and stored in one
-// transaction: a malformed row, or a draw stored with another result, stores nothing of that file.
-// Draws stored already with the same result are skipped, so importing a file twice adds nothing.
+// calendar (a missing time is the timetable's, a missing seedBase the derived one) and admitted by the
+// door (draw_door.h) all or nothing: a malformed row, a draw before its time (due more than two minutes
+// from now), an issue that is no day of the calendar or before 2000, or a draw stored with another
+// result stores nothing of that file, and the message names the row. Draws stored already with the same
+// result are skipped, so importing a file twice adds nothing. Each draw keeps the file's name as its
+// origin. A file is read up to kMostDrawFileBytes as it is read (a file that grows meanwhile, or a pipe,
+// is stopped there).
 //
 // A server running on the same database takes the imported draws up by itself within a tick
-// (Lottery::refreshFromStore): its draw tables at once, its newest draw within half a second.
+// (Lottery::refreshFromStore): its draw tables at once, its newest draw within half a second. Its due
+// draws wait for a long import's write to end, and are never lost to it.
 
+#include "draws/draw_file.h"
 #include "draws/lottery_calendar.h"
+#include "server/lottery/draw_door.h"
 #include "server/lottery/draw_store.h"
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -19,7 +29,7 @@ namespace server {
 struct ImportOptions {
     std::vector<std::string> files;
     std::string databasePath = "lottery.db";
-    std::string deployPath; // default: deploy.ini next to the executable (or $SSC_DEPLOY)
+    std::string deployPath; // default: net::programDeployPath
     bool showHelp = false;
 };
 
@@ -31,15 +41,25 @@ struct ImportParse {
 
 // Reads the arguments after "import".
 ImportParse parseImportOptions(const std::vector<std::string>& arguments, const std::string& executableDir);
+// The same options and the words besides them (as `files`), any number: the operator's commands share them.
+ImportParse parseCommandOptions(const std::vector<std::string>& arguments, const std::string& executableDir);
+
+// What an operator's command (import, correct) works on: the store and the deployment's calendar.
+struct CommandGround {
+    std::unique_ptr<DrawStore> store; // null when the deployment or the store could not be had (logged)
+    std::optional<draws::LotteryCalendar> calendar;
+};
+CommandGround openCommandGround(const ImportOptions& options, std::string_view command);
 
 struct FileImport {
     bool ok = false;
-    AddReport report;
+    Admission admission;
     std::string message; // what was added, or why nothing was; names the file
 };
 
-// Imports one file into the store.
-FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar);
+// Imports one file into the store, as of `nowUnix`; a file longer than `mostBytes` is refused.
+FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar,
+                          int64_t nowUnix, size_t mostBytes = draws::kMostDrawFileBytes);
 
 // The whole command: 0 when every file was imported, 1 when one or more could not be (the others
 // are still imported; each file's outcome is printed), 2 for bad arguments or settings.

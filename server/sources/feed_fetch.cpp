@@ -2,6 +2,7 @@
 
 #include "net/curl_easy.h"
 
+#include <cctype>
 #include <curl/curl.h>
 
 namespace server {
@@ -13,7 +14,8 @@ constexpr const char* kUserAgent = "lottery-server relay";
 
 void setOptions(CURL* h, const std::string& url, const FetchLimits& limits, net::BodySink& sink) {
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    net::restrictToWeb(h, kMostRedirects);
+    net::restrictToWeb(h, 0);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L); // followed here, to the same origin only
     curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""); // any the library reads; the limit counts decoded bytes
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeoutMs));
@@ -40,6 +42,31 @@ FetchResult resultOf(CURLcode code, CURL* h, net::BodySink& sink) {
     return result;
 }
 
+// Scheme, host and port of an address (the scheme's port when none is given); empty when it is no URL.
+std::string originOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    std::string origin;
+    if (parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            std::string lowerHost = host;
+            for (char& c : lowerHost) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            origin = std::string(scheme) + "://" + lowerHost + ":" + port;
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
 } // namespace
 
 FeedFetcher::FeedFetcher() {
@@ -57,6 +84,24 @@ void FeedFetcher::interrupt() {
 }
 
 FetchResult FeedFetcher::fetch(const std::string& url, const FetchLimits& limits) {
+    const std::string origin = originOf(url);
+    std::string current = url;
+    for (long hop = 0;; ++hop) {
+        std::string redirect;
+        FetchResult result = fetchOnce(current, limits, redirect);
+        if (redirect.empty() || result.kind != FetchResult::Kind::BadStatus) {
+            return result;
+        }
+        if (hop == kMostRedirects || origin.empty() || originOf(redirect) != origin) {
+            result.kind = FetchResult::Kind::Redirected;
+            result.detail = hop == kMostRedirects ? "more than " + std::to_string(kMostRedirects) : redirect;
+            return result;
+        }
+        current = std::move(redirect);
+    }
+}
+
+FetchResult FeedFetcher::fetchOnce(const std::string& url, const FetchLimits& limits, std::string& redirect) {
     auto* multi = static_cast<CURLM*>(multi_);
     net::CurlEasy request;
     CURL* easy = request.handle;
@@ -85,6 +130,10 @@ FetchResult FeedFetcher::fetch(const std::string& url, const FetchLimits& limits
     curl_multi_remove_handle(multi, easy);
     if (interrupted_) {
         return FetchResult{.kind = FetchResult::Kind::Stopped};
+    }
+    char* location = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
+        redirect = location;
     }
     return resultOf(code, easy, sink);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // One GET of an upstream feed over libcurl, bounded in time and in size and ended at once from another
-// thread: the relay's only network call. http and https only; redirects followed a few times.
+// thread: the relay's only network call. http and https only. A redirect is followed (a few times) only
+// to the same scheme, host and port: the operator named the source, and a redirect must not make it
+// another one (another host, a local port, https turned into http).
 
 #include <atomic>
 #include <cstddef>
@@ -16,12 +18,13 @@ struct FetchLimits {
 
 struct FetchResult {
     enum class Kind {
-        Body,      // a 2xx answer within the limits
-        NoAnswer,  // no connection, or it broke (detail says why)
-        TimedOut,  // not answered within the time-out
-        BadStatus, // an answer with another status
-        TooLarge,  // a body beyond the limit
-        Stopped,   // interrupted
+        Body,       // a 2xx answer within the limits
+        NoAnswer,   // no connection, or it broke (detail says why)
+        TimedOut,   // not answered within the time-out
+        BadStatus,  // an answer with another status
+        Redirected, // a redirect to another scheme, host or port (detail: where), or too many
+        TooLarge,   // a body beyond the limit
+        Stopped,    // interrupted
     };
     Kind kind = Kind::NoAnswer;
     std::string body;
@@ -42,6 +45,9 @@ public:
     void interrupt();
 
 private:
+    // One request, no redirect followed; `redirect` gets the address a 3xx answer names.
+    FetchResult fetchOnce(const std::string& url, const FetchLimits& limits, std::string& redirect);
+
     void* multi_; // the CURLM handle the fetches wait in
     std::atomic<bool> interrupted_{false};
 };

@@ -1,44 +1,52 @@
 #include "server/sources/relay.h"
 
 #include "draws/draw_file.h"
+#include "server/log_line.h"
+#include "server/publish/metrics.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
+#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 namespace server {
-namespace {
-
-// A draw cannot be known long before its issue falls due: stored, a draw of a wrong date would stay the
-// newest for good, and the relay would wait for the time of the issue after it. The margin leaves room
-// for clocks that differ and for an upstream at the demonstration pace, whose today runs ahead of the
-// calendar's times.
-constexpr int64_t kMostSecondsEarly = 86'400;
-
-const draws::DrawRecord* drawLongBeforeItsTime(const std::vector<draws::DrawRecord>& draws,
-                                               const draws::LotteryCalendar& calendar, int64_t nowUnix) {
-    for (const auto& draw : draws) {
-        const auto issue = calendar.issueFromTexts(draw.date, draw.sequence);
-        if (issue && calendar.dueUnix(*issue) > nowUnix + kMostSecondsEarly) {
-            return &draw;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 std::string_view relayOutcomeName(RelayOutcome outcome) {
-    static constexpr std::array<std::string_view, 11> kNames = {
-        "added",    "nothing-new", "no-answer",     "timeout",      "status",  "too-large",
-        "not-json", "bad-rows",    "contradiction", "store-failed", "stopped",
+    static constexpr std::array<std::string_view, kRelayOutcomes> kNames = {
+        "added",    "nothing-new", "rows-refused", "no-answer", "timeout",      "status",
+        "redirect", "too-large",   "not-json",     "not-feed",  "store-failed", "stopped",
     };
     return kNames[static_cast<size_t>(outcome)];
 }
 
-Relay::Relay(std::string url, Lottery& lottery, const clocks::Clock& clock, RelayTiming timing)
-    : url_(std::move(url)), lottery_(lottery), clock_(clock), timing_(timing), cadence_(timing) {}
+std::string sourceName(const std::string& url) {
+    CURLU* parsed = curl_url();
+    std::string name = url;
+    char* text = nullptr;
+    if (parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(parsed, CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+        curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK &&
+        curl_url_set(parsed, CURLUPART_QUERY, nullptr, 0) == CURLUE_OK &&
+        curl_url_set(parsed, CURLUPART_FRAGMENT, nullptr, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+        name = text;
+    }
+    curl_free(text);
+    curl_url_cleanup(parsed);
+    return name;
+}
+
+Relay::Relay(size_t index, std::string url, Lottery& lottery, const clocks::Clock& clock, Metrics& metrics,
+             RelayTiming timing)
+    : index_(index), url_(std::move(url)), name_(sourceName(url_)), lottery_(lottery), clock_(clock),
+      timing_(timing), cadence_(timing) {
+    for (size_t outcome = 0; outcome + 1 < kRelayOutcomes; ++outcome) { // a stop is no fetch
+        fetches_[outcome] = &metrics.counter(
+            "lottery_relay_fetches_total",
+            "Fetches of the relay's sources, by source (1 the first given) and outcome.",
+            {{"source", std::to_string(index_ + 1)},
+             {"outcome", std::string(relayOutcomeName(static_cast<RelayOutcome>(outcome)))}});
+    }
+}
 
 Relay::~Relay() {
     finish();
@@ -65,20 +73,11 @@ void Relay::finish() {
     }
 }
 
-std::optional<int64_t> Relay::dueInMs() const {
-    const auto snapshot = lottery_.current();
-    if (snapshot->pair.latest.date.empty()) {
-        return std::nullopt;
-    }
-    constexpr int64_t kMsPerSecond = 1000;
-    return (snapshot->nextDueUnix - clock_.unixSeconds()) * kMsPerSecond;
-}
-
 void Relay::run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         const bool wanted = asksWanted_ != asksBegun_;
-        const int64_t waitMs = wanted ? 0 : cadence_.waitMs(dueInMs(), clock_.monotonicMs());
+        const int64_t waitMs = wanted ? 0 : cadence_.waitMs(lottery_.relayWaitMs(), clock_.monotonicMs());
         if (waitMs > 0) {
             // Looked at again at least this often, should the wall clock be set meanwhile.
             wake_.wait_for(lock, std::chrono::milliseconds(std::min(waitMs, timing_.mostEveryMs)));
@@ -87,8 +86,12 @@ void Relay::run() {
         const uint64_t begun = asksBegun_ = asksWanted_;
         lock.unlock();
         RelayAsk ask = askOnce();
+        if (Counter* fetches = fetches_[static_cast<size_t>(ask.outcome)]) {
+            fetches->add();
+        }
         lock.lock();
-        const bool failed = ask.outcome != RelayOutcome::Added && ask.outcome != RelayOutcome::NothingNew;
+        const bool failed = ask.outcome != RelayOutcome::Added && ask.outcome != RelayOutcome::NothingNew &&
+                            ask.outcome != RelayOutcome::RowsRefused;
         cadence_.asked(failed, clock_.monotonicMs());
         lastAsk_ = std::move(ask);
         asksEnded_ = begun;
@@ -108,8 +111,7 @@ std::optional<RelayAsk> Relay::askNow(std::chrono::milliseconds limit) {
 }
 
 RelayAsk Relay::fault(RelayOutcome outcome, const std::string& cause) const {
-    std::fprintf(stderr, "lottery-server：转发 %s 出错：%s；已存的开奖不变\n", url_.c_str(), cause.c_str());
-    std::fflush(stderr);
+    logLine(stderr, "lottery-server：转发 " + name_ + " 出错：" + cause + "；已存的开奖不变");
     return RelayAsk{outcome, 0, cause};
 }
 
@@ -128,38 +130,33 @@ RelayAsk Relay::askOnce() {
                      "上游超时：" + std::to_string(timing_.timeoutMs) + " 毫秒内没有答完");
     case Kind::BadStatus:
         return fault(RelayOutcome::BadStatus, "上游答以状态 " + std::to_string(fetched.status));
+    case Kind::Redirected:
+        return fault(RelayOutcome::Redirected, "上游转向别处（" + fetched.detail + "），不跟随");
     case Kind::TooLarge:
         return fault(RelayOutcome::TooLarge,
                      "上游的应答超过 " + std::to_string(timing_.mostAnswerBytes) + " 字节");
     }
-    // A good answer is parsed once; only a refused one is looked at again, to say whether it is JSON.
-    const auto refuse = [&](const std::string& cause) {
-        return nlohmann::json::accept(fetched.body) ? fault(RelayOutcome::BadRows, cause)
-                                                    : fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
-    };
-    if (draws::detectDrawFileForm(fetched.body) != draws::DrawFileForm::FeedJson) {
-        return refuse("上游的应答不是开奖接口的形式");
-    }
-    const draws::DrawFileRead read = draws::readDrawFile(fetched.body, lottery_.calendar());
+    const draws::FeedRows read = draws::readFeedRows(fetched.body, lottery_.calendar());
     if (!read.ok) {
-        return refuse("上游的开奖有误（" + read.error + "）");
+        // A good answer is parsed once; only a refused one is looked at again, to say whether it is JSON.
+        return nlohmann::json::accept(fetched.body)
+                   ? fault(RelayOutcome::NotFeed, "上游的应答不是开奖接口的形式（" + read.error + "）")
+                   : fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
     }
-    if (const auto* early = drawLongBeforeItsTime(read.draws, lottery_.calendar(), clock_.unixSeconds())) {
-        return fault(RelayOutcome::BadRows,
-                     "上游的开奖有误（第 " + early->issueNumber() + " 期远未到开奖时间）");
+    const Admission admission = lottery_.admitAnswer(index_, read.rows);
+    if (!admission.ok) {
+        return fault(RelayOutcome::StoreFailed, admission.error);
     }
-    AddReport report;
-    std::string error;
-    if (!lottery_.addDraws(read.draws, report, error)) {
-        return fault(report.contradicted ? RelayOutcome::Contradiction : RelayOutcome::StoreFailed, error);
+    std::string message = admittedText(admission);
+    if (!admission.refused.empty()) {
+        message += "，" + std::to_string(admission.refused.size()) + " 行未收";
     }
-    if (report.added == 0) {
-        return RelayAsk{RelayOutcome::NothingNew, 0, addedDrawsText(report)};
+    if (admission.admittedCount() == 0) {
+        return RelayAsk{admission.refused.empty() ? RelayOutcome::NothingNew : RelayOutcome::RowsRefused, 0,
+                        message};
     }
-    RelayAsk ask{RelayOutcome::Added, report.added, addedDrawsText(report)};
-    std::printf("lottery-server：转发 %s：%s\n", url_.c_str(), ask.message.c_str());
-    std::fflush(stdout);
-    return ask;
+    logLine(stdout, "lottery-server：转发 " + name_ + "：" + message);
+    return RelayAsk{RelayOutcome::Added, admission.admittedCount(), message};
 }
 
 } // namespace server

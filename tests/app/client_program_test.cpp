@@ -31,6 +31,9 @@ bool someoneListensOn(int port) {
 // it had to be killed after the time limit.
 int runClient(const std::string& workingDirectory, std::vector<std::string> environment) {
     environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    // Its lock and socket go to a runtime directory of this test run's, removed at its end.
+    static const testsupport::TempDir runtime;
+    environment.emplace_back("XDG_RUNTIME_DIR=" + runtime.path().string());
     testsupport::ChildProcess client(testsupport::programPath("Tessary平刷个位大小"), {}, environment,
                                      workingDirectory);
     if (!client.started()) {

@@ -1,5 +1,6 @@
 // The client against a server that relays another server's draws (--source URL): what it shows are
-// the upstream's draws, and a new one upstream reaches it through the relay.
+// the upstream's draws, and a new one upstream reaches it through the relay. The upstream makes its
+// draws up, so the relay is told to take them (--accept-generated).
 #include "tests/app/shell_harness.h"
 #include "tests/support/wait.h"
 
@@ -14,7 +15,7 @@ using testsupport::ServerProcess;
 TEST(RelayedDraws, TheClientShowsTheDrawsTheRelayTookFromItsUpstream) {
     ServerProcess primary(apptest::quietServer());
     ServerProcess relay(testsupport::ServerOptions{
-        {"--source", primary.baseUrl() + "/feed.json?rows=2000", "--test-control"}});
+        {"--source", primary.baseUrl() + "/feed.json?rows=2000", "--test-control", "--accept-generated"}});
     const auto relayed = [&](int count) {
         const auto newest = testsupport::newestDraws(primary, count);
         return newest == testsupport::newestDraws(relay, count);

@@ -53,6 +53,8 @@ ShellHarness::ShellHarness(const testsupport::ServerProcess& server, std::string
     options.dialogs = &dialogs;
     options.onConnectingCloseRequest = [] { ADD_FAILURE() << "the connecting window was asked to close"; };
     options.clock = &clock;
+    // No desktop's bus: notices go to the fallback unless a test gives a bus of its own.
+    options.notificationBus = QDBusConnection(QStringLiteral("ssc-test-no-bus"));
 }
 
 bool ShellHarness::start(bool resetPollGate) {

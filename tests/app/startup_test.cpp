@@ -1,4 +1,5 @@
 // Start-up of the client against a real lottery-server on a loopback port.
+#include "app/connecting_window.h"
 #include "app/main_window.h"
 #include "app/plan_text_box.h"
 #include "app/settings_file.h"
@@ -251,6 +252,48 @@ TEST(Startup, TheUpdateCheckAsksOnlyForANewerSignedVersionAndCancelEndsStartup) 
             "更新已拒绝：公布的更新没有发布签名。\r\n将继续使用当前版本 1.15。"};
         EXPECT_EQ(client.dialogs.messages(), c.signedRelease ? std::vector<std::string>{} : refused);
     }
+}
+
+// What stands on the screen during start-up, in order: the notice coming and going, message boxes, the
+// main window.
+class ScreenTimeline final : public QObject, public ui::ScriptedDialogs {
+public:
+    ScreenTimeline() { qApp->installEventFilter(this); }
+    ~ScreenTimeline() override { qApp->removeEventFilter(this); }
+
+    bool show(ui::Buttons buttons, const std::string& text) override {
+        events.push_back("box");
+        return ScriptedDialogs::show(buttons, text);
+    }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<app::ConnectingWindow*>(object)) {
+            events.push_back("notice");
+            connect(object, &QObject::destroyed, this, [this] { events.push_back("notice gone"); });
+        } else if (event->type() == QEvent::Show && qobject_cast<app::MainWindow*>(object)) {
+            events.push_back("main");
+        }
+        return false;
+    }
+
+    std::vector<std::string> events;
+};
+
+// A refused release closes the notice for its box; the notice comes back for the rest of start-up and
+// goes only once the main window stands.
+TEST(Startup, AfterARefusalTheConnectingWindowComesBackUntilTheMainWindowShows) {
+    testsupport::TempDir release;
+    writeFile(release.file("client"), "new client");
+    ServerProcess server(
+        apptest::quietServer({"--release-version", "1.2", "--release-file", release.file("client")}));
+    ShellHarness client(server);
+    ScreenTimeline timeline;
+    client.options.dialogs = &timeline;
+    ASSERT_TRUE(client.start());
+    ASSERT_EQ(timeline.messages().size(), 1u);
+    EXPECT_TRUE(timeline.messages()[0].starts_with("更新已拒绝：")) << timeline.messages()[0];
+    const std::vector<std::string> expected = {"notice", "notice gone", "box",
+                                               "notice", "main",        "notice gone"};
+    EXPECT_EQ(timeline.events, expected);
 }
 
 TEST(Startup, FailedDrawLoadsEndStartupWithTwoMessages) {

@@ -64,7 +64,7 @@ TEST(WebEngineSetup, ProgramsTheClientStartsFindTheUsersOpenGLChoice) {
 // The client program as users start it: its engine, with the switches and the drawing chosen for it,
 // runs the server's panel page, whose script asks the server for news every second.
 TEST(WebEngineSetup, TheClientProgramsPanelRunsItsPage) {
-    testsupport::ServerProcess server(testsupport::primaryEndpointServer());
+    testsupport::ServerProcess server(testsupport::primaryServer());
     testsupport::TempDir directory;
     testsupport::ChildProcess client(SSC_CLIENT_PROGRAM, {},
                                      {"SSC_DEPLOY=" + server.deployPath(),

@@ -346,6 +346,55 @@ TEST_F(WebPanelWithServer, TheServersPageShowsANewDrawInPlace) {
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 
+// The omission table under today's draws moves on with the new draw in place: the drawn digit of each
+// position to 0, every other one a draw further.
+TEST_F(WebPanelWithServer, ANewDrawUpdatesTheOmissionTableInPlace) {
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->loadHome(address("/panel"));
+    ASSERT_TRUE(loaded.wait(20'000));
+    page->setStartupDone(true);
+    const int navigations = page->asked;
+    const auto omissions = [&] {
+        std::vector<std::vector<int>> rows;
+        const QString table =
+            evaluate(QStringLiteral(
+                         "Array.from(document.querySelectorAll('#stats tr.omission')).map(function (row) {"
+                         " return Array.from(row.querySelectorAll('td')).map(function (cell) {"
+                         " return cell.textContent; }).join(','); }).join(';')"))
+                .toString();
+        for (const QString& row : table.split(u';', Qt::SkipEmptyParts)) {
+            rows.emplace_back();
+            for (const QString& cell : row.split(u',')) {
+                rows.back().push_back(cell.toInt());
+            }
+        }
+        return rows;
+    };
+    const auto before = omissions();
+    ASSERT_EQ(before.size(), 5u);
+    evaluate(QStringLiteral("document.getElementById('stats').dataset.mark = 'kept'"));
+
+    ASSERT_TRUE(testsupport::drawNow(*server));
+    const auto newest = testsupport::newestDraws(*server, 1);
+    ASSERT_EQ(newest.size(), 1u);
+    const std::string result = newest.front().result;
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return omissions() != before; }));
+    const auto after = omissions();
+    ASSERT_EQ(after.size(), 5u);
+    for (size_t position = 0; position < 5; ++position) {
+        ASSERT_EQ(after[position].size(), 10u);
+        for (size_t digit = 0; digit < 10; ++digit) {
+            const bool drawn = size_t(result[position] - '0') == digit;
+            EXPECT_EQ(after[position][digit], drawn ? 0 : before[position][digit] + 1)
+                << "position " << position << " digit " << digit << " of " << result;
+        }
+    }
+    EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('stats').dataset.mark")).toString(),
+              QStringLiteral("kept"));
+    EXPECT_EQ(page->asked, navigations);
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
 // The panel is drawn, not only laid out: the page's red draw band reaches the view's pixels, in the
 // software drawing the client chooses.
 TEST_F(WebPanelWithServer, TheServersPageIsDrawnInTheView) {

@@ -51,6 +51,29 @@ TEST(DrawFile, ReadsEachFormToTheSameDraws) {
     EXPECT_EQ(read[2], draws);
 }
 
+// Issue order whatever order the draws came in; draws of one issue keep theirs.
+TEST(DrawFile, SortsOldestFirstKeepingTheOrderOfOneIssuesDraws) {
+    const auto draw = [](const char* sequence, const char* result) {
+        return DrawRecord{"20190709", sequence, "", result, 1};
+    };
+    const std::vector<DrawRecord> sorted{draw("001", "11111"), draw("002", "22222"), draw("003", "33333")};
+    const std::vector<DrawRecord> orders[] = {
+        sorted,
+        {sorted[2], sorted[1], sorted[0]},
+        {sorted[1], sorted[2], sorted[0]},
+    };
+    for (std::vector<DrawRecord> draws : orders) {
+        draws::sortOldestFirst(draws);
+        EXPECT_EQ(draws, sorted);
+    }
+    // Newest first but for two of one issue: not simply turned round.
+    std::vector<DrawRecord> twice{draw("003", "33333"), draw("002", "a"), draw("002", "b"),
+                                  draw("001", "11111")};
+    draws::sortOldestFirst(twice);
+    EXPECT_EQ(twice, (std::vector<DrawRecord>{draw("001", "11111"), draw("002", "a"), draw("002", "b"),
+                                              draw("003", "33333")}));
+}
+
 TEST(DrawFile, DerivesTheSeedBaseFromTheIssueNumber) {
     // 1 + the first seven hex digits of SHA-256("20190709028") = 1 + 0x5502e8d.
     EXPECT_EQ(draws::derivedSeedBase("20190709028"), 89141518);

@@ -1,6 +1,7 @@
 // The draw-query tool, run as a program against lottery-server.
 #include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"
+#include "tests/support/release_key.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
@@ -46,7 +47,14 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(DrawQuery, PrintsWhatTheServerSays) {
-    ServerProcess server(testsupport::quietServer());
+    testsupport::TempDir release;
+    const auto signedRelease =
+        testsupport::signRelease(testsupport::testKeyPair().privatePem, "client", "1.16");
+    testsupport::writeFile(release.file("client"), "client");
+    testsupport::writeFile(release.file("client.sig"), signedRelease.signature + "\n");
+    ServerProcess server(
+        testsupport::quietServer({"--release-version", "1.16", "--release-file", release.file("client"),
+                                  "--release-signature", release.file("client.sig")}));
     const std::vector<std::string> base{"--deploy", server.deployPath(), "--init-url",
                                         server.baseUrl() + "/"};
     const auto query = [&](std::vector<std::string> command) {
@@ -58,10 +66,12 @@ TEST(DrawQuery, PrintsWhatTheServerSays) {
     const Outcome init = query({"init"});
     ASSERT_EQ(init.status, 0) << init.err;
     const auto initLines = lines(init.out);
-    ASSERT_EQ(initLines.size(), 6u);
+    ASSERT_EQ(initLines.size(), 7u);
     EXPECT_EQ(initLines[0], "drawurl=" + server.baseUrl() + "/draw.php");
     EXPECT_TRUE(initLines[1].starts_with("newphase=http://"));
-    EXPECT_TRUE(initLines[5].starts_with("prosha256="));
+    EXPECT_EQ(initLines[3], "version=1.16");
+    EXPECT_EQ(initLines[5], "prosha256=" + signedRelease.sha256);
+    EXPECT_EQ(initLines[6], "prosignature=" + signedRelease.signature);
 
     const Outcome newest = query({"newest"});
     ASSERT_EQ(newest.status, 0) << newest.err;

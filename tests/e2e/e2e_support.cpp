@@ -3,16 +3,11 @@
 #include "tests/support/child_process.h"
 #include "tests/support/paths.h"
 #include "tests/support/release_key.h"
-#include "tests/support/server_control.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace e2e {
-
-testsupport::ServerOptions primaryServer(std::vector<std::string> arguments) {
-    return testsupport::primaryEndpointServer(std::move(arguments));
-}
 
 draws::InitInfo announcedRelease(const testsupport::ServerProcess& server) {
     draws::ServerApi api(server.deploy());
@@ -21,7 +16,10 @@ draws::InitInfo announcedRelease(const testsupport::ServerProcess& server) {
 }
 
 std::vector<std::string> clientEnvironment(const std::string& deployFile, const std::string& transcript) {
-    return {"SSC_DEPLOY=" + deployFile, "SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen"};
+    // The clients' locks and sockets go to a runtime directory of this test run's, removed at its end.
+    static const testsupport::TempDir runtime;
+    return {"SSC_DEPLOY=" + deployFile, "SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen",
+            "XDG_RUNTIME_DIR=" + runtime.path().string()};
 }
 
 int releaseSign(const std::vector<std::string>& arguments) {

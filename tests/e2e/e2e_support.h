@@ -4,6 +4,7 @@
 // the operator runs it.
 
 #include "draws/server_api.h"
+#include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,8 +15,9 @@ namespace e2e {
 
 inline const std::string kClientName = "Tessary平刷个位大小";
 
-// A server that a client with its deploy.ini finds first (testsupport::primaryEndpointServer).
-testsupport::ServerOptions primaryServer(std::vector<std::string> arguments);
+// A server on its own loopback address at the app-init endpoint's port, which a client with its
+// deploy.ini finds first.
+using testsupport::primaryServer;
 
 // What the server's "init" announces, read as the client reads it.
 draws::InitInfo announcedRelease(const testsupport::ServerProcess& server);

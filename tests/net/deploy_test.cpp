@@ -2,6 +2,7 @@
 #include "tests/support/deploy_file.h"
 #include "tests/support/temp_dir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,7 +22,8 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
                                                   .answerFactor = 7919,
                                                   .accessToken = "t0k",
                                                   .lotteryUtcOffsetMinutes = -300,
-                                                  .lotteryTimetable = "07:30-23:50/20"}));
+                                                  .lotteryTimetable = "07:30-23:50/20",
+                                                  .lotteryName = "新疆时时彩"}));
     ASSERT_TRUE(full.ok) << full.error;
     EXPECT_EQ(full.settings.initHost, "lottery.example");
     EXPECT_EQ(full.settings.fixedKey, "1abc2de3fg4hi5j");
@@ -29,6 +31,7 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(full.settings.accessToken, "t0k");
     EXPECT_EQ(full.settings.lotteryUtcOffsetMinutes, -300);
     EXPECT_EQ(full.settings.lotteryTimetable, "07:30-23:50/20"); // checked where it is read: draws/
+    EXPECT_EQ(full.settings.lotteryName, "新疆时时彩");
 
     auto least = load("[deploy]\r\nfixedKey=1abc2de3fg4hi5j\r\nanswerFactor=3\r\n");
     ASSERT_TRUE(least.ok) << least.error;
@@ -36,6 +39,7 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(least.settings.accessToken, "");
     EXPECT_EQ(least.settings.lotteryUtcOffsetMinutes, 480);
     EXPECT_EQ(least.settings.lotteryTimetable, "00:05-01:55/5,10:00-22:00/10,22:05-24:00/5");
+    EXPECT_EQ(least.settings.lotteryName, "重庆时时彩");
 }
 
 TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
@@ -47,6 +51,12 @@ TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=99999999999999999\n", "answerFactor"},
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryUtcOffset=east\n", "lotteryUtcOffset"},
         {"[other]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\n", "fixedKey"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=\n", "lotteryName"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=" + std::string(21, 'x') + "\n",
+         "lotteryName"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=a\x01b\n", "lotteryName"},
+        // 重庆 in GBK, as an editor set to the wrong encoding would save it.
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=\xd6\xd8\xc7\xec\n", "lotteryName"},
     };
     for (const auto& [content, key] : cases) {
         auto result = load(content);
@@ -64,6 +74,34 @@ TEST_F(Deploy, EnvironmentPathWins) {
     EXPECT_EQ(net::deployPath("/opt/app"), "/elsewhere/d.ini");
     ::unsetenv("SSC_DEPLOY");
     EXPECT_EQ(net::deployPath("/opt/app"), "/opt/app/deploy.ini");
+}
+
+// The server and the tools as a package installs them: bin/ beside libexec/, where their package's
+// installed.ini names the system's folder of deploy.ini.
+TEST_F(Deploy, InstalledProgramsReadTheFolderTheirInstallationNames) {
+    const std::string bin = dir.file("usr/bin");
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path mark = std::filesystem::path(bin) / net::kInstalledMarkFromProgram;
+    std::filesystem::create_directories(mark.parent_path());
+    ::unsetenv("SSC_DEPLOY");
+
+    EXPECT_EQ(net::programDeployPath(bin), bin + "/deploy.ini") << "not installed";
+    const struct {
+        const char* markText;
+        std::string expected;
+    } cases[] = {
+        {"; made at install time\n[installed]\ndeployDirectory=/etc/tessary-ssc\n",
+         "/etc/tessary-ssc/deploy.ini"},
+        {"[installed]\r\ndeployDirectory=\r\n", bin + "/deploy.ini"},
+        {"[elsewhere]\ndeployDirectory=/etc/x\n", bin + "/deploy.ini"},
+    };
+    for (const auto& [markText, expected] : cases) {
+        testsupport::writeFile(mark.string(), markText);
+        EXPECT_EQ(net::programDeployPath(bin), expected) << markText;
+    }
+    ::setenv("SSC_DEPLOY", "/elsewhere/d.ini", 1);
+    EXPECT_EQ(net::programDeployPath(bin), "/elsewhere/d.ini");
+    ::unsetenv("SSC_DEPLOY");
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // A Qt plugin that the package test loads into the installed client, unchanged, through Qt's own plugin
 // search (QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS=sscwindowprobe): twice a second it writes what the
-// program's visible labels show into the file named by SSC_WINDOW_PROBE, one "objectName=text" line
-// each, so that a script reads the window as the tests in tests/app read it in-process.
+// program's visible labels, text boxes and spin boxes show into the file named by SSC_WINDOW_PROBE,
+// one "objectName=text" line each (a text box's line ends written as \n), and each visible window's
+// caption as "objectName.windowTitle=caption", so that a script reads the window as the tests in
+// tests/app read it in-process.
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGenericPlugin>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -23,11 +27,23 @@ public:
 private:
     void write() {
         QByteArray lines;
+        const auto line = [&lines](const QString& name, QString text) {
+            text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+            lines += (name + QLatin1Char('=') + text + QLatin1Char('\n')).toUtf8();
+        };
         for (QWidget* widget : QApplication::allWidgets()) {
-            const auto* label = qobject_cast<QLabel*>(widget);
-            if (label != nullptr && label->isVisible() && !label->objectName().isEmpty()) {
-                lines +=
-                    (label->objectName() + QLatin1Char('=') + label->text() + QLatin1Char('\n')).toUtf8();
+            if (!widget->isVisible() || widget->objectName().isEmpty()) {
+                continue;
+            }
+            if (widget->isWindow()) {
+                line(widget->objectName() + QStringLiteral(".windowTitle"), widget->windowTitle());
+            }
+            if (const auto* label = qobject_cast<QLabel*>(widget)) {
+                line(label->objectName(), label->text());
+            } else if (const auto* textBox = qobject_cast<QPlainTextEdit*>(widget)) {
+                line(textBox->objectName(), textBox->toPlainText());
+            } else if (const auto* spinBox = qobject_cast<QAbstractSpinBox*>(widget)) {
+                line(spinBox->objectName(), spinBox->text());
             }
         }
         // Written aside and renamed, so that a reader never sees half a snapshot.

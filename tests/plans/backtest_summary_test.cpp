@@ -7,15 +7,6 @@
 namespace backtest {
 namespace {
 
-TEST(BacktestSummary, TwoSidedPValueOfKnownZ) {
-    EXPECT_DOUBLE_EQ(twoSidedPValue(0), 1);
-    EXPECT_NEAR(twoSidedPValue(1.96), 0.05, 0.00005);
-    EXPECT_NEAR(twoSidedPValue(-1.96), 0.05, 0.00005);
-    EXPECT_NEAR(twoSidedPValue(1), 0.3173, 0.00005);
-    EXPECT_NEAR(twoSidedPValue(3), 0.0027, 0.00005);
-    EXPECT_DOUBLE_EQ(twoSidedPValue(INFINITY), 0);
-}
-
 TEST(BacktestSummary, TallyOfRowsAgainstChance) {
     struct Case {
         const char* label;

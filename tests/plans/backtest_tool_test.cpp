@@ -1,62 +1,25 @@
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 #include "text/split.h"
 
 #include <cmath>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using testsupport::readFile;
 using testsupport::sourcePath;
 using testsupport::TempDir;
+using testsupport::ToolRun;
 using testsupport::writeFile;
-
-struct ToolRun {
-    int exitStatus = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs the real plan-backtest with standard input from a file and both outputs captured.
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& inputPath = "/dev/null") {
-    TempDir directory;
-    const std::string outPath = directory.file("out");
-    const std::string errPath = directory.file("err");
-    const std::string program = testsupport::programPath("plan-backtest");
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ToolRun run;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << program;
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    return run;
+    return testsupport::runTool("plan-backtest", arguments, inputPath);
 }
 
 std::string fixture(const std::string& name) {
@@ -154,14 +117,16 @@ TEST(PlanBacktest, SummaryOfASmallHistoryWorkedOutByHand) {
     const ToolRun csv =
         runTool({"--summary", "--plan", "后一大小", "--format", "csv", fixture("backtest-small.txt")});
     EXPECT_EQ(csv.exitStatus, 0) << csv.err;
-    EXPECT_EQ(csv.out, "plan,window,rows,hits,hit_rate,expected_rate,z,p_value,verdict\n"
-                       "后一大小,3,4,3,0.750000,0.843750,-0.5222,0.601508,与随机一致\n");
+    // A plan compared alone keeps its own p-value.
+    EXPECT_EQ(csv.out, "plan,window,rows,hits,hit_rate,expected_rate,z,p_value,p_holm,verdict\n"
+                       "后一大小,3,4,3,0.750000,0.843750,-0.5222,0.601508,0.601508,与随机一致\n");
 
     const ToolRun text = runTool({"--summary", "--plan=后一大小", fixture("backtest-small.txt")});
     EXPECT_EQ(text.exitStatus, 0) << text.err;
-    EXPECT_NE(text.out.find(
-                  "\n后一大小       3       4       3    75.00%    84.38%   -0.52   0.6015  与随机一致\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.out.find(
+            "\n后一大小       3       4       3    75.00%    84.38%   -0.52   0.6015   0.6015  与随机一致\n"),
+        std::string::npos)
         << text.out;
 
     const ToolRun json =
@@ -176,7 +141,41 @@ TEST(PlanBacktest, SummaryOfASmallHistoryWorkedOutByHand) {
     EXPECT_DOUBLE_EQ(plan["expectedRate"].get<double>(), 0.84375);
     EXPECT_NEAR(plan["z"].get<double>(), -3 / std::sqrt(33.0), 1e-12);
     EXPECT_NEAR(plan["pValue"].get<double>(), 0.6015081344405899, 1e-12);
+    EXPECT_EQ(plan["pHolm"], plan["pValue"]);
     EXPECT_EQ(plan["verdict"], "与随机一致");
+}
+
+TEST(PlanBacktest, TheVerdictOfSeveralPlansAccountsForHowManyWereCompared) {
+    // Over the sample draws 后三组六复式 alone comes out at p = 0.0105, what one plan in nine does by
+    // chance among eleven; adjusted (Holm) it is 11 · 0.0105, and no plan beats chance.
+    const std::string sample = sourcePath("data/sample-draws.txt");
+    const ToolRun alone = runTool({"--summary", "--plan", "后三组六复式", "--format", "csv", sample});
+    ASSERT_EQ(alone.exitStatus, 0) << alone.err;
+    EXPECT_NE(alone.out.find(",0.010540,0.010540,高于随机\n"), std::string::npos) << alone.out;
+
+    const ToolRun csv = runTool({"--summary", "--all", "--format", "csv", sample});
+    ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+    EXPECT_EQ(csv.out.find("高于随机"), std::string::npos) << csv.out;
+    EXPECT_EQ(csv.out.rfind("plan,window,rows,hits,hit_rate,expected_rate,z,p_value,p_holm,verdict\n", 0),
+              0u);
+    EXPECT_NE(csv.out.find("\n后三组六复式,3,122,99,0.811475,0.706031,2.5576,0.010540,0.115945,与随机一致\n"),
+              std::string::npos)
+        << csv.out;
+
+    const ToolRun text = runTool({"--summary", "--all", sample});
+    ASSERT_EQ(text.exitStatus, 0) << text.err;
+    EXPECT_EQ(text.out.find("高于随机\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("p-value   Holm p  verdict\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("0.0105   0.1159  与随机一致\n"), std::string::npos) << text.out;
+
+    const ToolRun json = runTool({"--summary", "--all", "--format", "json", sample});
+    const auto document = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << json.out;
+    ASSERT_EQ(document["plans"].size(), 11u);
+    for (const auto& plan : document["plans"]) {
+        EXPECT_GE(plan["pHolm"].get<double>(), plan["pValue"].get<double>()) << plan["plan"];
+        EXPECT_NE(plan["verdict"], "高于随机") << plan["plan"];
+    }
 }
 
 TEST(PlanBacktest, SummaryOfTheStandardSetAndOfSeveralPlans) {

@@ -197,6 +197,35 @@ TEST_F(PlanViewTest, ANewDrawIsSaltedWithItsSeedBaseOrElseTheTickCount) {
     EXPECT_EQ(manager.planAt(1)->rows, expected.planAt(1)->rows);
 }
 
+// What the client notifies: the open row of the plan shown that a draw settled, as its plan text line.
+TEST_F(PlanViewTest, ANewDrawNamesTheRowOfThePlanShownThatItSettled) {
+    setPlans("五星独胆");
+    view.setTarget(&target, "五星独胆");
+    manager.setAllWindows(2);
+    const auto draw = [&](const char* sequence) {
+        return view.onNewDraw({.date = "20170204", .sequence = sequence, .result = "06738", .seedBase = 1});
+    };
+    EXPECT_EQ(draw("053"), std::nullopt); // nothing was open
+    manager.planAt(1)->rows = {openRow("054", "055", "9")};
+    EXPECT_EQ(draw("054"), std::nullopt); // missed, but its window goes on
+
+    const auto missed = draw("055");
+    ASSERT_TRUE(missed);
+    EXPECT_EQ(missed->planName, "五星独胆");
+    EXPECT_EQ(missed->state, RowState::Miss);
+    EXPECT_EQ(missed->line, "054→055期 五星独胆【9】 055-06738→无");
+    EXPECT_NE(view.planText().find(missed->line + "\r\n"), std::string::npos);
+
+    manager.planAt(1)->rows.back().forecast = "7";
+    const auto hit = draw("056");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->state, RowState::Hit);
+    EXPECT_EQ(hit->line, "056→057期 五星独胆【7】 056-06738→中");
+
+    view.setTarget(&target, "no such plan"); // rows of plans not shown settle silently
+    EXPECT_EQ(draw("058"), std::nullopt);
+}
+
 TEST_F(PlanViewTest, RegenerateReplaysTheLatest50DrawsAsTheyHappened) {
     setPlans("后一大小 后二单式50注 五星独胆");
     recentDraws = drawsNewestFirst(60);

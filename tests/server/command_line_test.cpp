@@ -99,7 +99,7 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
                                           "/opt");
     ASSERT_TRUE(relay.ok) << relay.error;
     EXPECT_EQ(relay.options.source.kind, DrawSourceKind::Relay);
-    EXPECT_EQ(relay.options.source.url, "https://feed.example/cqssc.json?rows=20");
+    EXPECT_EQ(relay.options.source.urls, std::vector<std::string>{"https://feed.example/cqssc.json?rows=20"});
     EXPECT_EQ(relay.options.relayTiming.askEveryMs, 50);
     EXPECT_EQ(relay.options.relayTiming.mostEveryMs, 200);
     EXPECT_EQ(relay.options.relayTiming.timeoutMs, 1000);

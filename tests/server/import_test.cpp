@@ -1,7 +1,10 @@
 // lottery-server import, run as the program: each form of draws from outside, twice, files with a
 // fault, and the imported draws read back through draw-query from a server running on the database.
 
+#include "clock/clock.h"
 #include "draws/draw_record.h"
+#include "draws/lottery_time.h"
+#include "draws/timetable.h"
 #include "server/lottery/draw_store.h"
 #include "server/sources/draw_import.h"
 #include "tests/server/programs.h"
@@ -13,7 +16,12 @@
 #include "tests/support/wait.h"
 #include "text/split.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +107,9 @@ TEST_F(ImportTest, EachFormStoresTheSameDrawsAndASecondImportAddsNothing) {
 
 TEST_F(ImportTest, AFileWithAFaultStoresNothingAndSaysWhere) {
     ASSERT_EQ(import({fixture("draws-59.txt")}, database, deploy).status, 0);
+    const int64_t tomorrow = clocks::systemClock().unixSeconds() + 86'400;
+    const std::string tomorrowsIssue = draws::compactDateText(draws::localDay(tomorrow, 480)) + "030";
+    const std::string tomorrowsRow = "issue,result\n20190710005,55555\n" + tomorrowsIssue + ",30303\n";
     const auto before = stored();
     struct Case {
         const char* name;
@@ -117,6 +128,10 @@ TEST_F(ImportTest, AFileWithAFaultStoresNothingAndSaysWhere) {
          R"({"data":[{"expect":"20190710005","opencode":"5,5,5,5,5"},{"opencode":"6,6,6,6,6"}]})",
          {"data[1]", "expect is missing"}},
         {"sixty.csv", "issue,result\n20190710005,55555\n20190710060,55555\n", {"line 3", "20190710060"}},
+        // No result before its draw: a typo's year, or a draw of tomorrow.
+        {"2099.csv", "issue,result\n20190710005,55555\n20991231001,12345\n", {"20991231001", "未到开奖时间"}},
+        {"tomorrow.csv", tomorrowsRow.c_str(), {tomorrowsIssue, "未到开奖时间"}},
+        {"1999.csv", "issue,result\n19991231001,12345\n", {"19991231001", "2000"}},
     };
     for (const Case& c : cases) {
         const std::string file = directory.file(c.name);
@@ -139,6 +154,72 @@ TEST_F(ImportTest, AFileWithAFaultStoresNothingAndSaysWhere) {
     EXPECT_EQ(both.status, 1);
     EXPECT_EQ(both.out, good + "：新增 1 期（20190710005 至 20190710005）\n");
     EXPECT_EQ(stored().size(), before.size() + 1);
+}
+
+TEST_F(ImportTest, CorrectChangesOneStoredResultAndLogsBoth) {
+    ASSERT_EQ(import({fixture("draws-59.txt")}, database, deploy).status, 0);
+    const auto correct = [&](const std::string& issue, const std::string& result) {
+        return servertest::runProgram("lottery-server",
+                                      {"correct", issue, result, "--db", database, "--deploy", deploy});
+    };
+    const ProgramRun run = correct("20190709056", "99999");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "lottery-server correct：第 20190709056 期的开奖号码由 08127 改为 99999\n");
+    auto expected = tableDraws();
+    expected[6].result = "99999";
+    EXPECT_EQ(stored(), expected);
+
+    for (const auto& [issue, result] :
+         std::vector<std::pair<std::string, std::string>>{{"20190709001", "12345"},
+                                                          {"20991231001", "12345"},
+                                                          {"20190709056", "1234"},
+                                                          {"2019070905", "12345"}}) {
+        const ProgramRun refused = correct(issue, result);
+        EXPECT_EQ(refused.status, 1) << issue << " " << result;
+        EXPECT_NE(refused.err.find("未更正"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(correct("20190709056", "").status, 1);
+    EXPECT_EQ(servertest::runProgram("lottery-server", {"correct", "20190709056"}).status, 2);
+    EXPECT_EQ(stored(), expected);
+}
+
+// The cap is counted while the file is read: a pipe that never ends is stopped at it.
+TEST_F(ImportTest, AFileIsReadNoFurtherThanTheCap) {
+    const std::string pipe = directory.file("endless");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN); // the writer learns from its write that the reader stopped
+    constexpr size_t kCapBytes = 4096;
+    std::thread writer([&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        const std::string line = "20190710|+|005|+||+|55555|+|1\n";
+        for (size_t written = 0; written<64 * kCapBytes&& ::write(fd, line.data(), line.size())> 0;
+             written += line.size()) {
+        }
+        ::close(fd);
+    });
+    std::string error;
+    auto store = server::DrawStore::open(database, error);
+    ASSERT_TRUE(store) << error;
+    const draws::LotteryCalendar calendar(*draws::parseTimetable(kFiftyNineADay).timetable, 480);
+    const auto outcome =
+        server::importDrawFile(*store, pipe, calendar, clocks::systemClock().unixSeconds(), kCapBytes);
+    writer.join();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_NE(outcome.message.find("文件超过 4096 字节"), std::string::npos) << outcome.message;
+    EXPECT_TRUE(stored().empty());
+}
+
+// What a file holds reaches the log escaped: a NUL does not cut the message, an escape does not reach
+// the terminal.
+TEST_F(ImportTest, ControlCharactersOfAFileAreEscapedInItsMessage) {
+    const std::string file = directory.file("controls.csv");
+    testsupport::writeFile(file, std::string("issue,result\n20190710005,5\x1b[31m\0\n", 33));
+    const ProgramRun run = import({file}, database, deploy);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("'5\\x1B[31m\\x00'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("一期也未导入"), std::string::npos)
+        << "the message goes on after the NUL: " << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
 }
 
 TEST(ImportOptions, FilesAndTheTwoOptions) {

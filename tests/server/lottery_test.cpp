@@ -1,6 +1,7 @@
 // The draw maker and its store, on a clock the test turns.
 
 #include "clock/clock.h"
+#include "draws/draw_file.h"
 #include "draws/timetable.h"
 #include "server/lottery/lottery.h"
 #include "server/protocol/forecast_maker.h"
@@ -64,8 +65,11 @@ TEST_F(LotteryTest, MakesEachDrawWhenItFallsDue) {
     auto lottery = open();
     const int64_t due = lottery->current()->nextDueUnix;
     clock.setUnixSeconds(due - 1);
+    lottery->tick();
     EXPECT_EQ(lottery->current()->pair.latest.sequence, "024");
     clock.setUnixSeconds(due);
+    EXPECT_EQ(lottery->current()->pair.latest.sequence, "024") << "draws are made on the tick, not on a read";
+    lottery->tick();
     EXPECT_EQ(lottery->current()->pair.latest.sequence, "025");
     EXPECT_EQ(lottery->current()->pair.latest.time, "2026-03-10 10:10:00");
 }
@@ -96,6 +100,7 @@ TEST_F(LotteryTest, DrawNowMakesTheNextIssueAtOnceAndTheDailyTimesStay) {
     EXPECT_EQ(snapshot->previous.sequence, "024");
     // At 10:10, 025's old time, nothing more is due.
     clock.setUnixSeconds(kMorning + 7 * 60);
+    lottery->tick();
     EXPECT_EQ(lottery->current()->pair.latest.sequence, "025");
 }
 
@@ -154,6 +159,7 @@ TEST_F(LotteryTest, TheDailyScheduleFollowsTheTimetable) {
 
     // Late in the day the next issue is the next day's first.
     clock.setUnixSeconds(kMorning + (23 * 60 + 55 - (10 * 60 + 3)) * 60);
+    lottery->tick();
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260310059");
     EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260311001");
     EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-11 00:30:00");
@@ -169,6 +175,7 @@ TEST_F(LotteryTest, TheDemonstrationPaceWrapsAfterTheTimetablesIssueCount) {
     EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260311001");
     EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-10 10:03:03");
     clock.advanceSeconds(3);
+    lottery->tick();
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260311001");
 }
 
@@ -208,61 +215,88 @@ draws::DrawRecord drawOf(const std::string& issue, const std::string& result) {
                              result, draws::derivedSeedBase(issue)};
 }
 
-// An archive or a relay: no draw is made, however late; draws from outside become the newest at once,
-// whether this lottery adds them or another process stores them.
+// What another process (lottery-server import) stores.
+void storeElsewhere(const std::string& database, const std::vector<draws::DrawRecord>& records) {
+    std::string error;
+    auto importer = server::DrawStore::open(database, error);
+    ASSERT_TRUE(importer) << error;
+    std::vector<server::StoredDraw> stored;
+    for (const auto& record : records) {
+        stored.push_back(server::StoredDraw{record, {server::DrawOrigin::Imported, "file.csv"}});
+    }
+    std::vector<server::InsertResult> results;
+    ASSERT_TRUE(importer->insertNew(stored, true, results, error)) << error;
+}
+
+// A relay: no draw is made, however late; draws from outside become the newest at once, whether this
+// lottery admits them or another process stores them.
 TEST_F(LotteryTest, ALotteryThatMakesNoDrawsServesTheDrawsFromOutside) {
     LotterySettings outside;
     outside.makesDraws = false;
+    outside.sourceNames = {"http://upstream/feed.json"};
     auto lottery = open(outside);
     EXPECT_TRUE(all(*lottery).empty());
     EXPECT_TRUE(lottery->current()->pair.latest.date.empty());
     EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310025"); // the calendar's next
     std::string error;
     EXPECT_FALSE(lottery->drawNow(error));
+    EXPECT_EQ(lottery->secondsLate(), 3 * 60) << "024 fell due at 10:00";
+    EXPECT_LE(lottery->relayWaitMs(), 0);
 
-    server::AddReport report;
-    ASSERT_TRUE(
-        lottery->addDraws({drawOf("20260310023", "11111"), drawOf("20260310024", "22222")}, report, error))
-        << error;
-    EXPECT_EQ(report.added, 2u);
+    auto admission = lottery->admitAnswer(
+        0, draws::feedRowsOf({drawOf("20260310023", "11111"), drawOf("20260310024", "22222")}));
+    EXPECT_EQ(admission.admittedCount(), 2u);
     EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310024", "22222"));
     EXPECT_EQ(lottery->current()->previous, drawOf("20260310023", "11111"));
+    EXPECT_EQ(lottery->secondsLate(), 0);
+    EXPECT_EQ(lottery->relayWaitMs(), 7 * 60 * 1000) << "025 is due at 10:10";
     clock.advanceSeconds(3600); // 025 to 030 are overdue: the clients keep seeing 024
+    lottery->tick();
     EXPECT_EQ(lottery->current()->pair.latest.sequence, "024");
     EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310025");
     EXPECT_EQ(lottery->current()->pair.next.time, "2026-03-10 10:10:00");
+    EXPECT_EQ(lottery->secondsLate(), 3600 - 7 * 60);
 
-    // Same result again: skipped; another result: refused, nothing of the batch stored.
-    ASSERT_TRUE(lottery->addDraws({drawOf("20260310024", "22222")}, report, error));
-    EXPECT_EQ(report.added, 0u);
-    EXPECT_EQ(report.skipped, 1u);
-    EXPECT_FALSE(
-        lottery->addDraws({drawOf("20260310025", "33333"), drawOf("20260310023", "99999")}, report, error));
-    ASSERT_TRUE(report.contradicted);
-    EXPECT_EQ(report.contradicted->result, "99999");
-    EXPECT_EQ(report.storedResult, "11111");
-    EXPECT_NE(error.find("20260310023"), std::string::npos) << error;
-    EXPECT_EQ(all(*lottery).size(), 2u);
+    // Same result again: nothing new; another result: that row set aside, the rest of the answer in.
+    admission = lottery->admitAnswer(0, draws::feedRowsOf({drawOf("20260310024", "22222")}));
+    EXPECT_EQ(admission.admittedCount(), 0u);
+    EXPECT_EQ(admission.alreadyStored, 1u);
+    admission = lottery->admitAnswer(
+        0, draws::feedRowsOf({drawOf("20260310025", "33333"), drawOf("20260310023", "99999")}));
+    EXPECT_EQ(admission.admittedCount(), 1u);
+    ASSERT_EQ(admission.refused.size(), 1u);
+    EXPECT_EQ(admission.refused[0].cause, server::Refusal::Contradiction);
+    EXPECT_EQ(admission.refused[0].detail, "11111");
+    EXPECT_EQ(all(*lottery).size(), 3u);
 
     // Another connection, as lottery-server import: seen once the lottery looks.
-    auto importer = server::DrawStore::open(database, error);
-    ASSERT_TRUE(importer) << error;
-    ASSERT_TRUE(importer->addNew({drawOf("20260310025", "33333")}, report, error)) << error;
-    EXPECT_EQ(lottery->current()->pair.latest.sequence, "024");
-    lottery->refreshFromStore();
-    EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310025", "33333"));
-    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310026");
+    storeElsewhere(database, {drawOf("20260310026", "44444")});
+    EXPECT_EQ(lottery->current()->pair.latest.sequence, "025");
+    lottery->tick();
+    EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310026", "44444"));
+    EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310027");
+}
+
+// A row stored ahead of its time (by a server before the door) stays out of sight until it is due.
+TEST_F(LotteryTest, ARowStoredAheadOfItsTimeIsShownWhenItFallsDue) {
+    storeElsewhere(database, {drawOf("20260310023", "11111"), drawOf("20261231001", "99999")});
+    LotterySettings outside;
+    outside.makesDraws = false;
+    outside.sourceNames = {"http://upstream/feed.json"};
+    auto lottery = open(outside);
+    EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260310023");
+    EXPECT_EQ(all(*lottery).size(), 1u);
+    clock.setUnixSeconds(clock.unixSeconds() + 300 * 86400);
+    lottery->tick();
+    EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20261231001");
 }
 
 // A generating lottery shows the stored draw when another process stored its issue first.
 TEST_F(LotteryTest, AnIssueStoredFromOutsideIsTheOneItShows) {
     auto lottery = open();
-    std::string error;
-    auto importer = server::DrawStore::open(database, error);
-    ASSERT_TRUE(importer) << error;
-    server::AddReport report;
-    ASSERT_TRUE(importer->addNew({drawOf("20260310025", "12345")}, report, error)) << error;
+    storeElsewhere(database, {drawOf("20260310025", "12345")});
     clock.setUnixSeconds(lottery->current()->nextDueUnix);
+    lottery->tick();
     EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310025", "12345"));
 }
 

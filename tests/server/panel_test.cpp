@@ -1,5 +1,7 @@
 // The web-panel page and the state its script polls, against the running server.
 
+#include "draws/draw_statistics.h"
+#include "server/publish/statistics_section.h"
 #include "tests/server/protocol_client.h"
 #include "tests/support/server_control.h"
 
@@ -42,6 +44,19 @@ int todayCount(const std::string& part) {
     return std::regex_search(part, count, std::regex("今日开奖（共([0-9]+)期）")) ? std::stoi(count[1]) : -1;
 }
 
+// The statistics part as the library makes it from every draw the server holds, read as a client reads
+// them.
+std::string statisticsOfEveryDraw(const ServerProcess& server) {
+    constexpr int kMostDraws = 2000; // the quiet server holds a few hundred
+    const auto newestFirst = testsupport::newestDraws(server, kMostDraws);
+    EXPECT_FALSE(newestFirst.empty());
+    std::vector<std::string> results;
+    for (auto draw = newestFirst.rbegin(); draw != newestFirst.rend(); ++draw) {
+        results.push_back(draw->result);
+    }
+    return server::statisticsSection(draws::drawStatistics(results));
+}
+
 TEST_F(PanelTest, TheStateGivesTheNewDrawsPartsAndOnlyTheIssueWhileNothingIsNew) {
     const std::string before = latestIssue();
     const nlohmann::json whole = state();
@@ -67,13 +82,29 @@ TEST_F(PanelTest, TheStateGivesTheNewDrawsPartsAndOnlyTheIssueWhileNothingIsNew)
     EXPECT_EQ(state("?since=" + after).size(), 1u);
 }
 
+// Over the whole history, not only today's draws; and a new draw moves them on.
+TEST_F(PanelTest, TheStatisticsCoverEveryStoredDrawAndFollowEachNewDraw) {
+    const std::string before = latestIssue();
+    const std::string stats = state()["stats"];
+    EXPECT_EQ(stats, statisticsOfEveryDraw(*server));
+    for (const char* part : {"遗漏与冷热", "万位", "个位", "长龙", "冷热检验", "结论：与随机一致"}) {
+        EXPECT_NE(stats.find(part), std::string::npos) << part;
+    }
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(testsupport::drawNow(*server));
+    }
+    const nlohmann::json moved = state("?since=" + before);
+    EXPECT_NE(moved["stats"], stats);
+    EXPECT_EQ(moved["stats"], statisticsOfEveryDraw(*server));
+}
+
 // Without script the page shows what the state would: the same parts, and the script finds its way
 // from the body's attributes alone; nothing is fetched from elsewhere.
 TEST_F(PanelTest, ThePageCarriesTheStatesPartsAndItsOwnSmallScript) {
     const std::string page = getRaw(server->port(), "/panel").body;
     const nlohmann::json parts = state();
     const std::string issue = parts["latest"];
-    for (const char* part : {"draw", "trend", "today"}) {
+    for (const char* part : {"draw", "trend", "today", "stats"}) {
         EXPECT_NE(page.find(parts[part].get<std::string>()), std::string::npos) << part;
     }
     EXPECT_NE(
@@ -89,6 +120,25 @@ TEST_F(PanelTest, ThePageCarriesTheStatesPartsAndItsOwnSmallScript) {
     }
     // The footer's two links, which the client opens in the browser, and nothing else.
     EXPECT_EQ(addresses, (std::vector<std::string>{"https://www.cwl.gov.cn/", "https://www.zhcw.com/"}));
+}
+
+// The deployment's lotteryName heads the page and the state's draw band, as markup text; without it the
+// page names 重庆时时彩 as it always did.
+TEST_F(PanelTest, TheDeploymentsLotteryNameHeadsThePage) {
+    testsupport::ServerOptions named = testsupport::quietServer();
+    named.lotteryName = "天津时时彩<i>&";
+    ServerProcess namedServer(named);
+    const struct {
+        const ServerProcess* server;
+        std::string shown;
+    } cases[] = {{server, "重庆时时彩"}, {&namedServer, "天津时时彩&lt;i&gt;&amp;"}};
+    for (const auto& c : cases) {
+        const std::string page = getRaw(c.server->port(), "/panel").body;
+        EXPECT_NE(page.find("<title>" + c.shown + " 开奖公告</title>"), std::string::npos) << c.shown;
+        const auto state = nlohmann::json::parse(getRaw(c.server->port(), "/panel.json").body);
+        EXPECT_TRUE(state["draw"].get<std::string>().starts_with("<h1>" + c.shown + " · 第")) << c.shown;
+    }
+    EXPECT_EQ(getRaw(namedServer.port(), "/panel").body.find("重庆"), std::string::npos);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "server/publish/draw_feed.h"
 #include "server/sources/relay_cadence.h"
 #include "tests/net/raw_http_server.h"
+#include "tests/server/local_upstream.h"
 #include "tests/server/programs.h"
 #include "tests/server/protocol_client.h"
 #include "tests/support/server_control.h"
@@ -117,10 +118,11 @@ bool sameNewest(const ServerProcess& a, const ServerProcess& b, int count) {
     return !newest.empty() && newest == testsupport::newestDraws(b, count);
 }
 
+// The primary makes up its draws: the second takes them only when told to, and keeps them made up.
 TEST(Relay, ASecondServerRelayingTheFirstsFeedAnswersWithTheSameDrawsAndSeedBases) {
     ServerProcess primary(testsupport::quietServer());
     ServerProcess second(testsupport::ServerOptions{
-        {"--source", primary.baseUrl() + "/feed.json?rows=2000", "--test-control"}});
+        {"--source", primary.baseUrl() + "/feed.json?rows=2000", "--test-control", "--accept-generated"}});
     // Nothing stored: the relay asks at once.
     ASSERT_TRUE(testsupport::waitUntil([&] { return sameNewest(primary, second, 2000); }));
 
@@ -137,55 +139,32 @@ TEST(Relay, ASecondServerRelayingTheFirstsFeedAnswersWithTheSameDrawsAndSeedBase
     EXPECT_TRUE(sameNewest(primary, second, 3));
     EXPECT_EQ(servertest::getRaw(second.port(), "/newphase").body,
               servertest::getRaw(primary.port(), "/newphase").body);
+    const auto feed = nlohmann::json::parse(servertest::getRaw(second.port(), "/feed.json?rows=1").body);
+    EXPECT_EQ(feed["data"][0]["origin"], "generated");
 }
 
-// An upstream feed the test answers for: a fixed answer it changes as it goes.
-class LocalUpstream {
-public:
-    LocalUpstream()
-        : server_([this](const std::string&) {
-              std::lock_guard lock(mutex_);
-              return answer_;
-          }) {}
-
-    std::string url() const { return server_.url("/feed"); }
-    // A whole HTTP answer; nothing: the connection is held without a word; empty: closed at once.
-    void answerWith(std::optional<std::string> answer) {
-        std::lock_guard lock(mutex_);
-        answer_ = std::move(answer);
-    }
-
-private:
-    std::mutex mutex_;
-    std::optional<std::string> answer_ = std::string();
-    nettest::RawHttpServer server_;
-};
+using servertest::LocalUpstream;
 
 // Draws of 2019-07-09 on the standard timetable, long due: the relay keeps asking for the next.
 std::string issueOf(int sequence) {
     return "20190709" + std::string(sequence < 10 ? "00" : "0") + std::to_string(sequence);
 }
 
-// A feed of the draws (sequence and result, newest first) as public feeds write them: no time, no
-// seedBase. `padBytes` adds a member of that many bytes before the draws.
-std::string feedText(const std::vector<std::pair<int, std::string>>& draws, size_t padBytes = 0) {
-    nlohmann::ordered_json feed;
-    if (padBytes > 0) {
-        feed["info"] = std::string(padBytes, 'x');
-    }
-    feed["data"] = nlohmann::ordered_json::array();
+std::vector<servertest::FeedRowText> rowsOf(const std::vector<std::pair<int, std::string>>& draws) {
+    std::vector<servertest::FeedRowText> rows;
     for (const auto& [sequence, result] : draws) {
-        std::string opencode;
-        for (const char digit : result) {
-            opencode += (opencode.empty() ? "" : ",") + std::string(1, digit);
-        }
-        feed["data"].push_back({{"expect", issueOf(sequence)}, {"opencode", opencode}});
+        rows.push_back({issueOf(sequence), result, ""});
     }
-    return feed.dump();
+    return rows;
+}
+
+// A feed of the draws (sequence and result, newest first) as public feeds write them.
+std::string feedText(const std::vector<std::pair<int, std::string>>& draws, size_t padBytes = 0) {
+    return servertest::feedText(rowsOf(draws), padBytes);
 }
 
 std::string feedAnswer(const std::vector<std::pair<int, std::string>>& draws) {
-    return nettest::RawHttpServer::response(200, feedText(draws), "application/json");
+    return servertest::feedAnswer(rowsOf(draws));
 }
 
 std::vector<std::string> storedIssues(const ServerProcess& server) {
@@ -257,16 +236,20 @@ TEST_F(LocalUpstreamRelay, NoUpstreamFaultChangesWhatIsStoredAndTheServerAnswers
         {"bad row",
          nettest::RawHttpServer::response(200, R"({"data":[{"expect":"20190709003","opencode":"3,3,3"}]})",
                                           json),
-         "bad-rows"},
-        {"not the feed form", nettest::RawHttpServer::response(200, "[1,2,3]", json), "bad-rows"},
-        // A draw cannot be known long before its issue is due: stored, a wrong date would stay the newest
-        // for good and the relay would wait for the issue after it.
+         "rows-refused"},
+        {"not the feed form", nettest::RawHttpServer::response(200, "[1,2,3]", json), "not-feed"},
+        // A draw cannot be known before its issue is due: stored, a wrong date would stay the newest.
         {"a date to come",
          nettest::RawHttpServer::response(
              200, R"({"data":[{"expect":"20990709003","opencode":"3,3,3,3,3"}]})", json),
-         "bad-rows"},
-        {"contradiction", feedAnswer({{3, "33333"}, {2, "22222"}, {1, "99999"}}), "contradiction"},
+         "rows-refused"},
+        {"contradiction", feedAnswer({{2, "22222"}, {1, "99999"}}), "rows-refused"},
         {"error status", nettest::RawHttpServer::response(503, feedText({{3, "33333"}}), json), "status"},
+        // Only the same scheme, host and port: a redirect must not turn the source into another one.
+        {"redirect elsewhere",
+         "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2:" + std::to_string(upstream.port()) +
+             "/feed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         "redirect"},
     };
     for (const Fault& fault : faults) {
         upstream.answerWith(fault.answer);

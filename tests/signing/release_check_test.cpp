@@ -73,6 +73,24 @@ TEST(ReleaseCheck, AcceptsOnlyTheReleaseTheKeySigned) {
     }
 }
 
+struct VersionCase {
+    const char* newest;
+    const char* own;
+    bool newer;
+};
+
+TEST(ReleaseCheck, VersionsCompareAsSinglePrecisionNumbersAndAnEqualOneIsNotNewer) {
+    const VersionCase cases[] = {
+        {"1.15", "1.15", false},       {"1.2", "1.15", true},      {"", "1.15", false},
+        {"beta", "1.15", false},       {"2.0 beta", "1.15", true}, {"1.150", "1.15", false},
+        {"1.16", "1.15", true},        {"1.1", "1.15", false},     {"１.１６", "1.15", true},
+        {"1.15000001", "1.15", false}, // equal once both are single precision
+    };
+    for (const VersionCase& c : cases) {
+        EXPECT_EQ(isNewerVersion(c.newest, c.own), c.newer) << c.newest << " vs " << c.own;
+    }
+}
+
 TEST(ReleaseCheck, ABuildWithoutAKeyAcceptsNothing) {
     for (const std::string& key : {std::string(), std::string("not a key"), testKeyPair().privatePem}) {
         EXPECT_EQ(checkRelease(key, announced("1.16", "1.16")).refusal, Refusal::NoPublicKey);

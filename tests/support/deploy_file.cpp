@@ -2,6 +2,8 @@
 
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace testsupport {
@@ -39,7 +41,23 @@ std::string deployFileText(const net::DeploySettings& settings) {
     text += "accessToken=" + settings.accessToken + "\n";
     text += "lotteryUtcOffset=" + std::to_string(settings.lotteryUtcOffsetMinutes) + "\n";
     text += "lotteryTimetable=" + settings.lotteryTimetable + "\n";
+    text += "lotteryName=" + settings.lotteryName + "\n";
     return text;
+}
+
+std::string oneDrawAMinuteAround(int64_t unixSeconds, int utcOffsetMinutes) {
+    constexpr int64_t kMinutesADay = 1440;
+    constexpr int64_t kDraws = 900;
+    const int64_t localMinute =
+        (((unixSeconds / 60 + utcOffsetMinutes) % kMinutesADay) + kMinutesADay) % kMinutesADay;
+    const int64_t first = std::clamp<int64_t>(localMinute - kDraws / 2, 0, kMinutesADay - kDraws);
+    const auto clock = [](int64_t minute) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(minute / 60),
+                      static_cast<int>(minute % 60));
+        return std::string(text);
+    };
+    return clock(first) + "-" + clock(first + kDraws - 1) + "/1";
 }
 
 std::string writeDeployFile(const std::string& path, const net::DeploySettings& settings) {

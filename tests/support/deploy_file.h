@@ -4,6 +4,7 @@
 
 #include "net/deploy.h"
 
+#include <cstdint>
 #include <string>
 
 namespace testsupport {
@@ -16,6 +17,11 @@ net::DeploySettings randomDeploySettings();
 
 // The settings as the text of deploy.ini, every key written.
 std::string deployFileText(const net::DeploySettings& settings);
+
+// A lotteryTimetable of one draw a minute around the moment, in the lottery's local time: at least seven
+// hours of draws either side of it within its day (a day holds at most 999), so that a test waits
+// seconds for the next draw, not hours.
+std::string oneDrawAMinuteAround(int64_t unixSeconds, int utcOffsetMinutes = 480);
 
 // Writes deploy.ini at `path` (any file name) and returns the path.
 std::string writeDeployFile(const std::string& path,

@@ -14,10 +14,6 @@ ServerOptions quietServer(std::vector<std::string> more) {
     return ServerOptions{arguments};
 }
 
-namespace {
-
-constexpr int kPrimaryInitPort = 19300; // the client's primary endpoint, at deploy.ini's initHost
-
 std::string ownLoopbackHost() {
     std::random_device source;
     std::uniform_int_distribution<int> part(2, 250);
@@ -25,9 +21,7 @@ std::string ownLoopbackHost() {
            std::to_string(part(source));
 }
 
-} // namespace
-
-ServerOptions primaryEndpointServer(std::vector<std::string> more) {
+ServerOptions primaryServer(std::vector<std::string> more) {
     ServerOptions options = quietServer(std::move(more));
     options.host = ownLoopbackHost();
     options.port = kPrimaryInitPort;

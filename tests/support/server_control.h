@@ -14,10 +14,15 @@ namespace testsupport {
 // unless the test makes it, and that answers the test-control requests; further options follow.
 ServerOptions quietServer(std::vector<std::string> more = {});
 
-// A server that a client program given its deploy.ini finds first: on the primary endpoint's fixed port
-// of a loopback address of the caller's own (so the port is free whatever else runs on this machine),
-// drawing nothing by itself and answering the test-control requests, with the further options.
-ServerOptions primaryEndpointServer(std::vector<std::string> more = {});
+// The app-init endpoint's fixed port, where a client whose deploy.ini names an initHost looks first.
+inline constexpr int kPrimaryInitPort = 19300;
+
+// An address of the loopback network of this test's own, so that a client's fixed ports are free
+// whatever else runs on this machine.
+std::string ownLoopbackHost();
+
+// A quiet server on ownLoopbackHost():kPrimaryInitPort that a client with its deploy.ini finds first.
+ServerOptions primaryServer(std::vector<std::string> more = {});
 
 // How many requests the server has seen for a path ("/newphase") or a function ("fn:newestdraw").
 int requestCount(const ServerProcess& server, const std::string& name);

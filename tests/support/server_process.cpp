@@ -41,6 +41,9 @@ ServerProcess::ServerProcess(ServerOptions options)
       databasePath_(directory_.file("lottery.db")) {
     net::DeploySettings deploy = randomDeploySettings();
     deploy.initHost = options_.initHost;
+    if (!options_.lotteryName.empty()) {
+        deploy.lotteryName = options_.lotteryName;
+    }
     if (!options_.lotteryTimetable.empty()) {
         deploy.lotteryTimetable = options_.lotteryTimetable;
     }

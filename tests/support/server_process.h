@@ -22,6 +22,7 @@ struct ServerOptions {
     int port = 0;                 // 0: one the system picks
     std::string initHost;         // written into deploy.ini: a client that reads it finds this server first
     std::string lotteryTimetable; // written into deploy.ini when not empty; else the standard one
+    std::string lotteryName;      // written into deploy.ini when not empty; else the standard one
 };
 
 class ServerProcess {

@@ -21,24 +21,6 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-struct VersionCase {
-    const char* newest;
-    const char* own;
-    bool newer;
-};
-
-TEST(UpdateCheck, VersionsCompareAsSinglePrecisionNumbers) {
-    const VersionCase cases[] = {
-        {"1.15", "1.15", false},       {"1.2", "1.15", true},      {"", "1.15", false},
-        {"beta", "1.15", false},       {"2.0 beta", "1.15", true}, {"1.150", "1.15", false},
-        {"1.16", "1.15", true},        {"1.1", "1.15", false},     {"１.１６", "1.15", true},
-        {"1.15000001", "1.15", false}, // equal once both are single precision
-    };
-    for (const VersionCase& c : cases) {
-        EXPECT_EQ(isNewerVersion(c.newest, c.own), c.newer) << c.newest << " vs " << c.own;
-    }
-}
-
 // A shell that records what the check asks of it, boxes included, instead of showing boxes or ending
 // the process. Starting a program is recorded too, unless the test lets the real start happen.
 class UpdateCheckTest : public ::testing::Test, public UpdateHost, public ui::Dialogs {
@@ -97,6 +79,18 @@ TEST_F(UpdateCheckTest, NoNewerVersionGoesOnWithoutAPrompt) {
     EXPECT_TRUE(check(Announcement{})); // nothing announced
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(fs::exists(client.updaterPath));
+}
+
+// An announcement that would not be newer is no news, whatever its form: no refusal box at every start.
+TEST_F(UpdateCheckTest, AVersionThatIsNotNewerStaysSilentWhateverItsForm) {
+    for (const char* version :
+         {"beta", "1.15-rc1", "1.14<img src=/some/path>", "1.15 beta", "１.１５", "-2"}) {
+        Announcement release = signedRelease("1.16");
+        release.version = version;
+        EXPECT_TRUE(check(release)) << version;
+        EXPECT_TRUE(calls.empty()) << version;
+        calls.clear();
+    }
 }
 
 TEST_F(UpdateCheckTest, CancelEndsStartUpWithoutHandingOver) {

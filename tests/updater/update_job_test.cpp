@@ -278,6 +278,35 @@ TEST_F(UpdateJobTest, AServerThatKeepsHangingUpIsGivenUpWithAClearMessage) {
     EXPECT_EQ(readFile(clientPath()), "old client");
 }
 
+// A file of exactly the announced length whose SHA-256 is another is refused, whether the server sent it
+// so or it became so while the Retry box stood: the old client stays, nothing is started.
+TEST_F(UpdateJobTest, AFileOfTheAnnouncedLengthButAnotherDigestIsRefused) {
+    const std::string other(content.size(), 'm');
+    for (const bool afterRetry : {false, true}) {
+        dialogs.clear();
+        writeFile(clientPath(), "old client");
+        FileServer server(afterRetry ? content : other);
+        auto job = makeJob(argumentsFor(server.url(), content), temp.path().string());
+        if (afterRetry) {
+            lockClient();
+            dialogs.setNextAnswer(true, [&] {
+                writeFile(job->paths().tempPath, other); // in place: the same file, other bytes
+                fs::remove_all(clientPath());
+                writeFile(clientPath(), "old client");
+            });
+        }
+        ASSERT_TRUE(job->prepare());
+        ASSERT_TRUE(job->begin());
+        finish(*job);
+        EXPECT_EQ(dialogs.retryQuestions().size(), afterRetry ? 1u : 0u);
+        EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"更新失败!下载的文件已损坏，请稍后重试。"})
+            << afterRetry;
+        EXPECT_EQ(readFile(clientPath()), "old client") << afterRetry;
+        EXPECT_FALSE(fs::exists(job->paths().tempPath)) << afterRetry;
+        EXPECT_TRUE(started.empty()) << afterRetry;
+    }
+}
+
 // While the Retry box stands the download may be changed or replaced; only the file checked, as it was
 // checked, is ever put in place.
 TEST_F(UpdateJobTest, AfterRetryTheFileIsCheckedAgainAndMustBeTheOneChecked) {

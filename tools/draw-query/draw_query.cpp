@@ -32,7 +32,9 @@ constexpr const char* kUsage =
     "  latest-issue     the latest issue number\n"
     "\n"
     "options:\n"
-    "  --deploy FILE    deployment settings (default: $SSC_DEPLOY, else deploy.ini next to the program)\n"
+    "  --deploy FILE    deployment settings (default: $SSC_DEPLOY; else, installed, the system's\n"
+    "                   deploy.ini, /etc/tessary-ssc/deploy.ini for the package; else deploy.ini\n"
+    "                   next to the program)\n"
     "  --init-url URL   ask this app-init address only, instead of the start-up endpoints\n"
     "  --help           this text\n";
 
@@ -121,7 +123,7 @@ int query(const Options& options, draws::ServerApi& api, std::ostream& out, std:
         const draws::InitInfo& info = api.initInfo();
         out << "drawurl=" << info.drawurl << "\nnewphase=" << info.newphase << "\nadvert1=" << info.advert1
             << "\nversion=" << info.version << "\nproupurl=" << info.proupurl
-            << "\nprosha256=" << info.prosha256 << '\n';
+            << "\nprosha256=" << info.prosha256 << "\nprosignature=" << info.prosignature << '\n';
         return 0;
     }
     if (options.command == "newest") {
@@ -174,7 +176,7 @@ int run(const std::vector<std::string>& args, const std::string& executableDir, 
         return kExitUsage;
     }
     const std::string deployFile =
-        options->deployFile.empty() ? net::deployPath(executableDir) : options->deployFile;
+        options->deployFile.empty() ? net::programDeployPath(executableDir) : options->deployFile;
     const draws::DeploymentLoad deploy = draws::loadDeployment(deployFile);
     if (!deploy.ok) {
         err << deploy.error << '\n';

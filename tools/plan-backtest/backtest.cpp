@@ -1,71 +1,23 @@
 #include "tools/plan-backtest/backtest.h"
 
-#include "draws/draw_file.h"
+#include "draws/draw_history.h"
 #include "draws/draw_record.h"
 #include "draws/timetable.h"
 #include "plans/hit_odds.h"
 #include "plans/plan_replay.h"
 #include "plans/plan_view.h"
-#include "text/number.h"
+#include "tools/common/command_line.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 
 namespace backtest {
 namespace {
 
-constexpr size_t kFieldCount = draws::kDrawTableColumns;
-enum Field : size_t { kDate = 0, kSequence = 1, kResult = 3, kSeedBase = 4 };
-
-// A whole number from 1 to `most`, nothing else.
-bool readCount(std::string_view value, int32_t most, int32_t& count) {
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
-    return ec == std::errc() && end == value.data() + value.size() && count >= 1 && count <= most;
-}
-
 std::string windowError(std::string_view value, int32_t issuesPerDay) {
     return "--window needs a whole number from 1 to " + std::to_string(issuesPerDay) +
            " (the issues a day), not '" + std::string(value) + "'";
 }
-
-using LineFields = std::string_view[kFieldCount];
-
-// Splits one line (its CR, if any, dropped) into `fields`; returns how many fields it holds.
-size_t splitLine(std::string_view line, LineFields& fields) {
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return draws::splitDrawTableLine(line, fields);
-}
-
-// The draws of a checked history, oldest first: its lines from the end of the text backwards.
-class HistoryFromTheEnd {
-public:
-    explicit HistoryFromTheEnd(std::string_view history) : rest_(history) {
-        if (!rest_.empty() && rest_.back() == '\n') {
-            rest_.remove_suffix(1);
-        }
-    }
-
-    bool next(plans::PastDraw& draw) {
-        if (rest_.empty()) {
-            return false;
-        }
-        const size_t newline = rest_.rfind('\n');
-        const std::string_view line = newline == std::string_view::npos ? rest_ : rest_.substr(newline + 1);
-        rest_.remove_suffix(rest_.size() - (newline == std::string_view::npos ? 0 : newline));
-        LineFields fields;
-        splitLine(line, fields);
-        issue_.assign(fields[kDate]).append(fields[kSequence]);
-        draw = plans::PastDraw{issue_, fields[kResult], text::textToInt(fields[kSeedBase])};
-        return true;
-    }
-
-private:
-    std::string_view rest_;
-    std::string issue_;
-};
 
 // Takes a plan's closed rows, those before its open row, into its tally (the settled ones) and drops
 // them. With no reset after misses the replay reads no row but the open one again, so a history of
@@ -120,9 +72,10 @@ std::string usageText() {
            "                      gives it to the client\n"
            "  --summary           instead of the plan text, one line a plan: its settled rows (Hit\n"
            "                      or Miss), hits, hit rate, the rate random draws give the same\n"
-           "                      rows, z, the two-sided p-value and the verdict: 与随机一致 when the\n"
-           "                      p-value is 0.05 or more, otherwise 高于随机 or 低于随机; --plan may\n"
-           "                      be given again\n"
+           "                      rows, z, the two-sided p-value, that p-value adjusted for the\n"
+           "                      number of plans compared (Holm; a plan alone keeps its own) and\n"
+           "                      the verdict: 与随机一致 when the adjusted p-value is 0.05 or more,\n"
+           "                      otherwise 高于随机 or 低于随机; --plan may be given again\n"
            "  --all               with --summary, the standard set of the eleven bet types:" +
            kIndent + standard +
            "\n"
@@ -143,12 +96,12 @@ bool applyOption(std::string_view name, std::string_view value, Options& options
         options.planName = value;
         options.report.planNames.emplace_back(value);
     } else if (name == "--window") {
-        if (!readCount(value, draws::kMostIssuesPerDay, options.window)) {
+        if (!tools::readWholeCount(value, draws::kMostIssuesPerDay, options.window)) {
             error = windowError(value, options.issuesPerDay);
             return false;
         }
     } else if (name == "--issues-per-day") {
-        if (!readCount(value, draws::kMostIssuesPerDay, options.issuesPerDay)) {
+        if (!tools::readWholeCount(value, draws::kMostIssuesPerDay, options.issuesPerDay)) {
             error = "--issues-per-day needs a whole number from 1 to " +
                     std::to_string(draws::kMostIssuesPerDay) + ", not '" + std::string(value) + "'";
             return false;
@@ -170,54 +123,21 @@ bool isOptionWithValue(std::string_view name) {
 
 bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error) {
     bool planGiven = false;
-    bool inputGiven = false;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        std::string_view argument = arguments[i];
-        if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            if (argument == "--") {
-                optionsEnded = true;
-                continue;
-            }
-            if (argument == "--help" || argument == "-h") {
-                options.help = true;
-                continue;
-            }
-            if (isReportFlag(argument)) {
-                readReportFlag(argument, options.report);
-                continue;
-            }
-            std::string_view name = argument;
-            std::string_view value;
-            bool hasValue = false;
-            if (const size_t equals = argument.find('='); equals != std::string_view::npos) {
-                name = argument.substr(0, equals);
-                value = argument.substr(equals + 1);
-                hasValue = true;
-            }
-            if (!isOptionWithValue(name)) {
-                error = "unknown option: " + std::string(argument);
-                return false;
-            }
-            if (!hasValue) {
-                if (i + 1 >= arguments.size()) {
-                    error = "option " + std::string(name) + " needs a value";
-                    return false;
-                }
-                value = arguments[++i];
-            }
-            if (!applyOption(name, value, options, error)) {
-                return false;
-            }
-            planGiven = planGiven || name == "--plan";
-            continue;
+    const tools::CommandLineSyntax syntax{isOptionWithValue, isReportFlag};
+    const auto take = [&](std::string_view name, std::string_view value, std::string& problem) {
+        if (isReportFlag(name)) {
+            readReportFlag(name, options.report);
+            return true;
         }
-        if (inputGiven) {
-            error = "more than one FILE: " + std::string(argument);
-            return false;
-        }
-        options.inputPath = argument;
-        inputGiven = true;
+        planGiven = planGiven || name == "--plan";
+        return applyOption(name, value, options, problem);
+    };
+    tools::CommonArguments common;
+    const bool read = tools::readCommandLine(arguments, syntax, take, common, error);
+    options.inputPath = common.inputPath;
+    options.help = common.help;
+    if (!read) {
+        return false;
     }
     if (options.help) {
         return true;
@@ -234,29 +154,6 @@ bool parseOptions(const std::vector<std::string_view>& arguments, Options& optio
 }
 
 namespace {
-
-// A draw table (draws/draw_file.h) is read as the client reads the server's: lines of
-// date|+|sequence|+|time|+|result|+|seedBase, newest first, CR LF or LF, the last line end optional;
-// each line only needs its five fields, and a draw the plans cannot settle (seedBase 0, a result that
-// is not five characters) is passed over as the client passes it over. False with a message naming the
-// first line that does not hold five fields.
-bool checkHistory(std::string_view history, std::string& error) {
-    size_t lineNumber = 0;
-    while (!history.empty()) {
-        ++lineNumber;
-        const size_t newline = history.find('\n');
-        const std::string_view line = history.substr(0, newline);
-        history.remove_prefix(newline == std::string_view::npos ? history.size() : newline + 1);
-        LineFields fields;
-        if (const size_t count = splitLine(line, fields); count != kFieldCount) {
-            error = "line " + std::to_string(lineNumber) + ": expected " + std::to_string(kFieldCount) +
-                    " fields separated by \"" + std::string(draws::kDrawTableSeparator) + "\", found " +
-                    std::to_string(count);
-            return false;
-        }
-    }
-    return true;
-}
 
 // The settings of the replay: the options' window and key for the plans of the names.
 plans::PlanSettings planSettingsOf(const Options& options, std::vector<std::string> planNames) {
@@ -280,45 +177,19 @@ bool replayHistory(const plans::PlanSettings& settings, std::string_view history
             return false;
         }
     }
-    draws = 0;
-    const auto counted = [&](const auto& next) {
-        return [&, next](plans::PastDraw& draw) mutable {
-            if (betweenDraws) {
-                betweenDraws();
-            }
-            const bool more = next(draw);
-            draws += more ? 1 : 0;
-            return more;
-        };
-    };
-    if (draws::detectDrawFileForm(history) == draws::DrawFileForm::DrawTable) {
-        // Lenient as the client is: a result that is not five digits or a seedBase of 0 settles nothing.
-        const std::string_view table = draws::withoutByteOrderMark(history);
-        if (!checkHistory(table, error)) {
-            return false;
-        }
-        HistoryFromTheEnd oldestFirst(table);
-        plans::replayPlans(manager, settings,
-                           counted([&](plans::PastDraw& draw) { return oldestFirst.next(draw); }));
-        return true;
-    }
-    draws::DrawFileRead read = draws::readDrawFile(history, settings.issuesPerDay);
-    if (!read.ok) {
-        error = std::move(read.error);
+    draws::DrawHistory oldestFirst;
+    if (!oldestFirst.open(history, settings.issuesPerDay, error)) {
         return false;
     }
-    draws::sortOldestFirst(read.draws);
-    size_t at = 0;
-    std::string issue;
-    plans::replayPlans(manager, settings, counted([&](plans::PastDraw& draw) {
-                           if (at == read.draws.size()) {
-                               return false;
-                           }
-                           const draws::DrawRecord& record = read.draws[at++];
-                           issue = record.issueNumber();
-                           draw = plans::PastDraw{issue, record.result, record.seedBase};
-                           return true;
-                       }));
+    draws = 0;
+    plans::replayPlans(manager, settings, [&](plans::PastDraw& draw) {
+        if (betweenDraws) {
+            betweenDraws();
+        }
+        const bool more = oldestFirst.next(draw);
+        draws += more ? 1 : 0;
+        return more;
+    });
     return true;
 }
 

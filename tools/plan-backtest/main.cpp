@@ -1,7 +1,7 @@
 // plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [--plot FILE.svg] [FILE]
 // plan-backtest --summary (--plan NAME... | --all) [--format text|csv|json] [--plot FILE.svg] ...
+#include "tools/common/input_text.h"
 #include "tools/plan-backtest/backtest.h"
-#include "tools/plan-backtest/input_text.h"
 #include "tools/plan-backtest/plot.h"
 
 #include <cerrno>
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const backtest::ReportOptions& report = options.report;
-    backtest::InputText input;
+    tools::InputText input;
     if (!input.read(options.inputPath, error)) {
         return fail(error);
     }

@@ -166,16 +166,17 @@ std::string_view verdictColour(Verdict verdict) {
     return verdict == Verdict::Consistent ? "#2f6f3e" : "#c0392b";
 }
 
-// One plan's panel inside its cell: its name and verdict, frame, grid and ticks, then the three paths.
-std::string panel(const PlanTally& plan, const Box& cell, size_t index, double fontSize) {
+// One plan's panel inside its cell: its name and verdict (the summary's, after Holm's adjustment),
+// frame, grid and ticks, then the three paths.
+std::string panel(const PlanTally& plan, Verdict verdict, const Box& cell, size_t index, double fontSize) {
     const Box box{cell.left + 4.2 * fontSize, cell.top + 2.2 * fontSize, cell.width - 5.4 * fontSize,
                   cell.height - 4.0 * fontSize};
     std::string out = "<g class=\"plan\">\n";
     const double titleY = cell.top + 1.3 * fontSize;
     out += textAt(cell.left + 0.6 * fontSize, titleY, fontSize * 1.1, "start", plan.name(),
                   " font-weight=\"bold\"");
-    out += textAt(box.right(), titleY, fontSize * 1.1, "end", verdictText(plan.verdict()),
-                  " font-weight=\"bold\" fill=\"" + std::string(verdictColour(plan.verdict())) + "\"");
+    out += textAt(box.right(), titleY, fontSize * 1.1, "end", verdictText(verdict),
+                  " font-weight=\"bold\" fill=\"" + std::string(verdictColour(verdict)) + "\"");
     out += "<rect x=\"" + number(box.left) + "\" y=\"" + number(box.top) + "\" width=\"" + number(box.width) +
            "\" height=\"" + number(box.height) + "\" fill=\"white\" stroke=\"#bdbdbd\"/>\n";
     const RunningRates rates(plan.outcomes());
@@ -239,12 +240,13 @@ std::string plotSvg(const Summary& summary) {
                       std::to_string(summary.plans.empty() ? 0 : summary.plans.front().window()) + "）",
                   " font-weight=\"bold\"");
     out += legend(50);
+    const std::vector<Verdict> verdicts = summary.verdicts();
     for (size_t i = 0; i < summary.plans.size(); ++i) {
         const Box cell{
             grid.left + static_cast<double>(i % columns) * grid.width / static_cast<double>(columns),
             grid.top + static_cast<double>(i / columns) * grid.height / static_cast<double>(gridRows),
             grid.width / static_cast<double>(columns), grid.height / static_cast<double>(gridRows)};
-        out += panel(summary.plans[i], cell, i, fontSize);
+        out += panel(summary.plans[i], verdicts[i], cell, i, fontSize);
     }
     out += textAt(kWidth / 2, kHeight - 10, 13, "middle", "已结算的计划期数（中或挂）");
     out += textAt(14, kHeight / 2, 13, "middle", "中奖率", " transform=\"rotate(-90 14 250)\"");

@@ -1,5 +1,6 @@
 #include "tools/plan-backtest/summary.h"
 
+#include "draws/significance.h"
 #include "plans/plan_view.h"
 #include "text/utf8.h"
 
@@ -10,11 +11,6 @@
 
 namespace backtest {
 namespace {
-
-// Below this two-sided p-value a plan's hits are no longer what chance gives.
-constexpr double kSignificance = 0.05;
-
-constexpr std::string_view kFormatNames[] = {"text", "csv", "json"};
 
 // Columns a character takes in a terminal: two for the CJK characters of plan names and verdicts
 // (U+2E80 on), one for the others.
@@ -65,38 +61,49 @@ std::string textTable(const Summary& summary) {
     for (const PlanTally& plan : summary.plans) {
         nameWidth = std::max(nameWidth, displayWidth(plan.name()));
     }
+    const std::vector<double> adjusted = summary.adjustedPValues();
+    const std::vector<Verdict> verdicts = summary.verdicts();
     std::string out = std::to_string(summary.draws) + " draws, " + std::to_string(summary.issuesPerDay) +
                       " issues a day; expected: the hit rate random draws give the same rows\n\n";
     char line[256];
-    std::snprintf(line, sizeof line, "%6s %7s %7s %9s %9s %7s %8s  %s\n", "window", "rows", "hits",
-                  "hit rate", "expected", "z", "p-value", "verdict");
+    std::snprintf(line, sizeof line, "%6s %7s %7s %9s %9s %7s %8s %8s  %s\n", "window", "rows", "hits",
+                  "hit rate", "expected", "z", "p-value", "Holm p", "verdict");
     out += padded("plan", nameWidth) + "  " + line;
-    for (const PlanTally& plan : summary.plans) {
-        std::snprintf(line, sizeof line, "%6d %7lld %7lld %8.2f%% %8.2f%% %7.2f %8.4f  ", plan.window(),
+    for (size_t i = 0; i < summary.plans.size(); ++i) {
+        const PlanTally& plan = summary.plans[i];
+        std::snprintf(line, sizeof line, "%6d %7lld %7lld %8.2f%% %8.2f%% %7.2f %8.4f %8.4f  ", plan.window(),
                       static_cast<long long>(plan.rows()), static_cast<long long>(plan.hits()),
-                      100 * plan.hitRate(), 100 * plan.expectedRate(), plan.z(), plan.pValue());
-        out += padded(plan.name(), nameWidth) + "  " + line + std::string(verdictText(plan.verdict())) + "\n";
+                      100 * plan.hitRate(), 100 * plan.expectedRate(), plan.z(), plan.pValue(), adjusted[i]);
+        out += padded(plan.name(), nameWidth) + "  " + line + std::string(verdictText(verdicts[i])) + "\n";
     }
-    out += "\nverdict: 与随机一致 when the two-sided p-value is 0.05 or more: the plan hits as often as\n"
-           "random draws would; otherwise 高于随机 (more often) or 低于随机 (less often).\n";
+    out += "\nHolm p: the p-value adjusted for the " + std::to_string(summary.plans.size()) +
+           " plans compared (Holm); a plan alone keeps its own.\n"
+           "verdict: 与随机一致 when the Holm p-value is 0.05 or more: the plan hits as often as random\n"
+           "draws would; otherwise 高于随机 (more often) or 低于随机 (less often).\n";
     return out;
 }
 
 std::string csvTable(const Summary& summary) {
-    std::string out = "plan,window,rows,hits,hit_rate,expected_rate,z,p_value,verdict\n";
-    for (const PlanTally& plan : summary.plans) {
+    const std::vector<double> adjusted = summary.adjustedPValues();
+    const std::vector<Verdict> verdicts = summary.verdicts();
+    std::string out = "plan,window,rows,hits,hit_rate,expected_rate,z,p_value,p_holm,verdict\n";
+    for (size_t i = 0; i < summary.plans.size(); ++i) {
+        const PlanTally& plan = summary.plans[i];
         out += csvField(plan.name()) + "," + std::to_string(plan.window()) + "," +
                std::to_string(plan.rows()) + "," + std::to_string(plan.hits()) + "," +
                formatted("%.6f", plan.hitRate()) + "," + formatted("%.6f", plan.expectedRate()) + "," +
                formatted("%.4f", plan.z()) + "," + formatted("%.6f", plan.pValue()) + "," +
-               std::string(verdictText(plan.verdict())) + "\n";
+               formatted("%.6f", adjusted[i]) + "," + std::string(verdictText(verdicts[i])) + "\n";
     }
     return out;
 }
 
 std::string jsonDocument(const Summary& summary) {
+    const std::vector<double> adjusted = summary.adjustedPValues();
+    const std::vector<Verdict> verdicts = summary.verdicts();
     nlohmann::ordered_json plans = nlohmann::ordered_json::array();
-    for (const PlanTally& plan : summary.plans) {
+    for (size_t i = 0; i < summary.plans.size(); ++i) {
+        const PlanTally& plan = summary.plans[i];
         nlohmann::ordered_json entry;
         entry["plan"] = plan.name();
         entry["window"] = plan.window();
@@ -106,7 +113,8 @@ std::string jsonDocument(const Summary& summary) {
         entry["expectedRate"] = plan.expectedRate();
         entry["z"] = std::isfinite(plan.z()) ? nlohmann::ordered_json(plan.z()) : nlohmann::ordered_json();
         entry["pValue"] = plan.pValue();
-        entry["verdict"] = verdictText(plan.verdict());
+        entry["pHolm"] = adjusted[i];
+        entry["verdict"] = verdictText(verdicts[i]);
         plans.push_back(std::move(entry));
     }
     nlohmann::ordered_json document;
@@ -148,12 +156,11 @@ bool readReportOption(std::string_view name, std::string_view value, ReportOptio
         report.plotPath = value;
         return true;
     }
-    const auto* format = std::find(std::begin(kFormatNames), std::end(kFormatNames), value);
-    if (format == std::end(kFormatNames)) {
-        error = "--format needs text, csv or json, not '" + std::string(value) + "'";
+    ReportFormat format = ReportFormat::Text;
+    if (!tools::readOutputFormat(value, format, error)) {
         return false;
     }
-    report.format = static_cast<ReportFormat>(format - std::begin(kFormatNames));
+    report.format = format;
     return true;
 }
 
@@ -195,10 +202,6 @@ std::string_view verdictText(Verdict verdict) {
     return "与随机一致";
 }
 
-double twoSidedPValue(double z) {
-    return std::erfc(std::fabs(z) / std::sqrt(2.0));
-}
-
 PlanTally::PlanTally(std::string name, int32_t window, bool keepRows)
     : name_(std::move(name)), window_(window), keepRows_(keepRows) {}
 
@@ -231,14 +234,35 @@ double PlanTally::z() const {
 }
 
 double PlanTally::pValue() const {
-    return twoSidedPValue(z());
+    return draws::twoSidedNormalPValue(z());
 }
 
 Verdict PlanTally::verdict() const {
-    if (pValue() >= kSignificance) {
+    return verdictAt(pValue());
+}
+
+Verdict PlanTally::verdictAt(double pValue) const {
+    if (pValue >= draws::kSignificanceLevel) {
         return Verdict::Consistent;
     }
     return z() > 0 ? Verdict::Above : Verdict::Below;
+}
+
+std::vector<double> Summary::adjustedPValues() const {
+    std::vector<double> pValues;
+    for (const PlanTally& plan : plans) {
+        pValues.push_back(plan.pValue());
+    }
+    return draws::holmAdjusted(pValues);
+}
+
+std::vector<Verdict> Summary::verdicts() const {
+    const std::vector<double> adjusted = adjustedPValues();
+    std::vector<Verdict> verdicts;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        verdicts.push_back(plans[i].verdictAt(adjusted[i]));
+    }
+    return verdicts;
 }
 
 std::string summaryText(const Summary& summary, ReportFormat format) {

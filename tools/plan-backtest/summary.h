@@ -5,7 +5,12 @@
 //   expected rate   the mean of pᵢ
 //   z               (hits - Σpᵢ) / √Σpᵢ(1 - pᵢ)
 //   p-value         two-sided, of z under the normal law
-//   verdict         与随机一致 for a p-value of 0.05 or more, otherwise 高于随机 or 低于随机
+//   Holm p-value    the p-value adjusted for the number of plans compared (draws/significance.h): of
+//                   eleven plans without skill one comes out below 0.05 alone far more often than one
+//                   time in twenty; a plan compared alone keeps its own p-value
+//   verdict         与随机一致 for a Holm p-value of 0.05 or more, otherwise 高于随机 or 低于随机
+
+#include "tools/common/command_line.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +20,7 @@
 
 namespace backtest {
 
-enum class ReportFormat { Text, Csv, Json };
+using ReportFormat = tools::OutputFormat;
 
 // The options of the summary and the plot.
 struct ReportOptions {
@@ -49,8 +54,6 @@ std::vector<std::string> summaryPlanNames(const ReportOptions& report);
 enum class Verdict { Consistent, Above, Below };
 std::string_view verdictText(Verdict verdict);
 
-double twoSidedPValue(double z);
-
 // One settled row: whether it hit, and its chance of a hit under random draws.
 struct RowOutcome {
     double chance = 0;
@@ -71,7 +74,9 @@ public:
     double expectedRate() const; // 0 without rows
     double z() const;            // 0 without rows; ±infinity for hits chance cannot give
     double pValue() const;
+    // The verdict of the plan alone, and the one given the p-value that counts (adjusted or not).
     Verdict verdict() const;
+    Verdict verdictAt(double pValue) const;
     // Every row added, oldest first, when the tally keeps them (for the plot).
     const std::vector<RowOutcome>& outcomes() const { return outcomes_; }
 
@@ -90,6 +95,10 @@ struct Summary {
     int64_t draws = 0; // lines of the history
     int32_t issuesPerDay = 0;
     std::vector<PlanTally> plans;
+
+    // Each plan's Holm p-value, in the order of the plans, and the verdicts given from them.
+    std::vector<double> adjustedPValues() const;
+    std::vector<Verdict> verdicts() const;
 };
 
 std::string summaryText(const Summary& summary, ReportFormat format);

@@ -1,4 +1,4 @@
-#include "tools/plan-backtest/input_text.h"
+#include "tools/common/input_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace backtest {
+namespace tools {
 namespace {
 
 constexpr size_t kReadChunkBytes = 1 << 16;
@@ -67,4 +67,4 @@ bool InputText::readStream(int descriptor, const std::string& name, std::string&
     }
 }
 
-} // namespace backtest
+} // namespace tools

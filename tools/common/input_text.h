@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace backtest {
+namespace tools {
 
 class InputText {
 public:
@@ -30,4 +30,4 @@ private:
     std::string copy_; // what could not be mapped: standard input, pipes
 };
 
-} // namespace backtest
+} // namespace tools

@@ -1,0 +1,56 @@
+#include "server/publish/panel_statistics.h"
+
+namespace server {
+namespace {
+
+// Draws read from the store at a time while the whole history is counted.
+constexpr int kDrawsAPage = 10'000;
+
+} // namespace
+
+PanelStatistics::PanelStatistics(Lottery& lottery, int32_t window)
+    : lottery_(lottery), window_(window), tally_(window) {}
+
+std::shared_ptr<const draws::DrawStatistics> PanelStatistics::upTo(const std::string& latestIssue,
+                                                                   std::string& error) {
+    std::lock_guard lock(mutex_);
+    const uint64_t revision = lottery_.historyRevision();
+    const bool kept = counting_ && revision == countedRevision_ && countedIssue_ <= latestIssue;
+    if (kept && figures_ && countedIssue_ == latestIssue) {
+        return figures_;
+    }
+    if (!kept) {
+        tally_ = draws::HistoryTally(window_);
+        countedIssue_.clear();
+    }
+    counting_ = false;
+    figures_.reset();
+    if (!countFrom(countedIssue_, latestIssue, error)) {
+        return nullptr;
+    }
+    counting_ = true;
+    countedIssue_ = latestIssue;
+    countedRevision_ = revision;
+    figures_ = std::make_shared<const draws::DrawStatistics>(tally_.statistics());
+    return figures_;
+}
+
+bool PanelStatistics::countFrom(const std::string& afterIssue, const std::string& latestIssue,
+                                std::string& error) {
+    std::vector<StoredResult> page;
+    std::string after = afterIssue;
+    do {
+        if (!lottery_.resultsAfter(after, latestIssue, kDrawsAPage, page, error)) {
+            return false;
+        }
+        for (const StoredResult& draw : page) {
+            tally_.add(draw.result);
+        }
+        if (!page.empty()) {
+            after = page.back().issue;
+        }
+    } while (page.size() == static_cast<size_t>(kDrawsAPage));
+    return true;
+}
+
+} // namespace server

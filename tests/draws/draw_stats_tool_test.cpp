@@ -1,0 +1,156 @@
+// draw-stats, the real program: the three draw forms give the same figures, and a bad history is refused
+// as plan-backtest refuses it.
+#include "draws/draw_statistics.h"
+#include "tests/support/paths.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::runTool;
+using testsupport::ToolRun;
+
+std::string fixture(const std::string& name) {
+    return testsupport::sourcePath("tests/draws/fixtures/" + name);
+}
+
+std::string label(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) {
+        text += argument + " ";
+    }
+    return text;
+}
+
+TEST(DrawStatsTool, TheThreeFormsGiveTheSameFigures) {
+    // The same eight draws of a 59-a-day lottery, newest 20190710004 with 75208.
+    const ToolRun table = runTool("draw-stats", {"--format", "json", fixture("draws-59.txt")});
+    ASSERT_EQ(table.exitStatus, 0) << table.err;
+    for (const char* other : {"draws-59.csv", "draws-59.json"}) {
+        for (const char* format : {"json", "csv", "text"}) {
+            const std::vector<std::string> arguments{"--format", format, fixture(other)};
+            const ToolRun run = runTool("draw-stats", arguments);
+            EXPECT_EQ(run.exitStatus, 0) << label(arguments) << run.err;
+            EXPECT_EQ(run.out, runTool("draw-stats", {"--format", format, fixture("draws-59.txt")}).out)
+                << label(arguments);
+        }
+    }
+    // Read from standard input as well.
+    EXPECT_EQ(runTool("draw-stats", {"--format=json"}, fixture("draws-59.json")).out, table.out);
+
+    const auto json = nlohmann::ordered_json::parse(table.out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : json.items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"draws", "window", "positions", "verdict"}));
+    EXPECT_EQ(json["draws"], 8);
+    EXPECT_EQ(json["window"], 100);
+    ASSERT_EQ(json["positions"].size(), 5u);
+    const auto& first = json["positions"][0];
+    keys.clear();
+    for (const auto& [key, value] : first.items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "counts", "omission", "maxOmission", "chi2", "df", "p",
+                                              "pHolm", "bigSmallRun", "oddEvenRun"}));
+    EXPECT_EQ(first["name"], "万");
+    EXPECT_EQ(first["df"], 9);
+    EXPECT_EQ(first["omission"][7], 0); // the newest draw's digits: 7 5 2 0 8
+    EXPECT_EQ(json["positions"][4]["omission"][8], 0);
+    EXPECT_EQ(first["bigSmallRun"]["side"], "大");
+    EXPECT_EQ(json["positions"][3]["oddEvenRun"]["side"], "双");
+    int64_t counted = 0;
+    for (const auto& count : first["counts"]) {
+        counted += count.get<int64_t>();
+    }
+    EXPECT_EQ(counted, 8);
+}
+
+TEST(DrawStatsTool, TheWindowBoundsTheCountsAndTheTextSaysWhatItMeans) {
+    const ToolRun csv = runTool("draw-stats", {"--window", "3", "--format", "csv", fixture("draws-59.csv")});
+    ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "position,digit,count,omission,max_omission,omission_chance,chi2,p,p_holm,big_small,"
+              "big_small_run,big_small_chance,odd_even,odd_even_run,odd_even_chance,verdict");
+    int64_t rows = 0;
+    int64_t counted = 0;
+    for (size_t at = csv.out.find('\n') + 1; at < csv.out.size(); at = csv.out.find('\n', at) + 1) {
+        ++rows;
+        const size_t count = csv.out.find(',', csv.out.find(',', at) + 1) + 1;
+        counted += std::stoll(csv.out.substr(count));
+    }
+    EXPECT_EQ(rows, 50);
+    EXPECT_EQ(counted, 5 * 3); // three draws at each of five positions
+
+    const ToolRun text = runTool("draw-stats", {fixture("draws-59.txt")});
+    ASSERT_EQ(text.exitStatus, 0) << text.err;
+    for (const char* part : {"8 draws; counts over the last 8 (window 100)", "万位", "个位", "omission",
+                             "record", "chance", "verdict: 与随机一致", "0.9^omission"}) {
+        EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+    }
+}
+
+TEST(DrawStatsTool, RefusesABadHistoryAsPlanBacktestDoes) {
+    testsupport::TempDir directory;
+    const auto file = [&](const char* name, const std::string& content) {
+        const std::string path = directory.file(name);
+        testsupport::writeFile(path, content);
+        return path;
+    };
+    const std::string histories[] = {
+        file("short-line.txt", "20170204|+|053|+|t|+|06738|+|100\r\n20170204|+|052|+|t|+|1234\r\n"),
+        file("blank-line.txt", "20170204|+|053|+|t|+|06738|+|100\n\n"),
+        file("bad-row.csv", "issue,result\n20170204052,12345\n20170204053,4444\n"),
+        file("no-result.json", R"({"data":[{"expect":"20170204053"}]})"),
+        file("bad-issue.csv", "issue,result\n20170204121,12345\n"), // beyond the day's 120
+        fixture("missing.txt"),
+    };
+    for (const std::string& history : histories) {
+        const ToolRun stats = runTool("draw-stats", {history});
+        const ToolRun backtest = runTool("plan-backtest", {"--plan", "后一大小", history});
+        EXPECT_EQ(stats.exitStatus, 2) << history;
+        EXPECT_EQ(stats.out, "") << history;
+        EXPECT_EQ(backtest.exitStatus, 2) << history;
+        ASSERT_EQ(stats.err.rfind("draw-stats: ", 0), 0u) << stats.err;
+        ASSERT_EQ(backtest.err.rfind("plan-backtest: ", 0), 0u) << backtest.err;
+        EXPECT_EQ(stats.err.substr(12), backtest.err.substr(15)) << history;
+    }
+}
+
+TEST(DrawStatsTool, RefusesBadOptionsAndAHistoryWithoutDraws) {
+    testsupport::TempDir directory;
+    const std::string noDraws = directory.file("no-draws.txt");
+    testsupport::writeFile(noDraws, "20170204|+|053|+|t|+||+|100\r\n20170204|+|052|+|t|+|1234|+|100\r\n");
+    const std::string good = fixture("draws-59.txt");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{noDraws}, "the history holds no draw with a five-digit result"},
+        {{"--window", "0", good}, "--window needs a whole number from 1 to 2147483647, not '0'"},
+        {{"--window", "x", good}, "--window needs a whole number"},
+        {{"--format", "xml", good}, "--format needs text, csv or json"},
+        {{"--issues-per-day", "1000", good}, "--issues-per-day needs a whole number from 1 to 999"},
+        {{"--bogus", good}, "unknown option: --bogus"},
+        {{"--window"}, "option --window needs a value"},
+        {{good, good}, "more than one FILE"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool("draw-stats", c.arguments);
+        EXPECT_EQ(run.exitStatus, 2) << label(c.arguments);
+        EXPECT_EQ(run.out, "") << label(c.arguments);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << label(c.arguments) << "\n" << run.err;
+    }
+    const ToolRun help = runTool("draw-stats", {"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind("Usage: draw-stats [--window W] [--format text|csv|json]", 0), 0u);
+}
+
+} // namespace
