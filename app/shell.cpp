@@ -178,6 +178,10 @@ bool Shell::connectToServer() {
         return false;
     }
     initInfo_ = api_->initInfo();
+    if (initInfo_.drawsource == draws::kGeneratedDrawSource) {
+        // Made-up draws are never passed off as real: the title says so where a person looks.
+        adapter_->setTitle(state_.constants.appName + std::string(kMadeUpTitleSuffix));
+    }
     const auto& updateCheck = options_.updateCheck ? options_.updateCheck : checkForUpdateAtStartup;
     if (!updateCheck(state_, initInfo_, *dialogs_, notice_)) {
         return false;

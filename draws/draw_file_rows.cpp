@@ -179,7 +179,8 @@ bool DrawCollector::addUnchecked(RowPlace place, std::string_view date, std::str
     return true;
 }
 
-// A time given is read; an empty one leaves `out` as it is.
+// A time given is read; an empty one leaves `out` as it is. False (the row kept as a bad one, row by
+// row) when it cannot be read; the checks below likewise.
 bool DrawCollector::checkTime(RowPlace place, std::string_view time, std::string& out) {
     if (time.empty()) {
         return true;
@@ -191,8 +192,9 @@ bool DrawCollector::checkTime(RowPlace place, std::string_view time, std::string
         out = localTimeText(*moment, 0);
     }
     if (!moment || out.size() != kTimeCharacters) {
-        return fail(place, std::string(names_.time) + " " + quoted(time) +
-                               " is not a date and time (YYYY-MM-DD HH:MM:SS)");
+        fail(place,
+             std::string(names_.time) + " " + quoted(time) + " is not a date and time (YYYY-MM-DD HH:MM:SS)");
+        return false;
     }
     return true;
 }
@@ -206,8 +208,9 @@ bool DrawCollector::checkSeedBase(RowPlace place, std::string_view issueNumber, 
     const int64_t value =
         seedBase.size() <= kMostSeedBaseDigits && allDigits(seedBase) ? digitsValue(seedBase) : 0;
     if (value < 1 || value > INT32_MAX) {
-        return fail(place, std::string(names_.seedBase) + " " + quoted(seedBase) +
-                               " is not a whole number from 1 to 2147483647");
+        fail(place, std::string(names_.seedBase) + " " + quoted(seedBase) +
+                        " is not a whole number from 1 to 2147483647");
+        return false;
     }
     out = static_cast<int32_t>(value);
     return true;

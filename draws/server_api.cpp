@@ -49,6 +49,7 @@ void ServerApi::readInitInfo(const net::ServerAnswer& answer, InitInfo& record) 
     record.proupurl = answer.get("proupurl");
     record.prosha256 = answer.get("prosha256");
     record.prosignature = answer.get("prosignature");
+    record.drawsource = answer.get("drawsource");
 }
 
 bool ServerApi::fetchNewestDraw(std::vector<std::string>& fields) {

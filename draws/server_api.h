@@ -25,9 +25,13 @@ struct InitInfo {
     std::string proupurl;     // where that version's executable is downloaded
     std::string prosha256;    // SHA-256 of that executable, lower-case hex
     std::string prosignature; // the operator's signature of that release (signing/release_signature.h)
+    std::string drawsource;   // "generated": the server's draws are made up; "real" or absent otherwise
 
     bool operator==(const InitInfo&) const = default;
 };
+
+// The init answer's drawsource of a server whose draws are made up (a demonstration).
+inline constexpr std::string_view kGeneratedDrawSource = "generated";
 
 inline constexpr std::string_view kConnectFailurePrefix = "初始化连接服务器失败！：";
 inline constexpr std::string_view kDrawTableFailurePrefix = "获取最新开奖数据失败!";

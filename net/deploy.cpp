@@ -1,5 +1,6 @@
 #include "net/deploy.h"
 
+#include "net/address_ranges.h"
 #include "text/files.h"
 #include "text/ini.h"
 #include "text/utf8.h"
@@ -68,6 +69,28 @@ bool isLotteryNameForm(std::string_view name) {
         ++characters;
     }
     return characters >= 1 && characters <= kMaxLotteryNameChars;
+}
+
+// The settings only the server reads; the client loads them unused.
+template <typename Lookup>
+bool readServerSettings(const Lookup& value, DeploySettings& s, std::string& error, const std::string& path) {
+    s.publicBaseUrl = value("publicBaseUrl").value_or("");
+    if (!s.publicBaseUrl.empty() && !s.publicBaseUrl.starts_with("http://") &&
+        !s.publicBaseUrl.starts_with("https://")) {
+        error = deploySettingError(path, "publicBaseUrl", " 应以 http:// 或 https:// 开头");
+        return false;
+    }
+    while (s.publicBaseUrl.ends_with('/')) {
+        s.publicBaseUrl.pop_back();
+    }
+    s.trustedProxies = value("trustedProxies").value_or("");
+    std::string badEntry;
+    if (!AddressRanges::parse(s.trustedProxies, &badEntry)) {
+        error = deploySettingError(path, "trustedProxies",
+                                   " 应为逗号分隔的地址或网段（如 127.0.0.1, 10.0.0.0/8）：" + badEntry);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -150,6 +173,9 @@ DeployLoad loadDeploySettings(const std::string& path) {
             return load;
         }
         s.lotteryName = std::move(*name);
+    }
+    if (!readServerSettings(value, s, load.error, path)) {
+        return load;
     }
     load.ok = true;
     return load;

@@ -26,6 +26,12 @@ struct DeploySettings {
     // The lottery's name wherever the panel and the client name it: 1 to kMaxLotteryNameChars
     // characters of UTF-8, no control characters.
     std::string lotteryName{kDefaultLotteryName};
+    // The server's: where its clients reach it (http://front.example:19200), the start of the addresses
+    // "init" announces; empty: the server's own address.
+    std::string publicBaseUrl;
+    // The server's: the proxies (addresses and prefixes, net/address_ranges.h) whose X-Forwarded-For
+    // names the client; every other peer is the client itself.
+    std::string trustedProxies;
 };
 
 struct DeployLoad {
@@ -46,10 +52,10 @@ extern const char* const kInstalledMarkFromProgram;
 // else deploy.ini beside the program.
 std::string programDeployPath(const std::string& programDirectory);
 
-// Reads and checks the file. initHost, accessToken, lotteryUtcOffset, lotteryTimetable and lotteryName
-// have defaults; a missing file, a missing fixedKey or answerFactor, or a value of the wrong form is an
-// error. lotteryTimetable is taken as written: programs load deploy.ini with draws::loadDeployment,
-// which also checks it.
+// Reads and checks the file. initHost, accessToken, lotteryUtcOffset, lotteryTimetable, lotteryName,
+// publicBaseUrl and trustedProxies have defaults; a missing file, a missing fixedKey or answerFactor, or a
+// value of the wrong form is an error. lotteryTimetable is taken as written: programs load deploy.ini with
+// draws::loadDeployment, which also checks it.
 DeployLoad loadDeploySettings(const std::string& path);
 
 // The message for a bad setting: names the file, the section and the key, then the problem.

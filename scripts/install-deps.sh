@@ -17,8 +17,12 @@ packages=(
 )
 if [[ $purpose == test ]]; then
     packages+=(clang libclang-rt-14-dev hyperfine wrk nginx-light sqlite3 time)
+    # promtool checks the served metrics.
+    packages+=(prometheus)
     # A private session bus for the desktop notification tests.
     packages+=(dbus-daemon)
+    # The cluster's front and its tests (haproxy -c), and the metrics' check (promtool).
+    packages+=(haproxy prometheus)
     # The package's test: CPack's dpkg-shlibdeps, lintian and the validators of the desktop entry, the
     # AppStream metainfo and the systemd unit.
     packages+=(dpkg-dev file lintian desktop-file-utils appstream systemd)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the sanitizer build, the
-# optimised build that the run command uses, its Debian package installed into a scratch root and run
+# optimised build that the run command uses, its Debian packages installed into a scratch root and run
 # from there, and a short run of every fuzz target. Each step is one preset (or script), so any of them
 # can be run by hand the same way (the sanitizer options live in the asan test preset).
 set -euo pipefail
@@ -20,7 +20,8 @@ echo "== build and test (release, as the run command builds it)"
 scripts/build.sh release
 ctest --preset release
 
-echo "== the Debian package of the release build: lintian, validators, installed into a scratch root and run"
+echo "== the Debian packages of the release build: lintian, validators, installed into a scratch root and run,"
+echo "   and a second member of the family of clients built, installed beside the first and run"
 tests/package/package_test.sh build/release
 
 echo "== fuzz targets, a short run each"

@@ -1,6 +1,7 @@
 #include "server/lottery_server.h"
 
 #include "clock/rate_pacer.h"
+#include "server/health_check.h"
 #include "server/protocol/answer.h"
 #include "server/publish/dispute_list.h"
 #include "server/publish/draw_feed.h"
@@ -77,8 +78,15 @@ HttpRoute route(std::string method, std::string_view path, HandlerWork work, Htt
 LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySettings& deploy,
                              Lottery& lottery, std::unique_ptr<ReleaseFile> release)
     : options_(options), lotteryName_(deploy.lotteryName), lottery_(lottery), release_(std::move(release)),
-      forecasts_(lottery), statistics_(lottery),
+      forecasts_(lottery, &metrics_), statistics_(lottery),
       protocol_(deploy, lottery, keys_, options.faults, release_.get()) {
+    // The command line's address wins over the deployment's, which wins over our own.
+    if (options_.publicUrl.empty()) {
+        options_.publicUrl = deploy.publicBaseUrl;
+    }
+    protocol_.countRefusalsIn(metrics_);
+    metrics_.readAtScrape("lottery_keys_held", "Request keys handed out, neither used nor expired yet.",
+                          [this] { return static_cast<double>(keys_.outstanding()); });
     protocol_.setForecastSource(
         [this](const std::string& planName) { return forecasts_.forecastFor(planName); });
     if (options_.testControl) {
@@ -108,12 +116,12 @@ LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySett
                 response.setContent("404 未找到", kTextType);
             });
     }
-    http_ = std::make_unique<HttpServer>(std::move(table),
-                                         withFaults([](const HttpRequest&, HttpResponse& response) {
-                                             response.status = 404;
-                                             response.setContent("404 未找到", kTextType);
-                                         }),
-                                         limits);
+    http_ = std::make_unique<HttpServer>(
+        std::move(table), withFaults([](const HttpRequest&, HttpResponse& response) {
+            response.status = 404;
+            response.setContent("404 未找到", kTextType);
+        }),
+        limits, &metrics_, net::AddressRanges::parse(deploy.trustedProxies).value_or(net::AddressRanges{}));
 }
 
 LotteryServer::~LotteryServer() {
@@ -128,12 +136,14 @@ std::vector<HttpRoute> LotteryServer::routes() {
     const auto protocol = withFaults(
         [this](const HttpRequest& request, HttpResponse& response) { serveProtocol(request, response); });
     std::vector<HttpRoute> table;
+    // Answered on the event threads; the calls that read the store move to a worker on their own.
     for (const auto path : {kRootPath, kAppInitPath, kDrawPath}) {
-        table.push_back(route("POST", path, HandlerWork::MayBlock, protocol));
+        table.push_back(route("POST", path, HandlerWork::Quick, protocol));
     }
-    table.push_back(route(
-        "GET", kLatestIssuePath, HandlerWork::Quick,
-        withFaults([this](const HttpRequest&, HttpResponse& response) { serveLatestIssue(response); })));
+    table.push_back(route("GET", kLatestIssuePath, HandlerWork::Quick,
+                          withFaults([this](const HttpRequest& request, HttpResponse& response) {
+                              serveLatestIssue(request, response);
+                          })));
     table.push_back(
         route("GET", kPanelPath, HandlerWork::MayBlock,
               withFaults([this](const HttpRequest&, HttpResponse& response) { servePanel(response); })));
@@ -149,6 +159,14 @@ std::vector<HttpRoute> LotteryServer::routes() {
     table.push_back(std::move(release));
     table.push_back(route("GET", kFeedPath, HandlerWork::MayBlock, withFaults(feedHandler(lottery_))));
     table.push_back(route("GET", kDisputesPath, HandlerWork::Quick, withFaults(disputesHandler(lottery_))));
+    table.push_back(route("GET", kHealthPath, HandlerWork::MayBlock,
+                          withFaults([this](const HttpRequest&, HttpResponse& response) {
+                              const Health health =
+                                  checkHealth(lottery_, options_.databasePath, options_.lateAfterSeconds);
+                              response.status = health.healthy ? 200 : 503;
+                              response.headers.emplace_back("Cache-Control", "no-store");
+                              response.setContent(health.text + "\n", kTextType);
+                          })));
     return table;
 }
 
@@ -312,15 +330,29 @@ void LotteryServer::serveProtocol(const HttpRequest& request, HttpResponse& resp
         response.setContent("", kJsonType);
         return;
     }
-    response.setContent(protocol_.answer(request.body, request.peerAddress, baseUrlFor(request)), kJsonType);
-}
-
-void LotteryServer::serveLatestIssue(HttpResponse& response) {
-    if (options_.faults.emptyLatestIssue) {
-        response.setContent("", kTextType);
+    ProtocolService::Reply reply = protocol_.reply(request.body, request.peerAddress, baseUrlFor(request));
+    if (reply.slow) {
+        response.continueOnWorker = [slow = std::move(reply.slow)](HttpResponse& later) {
+            later.setContent(slow(), kJsonType);
+        };
         return;
     }
-    response.setContent(lottery_.current()->pair.latest.issueNumber(), kTextType);
+    response.setContent(std::move(reply.text), kJsonType);
+}
+
+// From memory, with the issue as its entity tag: a client that sends it back while the issue stands
+// gets a 304 without a body.
+void LotteryServer::serveLatestIssue(const HttpRequest& request, HttpResponse& response) {
+    const std::string latest =
+        options_.faults.emptyLatestIssue ? std::string() : lottery_.current()->pair.latest.issueNumber();
+    const std::string tag = "\"" + latest + "\"";
+    response.headers.emplace_back("ETag", tag);
+    response.headers.emplace_back("Cache-Control", "no-cache");
+    if (const auto known = request.header("If-None-Match"); known && entityTagMatches(*known, tag)) {
+        response.status = 304;
+        return;
+    }
+    response.setContent(latest, kTextType);
 }
 
 bool LotteryServer::panelContent(const LotterySnapshot& snapshot, std::vector<draws::DrawRecord>& today,
@@ -343,7 +375,8 @@ void LotteryServer::servePanel(HttpResponse& response) {
         response.setContent(kErrorPage, kHtmlType);
         return;
     }
-    response.setContent(panelPage(snapshot->pair, today, *statistics, lotteryName_), kHtmlType);
+    response.setContent(panelPage(snapshot->pair, today, *statistics, lotteryName_, lottery_.drawsMadeUp()),
+                        kHtmlType);
 }
 
 // The page asks every second; while it shows the latest draw the answer is the issue alone, made from
@@ -364,7 +397,8 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_)),
+    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_,
+                                                      lottery_.drawsMadeUp())),
                         kJsonType);
 }
 

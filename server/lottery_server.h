@@ -59,7 +59,7 @@ private:
     HttpHandler withFaults(HttpHandler handler);
     std::string baseUrlFor(const HttpRequest& request) const;
     void serveProtocol(const HttpRequest& request, HttpResponse& response);
-    void serveLatestIssue(HttpResponse& response);
+    void serveLatestIssue(const HttpRequest& request, HttpResponse& response);
     void servePanel(HttpResponse& response);
     void servePanelState(const HttpRequest& request, HttpResponse& response);
     // Today's draws and the statistics of the snapshot's newest draw; false when the store fails.

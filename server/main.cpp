@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,6 +32,16 @@ std::string executableDirectory(const char* argv0) {
         path = std::filesystem::absolute(argv0, error);
     }
     return path.parent_path().string();
+}
+
+// Every connection costs an open file: the soft limit (1024 by default) goes up to the hard one, which
+// the operator sets (the unit's LimitNOFILE=), so that a burst of clients is taken in.
+void raiseOpenFilesLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 }
 
 int fail(const std::string& message) {
@@ -103,6 +114,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A client that goes away while we write must not end the process.
     signal(SIGPIPE, SIG_IGN);
+    raiseOpenFilesLimit();
 
     server::LotterySettings settings;
     settings.intervalSeconds = options.intervalSeconds;

@@ -1,17 +1,21 @@
 # Sourced by the benchmark scripts: wrk against two addresses in turns within one run, so that both
 # see the same load of the machine; prints each round, the medians and their ratio (second / first).
-#   wrk_in_turns LABEL_A URL_A LABEL_B URL_B   (uses $connections, $seconds and $rounds)
+#   wrk_in_turns LABEL_A URL_A LABEL_B URL_B   (uses $connections, $seconds and $rounds; the arrays
+#   wrk_args_a and wrk_args_b, when set, add wrk arguments to one side, such as a header)
+
+wrk_args_a=()
+wrk_args_b=()
 
 wrk_rate() {
-    wrk -t2 -c"$connections" -d"${seconds}s" "$1" | awk '/Requests\/sec/ {print $2}'
+    wrk -t2 -c"$connections" -d"${seconds}s" "${@:2}" "$1" | awk '/Requests\/sec/ {print $2}'
 }
 
 wrk_in_turns() {
     local label_a=$1 url_a=$2 label_b=$3 url_b=$4
     local rates_a=() rates_b=() a b round
     for round in $(seq "$rounds"); do
-        a=$(wrk_rate "$url_a")
-        b=$(wrk_rate "$url_b")
+        a=$(wrk_rate "$url_a" "${wrk_args_a[@]}")
+        b=$(wrk_rate "$url_b" "${wrk_args_b[@]}")
         rates_a+=("$a")
         rates_b+=("$b")
         printf 'round %d: %s %10.0f/s   %s %10.0f/s   ratio %.3f\n' "$round" "$label_a" "$a" "$label_b" "$b" \

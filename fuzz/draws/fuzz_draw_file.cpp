@@ -1,5 +1,7 @@
-// Draws from outside in any form, and a timetable setting: whatever the bytes, a read either gives
-// only well-formed draws or nothing with a short error, and a timetable read holds 1 to 999 issues.
+// Draws from outside in any form, a relay's reading row by row, and a timetable setting: whatever the
+// bytes, a read either gives only well-formed draws or nothing with a short error, a row by row read
+// gives each row a draw of the issue's form or a short problem, and a timetable read holds 1 to 999
+// issues.
 #include "draws/draw_file.h"
 #include "draws/timetable.h"
 
@@ -35,6 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else if (!read.draws.empty() || read.error.empty() || read.error.size() > kMostErrorBytes) {
         __builtin_trap();
+    }
+    const draws::FeedRows rows = draws::readFeedRows(text, calendar());
+    if (!rows.ok && (!rows.rows.empty() || rows.error.empty() || rows.error.size() > kMostErrorBytes)) {
+        __builtin_trap();
+    }
+    for (const draws::FeedRow& row : rows.rows) {
+        const bool drawOfTheForm = row.draw && row.draw->date.size() == 8 && row.draw->sequence.size() == 3 &&
+                                   row.draw->result.size() == 5 && row.draw->seedBase >= 1;
+        if (row.draw ? !drawOfTheForm || !row.problem.empty()
+                     : row.problem.empty() || row.problem.size() > kMostErrorBytes) {
+            __builtin_trap();
+        }
     }
     const auto timetable = draws::parseTimetable(text);
     if (timetable.timetable && (timetable.timetable->issuesPerDay() < 1 ||

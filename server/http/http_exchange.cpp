@@ -28,6 +28,23 @@ std::optional<std::string> HttpRequest::queryValue(std::string_view name) const 
     return firstField(query, name, false);
 }
 
+bool entityTagMatches(std::string_view ifNoneMatch, std::string_view entityTag) {
+    const auto opaque = [](std::string_view tag) {
+        tag = text::trimBlanks(tag);
+        return tag.starts_with("W/") ? tag.substr(2) : tag;
+    };
+    const std::string_view wanted = opaque(entityTag);
+    for (std::string_view rest = ifNoneMatch; !rest.empty();) {
+        const size_t comma = rest.find(',');
+        const std::string_view tag = opaque(rest.substr(0, comma));
+        if (tag == "*" || (!tag.empty() && tag == wanted)) {
+            return true;
+        }
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return false;
+}
+
 const HttpRoute* findRoute(const std::vector<HttpRoute>& routes, std::string_view method,
                            std::string_view path) {
     const HttpRoute* byPrefix = nullptr;

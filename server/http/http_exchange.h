@@ -22,7 +22,9 @@ struct HttpRequest {
     HttpFields headers;        // as received
     std::string body;          // at most the layer's body limit
     bool bodyTooLarge = false; // the body went beyond the limit; `body` holds its start only
-    std::string peerAddress;   // the client's IP address as text
+    // The client's IP address as text: the peer's, or the client's that a trusted proxy passed on
+    // (http_server.h).
+    std::string peerAddress;
 
     // The first header of the name (case-insensitive), or nothing.
     std::optional<std::string> header(std::string_view name) const;
@@ -51,6 +53,9 @@ struct HttpResponse {
     BodyReader reader;
     int64_t delayMs = 0;        // the answer leaves this long after it was made
     bool cutConnection = false; // close the connection without an answer
+    // Set by a quick handler that finds the answer needs what may block after all (the store): the
+    // layer runs it on a worker, on this same response, while the connection waits.
+    std::function<void(HttpResponse&)> continueOnWorker;
 
     void setContent(std::string content, std::string type) {
         body = std::move(content);
@@ -76,6 +81,10 @@ struct HttpRoute {
     HandlerWork work = HandlerWork::MayBlock;
     HttpHandler handler;
 };
+
+// Whether an If-None-Match header (a list of entity tags, or "*") names the answer's entity tag, by the
+// weak comparison that header asks for: the client's copy is current and a 304 serves.
+bool entityTagMatches(std::string_view ifNoneMatch, std::string_view entityTag);
 
 // The route for a method and path: exact paths before prefixes; null when none fits.
 const HttpRoute* findRoute(const std::vector<HttpRoute>& routes, std::string_view method,

@@ -2,6 +2,9 @@
 
 #include "clock/clock.h"
 #include "server/http/alarm_clock.h"
+#include "server/http/connection_book.h"
+#include "server/http/http_figures.h"
+#include "server/http/request_reading.h"
 #include "server/http/worker_pool.h"
 
 #include <arpa/inet.h>
@@ -11,9 +14,9 @@
 #include <microhttpd.h>
 #include <mutex>
 #include <netdb.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace server {
 namespace {
@@ -21,18 +24,14 @@ namespace {
 constexpr size_t kStreamPieceBytes = 16 * 1024;
 constexpr auto kStopBound = std::chrono::seconds(10);
 constexpr const char* kTooManyHeaders = "431 请求头过多";
+constexpr const char* kTwoFramings = "400 请求体的长度有两种说法";
+// Descriptors kept for everything but connections: the store, the release file, the relay, the
+// event threads' own.
+constexpr rlim_t kSpareDescriptors = 64;
 
 int64_t steadyMs() {
     return clocks::systemClock().monotonicMs();
 }
-
-// What the header deadline knows of a connection: its socket, and since when it has been waiting for
-// a request's headers (0 while a request is being answered).
-struct ConnectionWatch {
-    int socket = -1;
-    std::atomic<int64_t> headersSinceMs{0};
-    bool cut = false;
-};
 
 enum class Stage { Receiving, Working, Ready, Answered };
 
@@ -71,8 +70,10 @@ HttpFields fieldsOf(MHD_Connection* connection, MHD_ValueKind kind) {
 } // namespace
 
 struct HttpServer::Impl {
-    Impl(std::vector<HttpRoute> routeTable, HttpHandler notFoundHandler, HttpLimits httpLimits)
+    Impl(std::vector<HttpRoute> routeTable, HttpHandler notFoundHandler, HttpLimits httpLimits,
+         Metrics* metrics, net::AddressRanges trustedProxies)
         : routes(std::move(routeTable)), notFound(std::move(notFoundHandler)), limits(httpLimits),
+          figures(metrics, routes), book(limits.connectionsPerAddress, std::move(trustedProxies)),
           workers(limits.workerThreads), alarms([this] { cutLateHeaders(); }) {}
 
     // --- MHD callbacks -------------------------------------------------------------------------------
@@ -103,23 +104,34 @@ struct HttpServer::Impl {
         *context = nullptr;
     }
 
+    // Refuses a connection from an address that holds its share already (a trusted proxy holds many).
+    static MHD_Result onAccept(void* self, const sockaddr* address, socklen_t) {
+        Impl& impl = *static_cast<Impl*>(self);
+        if (impl.book.admits(address)) {
+            return MHD_YES;
+        }
+        impl.figures.refused(HttpRefusal::ConnectionsPerAddress);
+        return MHD_NO;
+    }
+
     static void onConnection(void* self, MHD_Connection* connection, void** socketContext,
                              MHD_ConnectionNotificationCode code) {
         Impl& impl = *static_cast<Impl*>(self);
-        std::lock_guard lock(impl.watchMutex);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-            auto* watch = new ConnectionWatch;
-            const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-            watch->socket = info != nullptr ? info->connect_fd : -1;
-            watch->headersSinceMs = steadyMs();
-            impl.watches.insert(watch);
-            *socketContext = watch;
+            const auto* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            sockaddr_in6 none{};
+            *socketContext = impl.book.opened(
+                socket != nullptr ? socket->connect_fd : -1,
+                client != nullptr ? client->client_addr : reinterpret_cast<sockaddr*>(&none), steadyMs());
+            impl.figures.connectionOpened();
             return;
         }
-        auto* watch = static_cast<ConnectionWatch*>(*socketContext);
-        impl.watches.erase(watch);
-        delete watch;
-        *socketContext = nullptr;
+        if (*socketContext != nullptr) {
+            impl.book.closed(static_cast<ConnectionWatch*>(*socketContext));
+            impl.figures.connectionClosed();
+            *socketContext = nullptr;
+        }
     }
 
     // A body in pieces; the response owns it and frees it with freeStream.
@@ -169,16 +181,34 @@ struct HttpServer::Impl {
         request.headers = fieldsOf(connection, MHD_HEADER_KIND);
         request.query = fieldsOf(connection, MHD_GET_ARGUMENT_KIND);
         const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        request.peerAddress = client != nullptr ? addressText(client->client_addr) : "";
+        const std::string peer = client != nullptr ? addressText(client->client_addr) : "";
+        request.peerAddress =
+            clientAddress(peer, watch != nullptr && watch->trusted, request.headers, book.trustedProxies());
         exchange->route = findRoute(routes, request.method, request.path);
-        const bool tooManyHeaders = request.headers.size() > limits.maxHeaderCount;
-        if (tooManyHeaders) {
-            exchange->stage = Stage::Answered;
-        }
+        const size_t routeIndex =
+            exchange->route != nullptr ? size_t(exchange->route - routes.data()) : routes.size();
+        Exchange& begun = *exchange;
         *context = exchange.release();
-        return tooManyHeaders
-                   ? sendText(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, kTooManyHeaders)
-                   : MHD_YES;
+        if (request.headers.size() > limits.maxHeaderCount) {
+            return refuse(begun, routeIndex, HttpRefusal::HeaderCount,
+                          MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, kTooManyHeaders);
+        }
+        if (!hasOneFraming(request.headers)) {
+            return refuse(begun, routeIndex, HttpRefusal::Framing, MHD_HTTP_BAD_REQUEST, kTwoFramings);
+        }
+        return MHD_YES;
+    }
+
+    // Answers at once with the refusal and closes the connection after it: nothing more of the
+    // request is read.
+    MHD_Result refuse(Exchange& exchange, size_t routeIndex, HttpRefusal why, int status, const char* text) {
+        exchange.stage = Stage::Answered;
+        figures.refused(why);
+        figures.answered(routeIndex, status);
+        MHD_Response* answer = MHD_create_response_from_buffer(std::strlen(text), const_cast<char*>(text),
+                                                               MHD_RESPMEM_PERSISTENT);
+        return queue(exchange.connection, status, answer, "text/plain; charset=utf-8",
+                     {{MHD_HTTP_HEADER_CONNECTION, "close"}});
     }
 
     // False when the body has gone so far beyond the limit that the connection is closed.
@@ -197,11 +227,20 @@ struct HttpServer::Impl {
     MHD_Result proceed(Exchange& exchange) {
         switch (exchange.stage.load()) {
         case Stage::Receiving:
+            if (exchange.request.bodyTooLarge) {
+                figures.refused(HttpRefusal::BodySize);
+            }
             if (exchange.route == nullptr || exchange.route->work == HandlerWork::Quick) {
                 handle(exchange);
+                if (auto rest = std::exchange(exchange.response.continueOnWorker, nullptr)) {
+                    return startWork(exchange,
+                                     [rest = std::move(rest)](const HttpRequest&, HttpResponse& response) {
+                                         rest(response);
+                                     });
+                }
                 return deliver(exchange);
             }
-            return startWork(exchange);
+            return startWork(exchange, exchange.route->handler);
         case Stage::Working:
         case Stage::Answered:
             return MHD_YES;
@@ -217,13 +256,14 @@ struct HttpServer::Impl {
         exchange.stage = Stage::Ready;
     }
 
-    MHD_Result startWork(Exchange& exchange) {
+    MHD_Result startWork(Exchange& exchange, HttpHandler job) {
         exchange.stage = Stage::Working;
         if (!suspend(exchange.connection)) {
             return MHD_NO;
         }
-        workers.post([this, &exchange] {
-            handle(exchange);
+        workers.post([this, &exchange, job = std::move(job)] {
+            job(exchange.request, exchange.response);
+            exchange.stage = Stage::Ready;
             resume(exchange.connection);
         });
         return MHD_YES;
@@ -249,6 +289,8 @@ struct HttpServer::Impl {
                 response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
         }
         exchange.stage = Stage::Answered;
+        figures.answered(exchange.route != nullptr ? size_t(exchange.route - routes.data()) : routes.size(),
+                         response.status);
         return queue(exchange.connection, response.status, answer, response.contentType, response.headers);
     }
 
@@ -266,12 +308,6 @@ struct HttpServer::Impl {
         const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), answer);
         MHD_destroy_response(answer);
         return queued;
-    }
-
-    static MHD_Result sendText(MHD_Connection* connection, int status, const char* text) {
-        MHD_Response* answer = MHD_create_response_from_buffer(std::strlen(text), const_cast<char*>(text),
-                                                               MHD_RESPMEM_PERSISTENT);
-        return queue(connection, status, answer, "text/plain; charset=utf-8", {});
     }
 
     static ConnectionWatch* socketWatch(MHD_Connection* connection) {
@@ -313,15 +349,10 @@ struct HttpServer::Impl {
     // Shuts the sockets of connections that have spent too long on a request's headers; the event loop
     // then sees them end and closes them.
     void cutLateHeaders() {
-        const int64_t nowMs = steadyMs();
-        const int64_t deadlineMs = std::chrono::milliseconds(limits.headerDeadline).count();
-        std::lock_guard lock(watchMutex);
-        for (ConnectionWatch* watch : watches) {
-            const int64_t since = watch->headersSinceMs;
-            if (since != 0 && !watch->cut && nowMs - since > deadlineMs && watch->socket >= 0) {
-                ::shutdown(watch->socket, SHUT_RDWR);
-                watch->cut = true;
-            }
+        const size_t cut =
+            book.cutLateHeaders(steadyMs(), std::chrono::milliseconds(limits.headerDeadline).count());
+        if (cut > 0) {
+            figures.refused(HttpRefusal::HeaderDeadline, cut);
         }
     }
 
@@ -332,6 +363,8 @@ struct HttpServer::Impl {
     std::vector<HttpRoute> routes;
     HttpHandler notFound;
     HttpLimits limits;
+    HttpFigures figures;
+    ConnectionBook book;
     MHD_Daemon* daemon = nullptr;
     int boundPort = 0;
 
@@ -339,9 +372,6 @@ struct HttpServer::Impl {
     std::condition_variable allResumed;
     size_t suspended = 0;
     std::atomic<bool> stopping{false};
-
-    std::mutex watchMutex;
-    std::unordered_set<ConnectionWatch*> watches;
 
     WorkerPool workers;
     AlarmClock alarms;
@@ -367,14 +397,19 @@ bool HttpServer::Impl::start(const std::string& host, int port, std::string& err
     if (address.ss_family == AF_INET6) {
         flags |= MHD_USE_DUAL_STACK; // "::" takes IPv4 clients too
     }
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const auto connections = static_cast<unsigned>(std::min<rlim_t>(
+        limits.connections,
+        files.rlim_cur > kSpareDescriptors * 2 ? files.rlim_cur - kSpareDescriptors : files.rlim_cur / 2));
     daemon = MHD_start_daemon(
-        flags, static_cast<uint16_t>(port), nullptr, nullptr, &Impl::onRequest, this, MHD_OPTION_SOCK_ADDR,
-        reinterpret_cast<sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE, limits.eventThreads,
-        MHD_OPTION_CONNECTION_LIMIT, limits.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        limits.connectionsPerAddress, MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connectionMemoryBytes,
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits.idleTimeout.count()),
-        MHD_OPTION_LISTEN_BACKLOG_SIZE, limits.listenBacklog, MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted,
-        this, MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, this, MHD_OPTION_END);
+        flags, static_cast<uint16_t>(port), &Impl::onAccept, this, &Impl::onRequest, this,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE,
+        limits.eventThreads, MHD_OPTION_CONNECTION_LIMIT, connections, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        limits.connectionMemoryBytes, MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned>(limits.idleTimeout.count()), MHD_OPTION_LISTEN_BACKLOG_SIZE,
+        limits.listenBacklog, MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, this, MHD_OPTION_END);
     if (daemon == nullptr) {
         error = "地址无效或端口已被占用";
         return false;
@@ -406,8 +441,10 @@ void HttpServer::Impl::stop() {
     }
 }
 
-HttpServer::HttpServer(std::vector<HttpRoute> routes, HttpHandler notFound, HttpLimits limits)
-    : impl_(std::make_unique<Impl>(std::move(routes), std::move(notFound), limits)) {}
+HttpServer::HttpServer(std::vector<HttpRoute> routes, HttpHandler notFound, HttpLimits limits,
+                       Metrics* metrics, net::AddressRanges trustedProxies)
+    : impl_(std::make_unique<Impl>(std::move(routes), std::move(notFound), limits, metrics,
+                                   std::move(trustedProxies))) {}
 
 HttpServer::~HttpServer() {
     stop();

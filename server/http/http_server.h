@@ -4,12 +4,18 @@
 // no thread; handlers that may block run on a pool of workers while their connection waits. Limits:
 //   - the request line and headers must fit the connection's memory, and be at most maxHeaderCount
 //     headers (431 otherwise), and arrive within headerDeadline of the connection or the last answer;
-//   - at most connectionsPerAddress connections from one address, connections in all;
+//   - at most connectionsPerAddress connections from one address (refused as they come), connections
+//     in all (those beyond wait in the listen queue, of listenBacklog at most);
 //   - bodies above maxBodyBytes reach the handler marked too large; far larger ones close the connection;
+//   - a body framed in two ways is refused with 400 and its connection closed (request_reading.h);
 //   - a connection idle for idleTimeout is closed.
-// Range headers are left to the handlers.
+// Requests from a trusted proxy are taken as from the client its X-Forwarded-For names, and the proxy
+// is not held to the cap of one address. Range headers are left to the handlers. The figures go to the
+// registry given (http_figures.h).
 
+#include "net/address_ranges.h"
 #include "server/http/http_exchange.h"
+#include "server/publish/metrics.h"
 
 #include <chrono>
 #include <cstddef>
@@ -25,20 +31,26 @@ struct HttpLimits {
     // client that sends its whole body first; a longer body closes the connection.
     size_t maxDroppedBodyBytes = 1024 * 1024;
     size_t maxHeaderCount = 100;
-    size_t connectionMemoryBytes = 32 * 1024;
+    // Each connection's buffer for its request line, headers and the answer's head, taken (and cleared)
+    // when it is accepted: small enough that a burst of connections costs little.
+    size_t connectionMemoryBytes = 16 * 1024;
     unsigned connectionsPerAddress = 128;
-    unsigned connections = 1000; // within the usual limit of 1024 open files
+    // Within the process's limit of open files, less a reserve for everything else (start() lowers it
+    // to fit): a burst of short requests is taken in rather than left to the listen queue.
+    unsigned connections = 10000;
     std::chrono::seconds headerDeadline{10};
     std::chrono::seconds idleTimeout{5};
     unsigned eventThreads = 2;
     unsigned workerThreads = 8;
-    unsigned listenBacklog = 1024;
+    // The kernel holds at most net.core.somaxconn of these (4096 on a current Linux unless raised).
+    unsigned listenBacklog = 65535;
 };
 
 class HttpServer {
 public:
-    // `notFound` answers requests that no route takes.
-    HttpServer(std::vector<HttpRoute> routes, HttpHandler notFound, HttpLimits limits = {});
+    // `notFound` answers requests that no route takes. The figures go to `metrics` when given.
+    HttpServer(std::vector<HttpRoute> routes, HttpHandler notFound, HttpLimits limits = {},
+               Metrics* metrics = nullptr, net::AddressRanges trustedProxies = {});
     ~HttpServer(); // stops
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

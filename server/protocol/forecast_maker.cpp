@@ -5,7 +5,13 @@
 
 namespace server {
 
-ForecastMaker::ForecastMaker(Lottery& lottery) : lottery_(lottery) {}
+ForecastMaker::ForecastMaker(Lottery& lottery, Metrics* metrics)
+    : lottery_(lottery), cache_(std::make_shared<const Cache>()) {
+    constexpr const char* kName = "lottery_forecast_cache_lookups_total";
+    constexpr const char* kHelp = "Forecasts asked for, by whether the cache held them.";
+    hits_ = metrics != nullptr ? &metrics->counter(kName, kHelp, {{"outcome", "hit"}}) : &uncounted_;
+    misses_ = metrics != nullptr ? &metrics->counter(kName, kHelp, {{"outcome", "miss"}}) : &uncounted_;
+}
 
 std::string ForecastMaker::forecastFor(const std::string& planName) {
     // Names the grammar refuses (a bet count beyond what it accepts, no bet type) describe no plan:
@@ -13,44 +19,44 @@ std::string ForecastMaker::forecastFor(const std::string& planName) {
     if (!plans::readPlanName(planName, planName).forecaster) {
         return "";
     }
+    const std::string newest = lottery_.current()->pair.latest.issueNumber();
+    const auto cache = cache_.load();
+    if (const auto found = cache->forecasts.find(planName);
+        cache->newestIssue == newest && found != cache->forecasts.end()) {
+        hits_->add();
+        return found->second;
+    }
+    misses_->add();
     std::vector<draws::DrawRecord> newestFirst;
     std::string error;
-    lottery_.current();
     if (!lottery_.recentDraws(kReplayedDraws, newestFirst, error) || newestFirst.empty()) {
         return "";
     }
-    const std::string newestIssue = newestFirst.front().issueNumber();
-    if (auto forecast = cached(newestIssue, planName)) {
-        return *forecast;
-    }
     std::string forecast = makeForecast(planName, newestFirst);
-    keep(newestIssue, planName, forecast);
+    keep(newestFirst.front().issueNumber(), planName, forecast);
     return forecast;
-}
-
-std::optional<std::string> ForecastMaker::cached(const std::string& newestIssue,
-                                                 const std::string& planName) {
-    std::lock_guard lock(mutex_);
-    const auto found = cache_.find(planName);
-    if (newestIssue != cachedIssue_ || found == cache_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
 }
 
 void ForecastMaker::keep(const std::string& newestIssue, const std::string& planName,
                          const std::string& forecast) {
-    std::lock_guard lock(mutex_);
-    // Issue numbers of one length sort as they are drawn: a forecast over draws that another thread has
-    // already seen superseded is not kept.
-    if (newestIssue < cachedIssue_) {
-        return;
+    auto current = cache_.load();
+    for (;;) {
+        // Issue numbers of one length sort as they are drawn: a forecast over draws that another thread
+        // has already seen superseded is not kept.
+        if (newestIssue < current->newestIssue) {
+            return;
+        }
+        auto next = std::make_shared<Cache>();
+        next->newestIssue = newestIssue;
+        if (newestIssue == current->newestIssue && current->forecasts.size() < kCachedForecasts) {
+            next->forecasts = current->forecasts;
+        }
+        next->forecasts.emplace(planName, forecast);
+        std::shared_ptr<const Cache> made = std::move(next);
+        if (cache_.compare_exchange_weak(current, made)) {
+            return;
+        }
     }
-    if (newestIssue != cachedIssue_ || cache_.size() >= kCachedForecasts) {
-        cache_.clear();
-        cachedIssue_ = newestIssue;
-    }
-    cache_.emplace(planName, forecast);
 }
 
 std::string ForecastMaker::makeForecast(const std::string& planName,

@@ -2,6 +2,7 @@
 
 #include "draws/lottery_time.h"
 #include "net/cipher.h"
+#include "server/http/http_figures.h"
 #include "server/protocol/answer.h"
 #include "server/routes.h"
 #include "server/whole_number.h"
@@ -55,69 +56,98 @@ void ProtocolService::observe(const std::string& name) const {
 
 std::string ProtocolService::answer(std::string_view body, const std::string& peer,
                                     const std::string& baseUrl) {
+    Reply made = reply(body, peer, baseUrl);
+    return made.slow ? made.slow() : std::move(made.text);
+}
+
+ProtocolService::Reply ProtocolService::reply(std::string_view body, const std::string& peer,
+                                              const std::string& baseUrl) {
     switch (classifyBody(body)) {
     case BodyKind::KeyRequest:
-        return answerKeyRequest(peer);
+        return {answerKeyRequest(peer)};
     case BodyKind::Call:
         return answerCall(body, peer, baseUrl);
     case BodyKind::Unknown:
         break;
     }
-    return errorAnswer(ErrorCode::BadRequest);
+    return {errorAnswer(ErrorCode::BadRequest)};
+}
+
+void ProtocolService::countRefusalsIn(Metrics& metrics) {
+    keysTooFast_ = &metrics.counter(kRefusalsFamily, kRefusalsHelp, {{"limit", "key_rate"}});
+    keysFull_ = &metrics.counter(kRefusalsFamily, kRefusalsHelp, {{"limit", "key_table"}});
 }
 
 std::string ProtocolService::answerKeyRequest(const std::string& peer) {
     observe("fn:GETRAND");
     KeyRefusal refusal = KeyRefusal::None;
     const auto key = keys_.issue(peer, lottery_.now(), &refusal);
+    if (refusal == KeyRefusal::TooFast) {
+        keysTooFast_->add();
+    } else if (refusal == KeyRefusal::Full) {
+        keysFull_->add();
+    }
     if (!key) {
         return errorAnswer(refusal == KeyRefusal::NoRandom ? ErrorCode::Internal : ErrorCode::Busy);
     }
     return successAnswer(encipherRequestKey(*key, deploy_.fixedKey));
 }
 
-std::string ProtocolService::answerCall(std::string_view body, const std::string& peer,
-                                        const std::string& baseUrl) {
+ProtocolService::Reply ProtocolService::answerCall(std::string_view body, const std::string& peer,
+                                                   const std::string& baseUrl) {
     const int64_t nowUnix = lottery_.now();
     const DecodedCall call = decodeCall(body, keys_.candidates(peer, nowUnix), deploy_.fixedKey);
     switch (call.error) {
     case CallError::NotHex:
-        return errorAnswer(ErrorCode::BadRequest);
+        return {errorAnswer(ErrorCode::BadRequest)};
     case CallError::NoMatchingKey:
-        return errorAnswer(ErrorCode::BadKey);
+        return {errorAnswer(ErrorCode::BadKey)};
     case CallError::BadEnvelope:
     case CallError::None:
         break;
     }
     // The key is spent even when the envelope inside is bad; a second call racing for it loses.
     if (!keys_.consume(peer, call.key, nowUnix)) {
-        return errorAnswer(ErrorCode::BadKey);
+        return {errorAnswer(ErrorCode::BadKey)};
     }
     if (call.error == CallError::BadEnvelope) {
-        return errorAnswer(ErrorCode::BadRequest);
+        return {errorAnswer(ErrorCode::BadRequest)};
     }
     observe("fn:" + call.envelope.function);
     return dispatch(call.envelope, baseUrl);
 }
 
-std::string ProtocolService::dispatch(const Envelope& envelope, const std::string& baseUrl) {
+ProtocolService::Reply ProtocolService::dispatch(const Envelope& envelope, const std::string& baseUrl) {
     const std::string& name = envelope.function;
     if (name == "init") {
-        return init(envelope, baseUrl);
+        return {init(envelope, baseUrl)};
     }
     using Handler = std::string (ProtocolService::*)(const Envelope&);
-    static const std::pair<std::string_view, Handler> kWithToken[] = {
-        {"newestdraw", &ProtocolService::newestDraw},   {"getInit", &ProtocolService::initData},
-        {"select_draw", &ProtocolService::recentDraws}, {"select_draw_date", &ProtocolService::drawsOfDay},
-        {"getforecast", &ProtocolService::forecasts},
+    struct Function {
+        std::string_view name;
+        Handler handler;
+        bool mayBlock; // reads the store or replays draws
     };
-    for (const auto& [function, handler] : kWithToken) {
-        if (function == name) {
-            return tokenAccepted(envelope.params) ? (this->*handler)(envelope)
-                                                  : errorAnswer(ErrorCode::BadToken);
+    static const Function kWithToken[] = {
+        {"newestdraw", &ProtocolService::newestDraw, false},
+        {"getInit", &ProtocolService::initData, false},
+        {"select_draw", &ProtocolService::recentDraws, true},
+        {"select_draw_date", &ProtocolService::drawsOfDay, true},
+        {"getforecast", &ProtocolService::forecasts, true},
+    };
+    for (const Function& function : kWithToken) {
+        if (function.name != name) {
+            continue;
         }
+        if (!tokenAccepted(envelope.params)) {
+            return {errorAnswer(ErrorCode::BadToken)};
+        }
+        if (function.mayBlock) {
+            return {"", [this, envelope, handler = function.handler] { return (this->*handler)(envelope); }};
+        }
+        return {(this->*function.handler)(envelope)};
     }
-    return errorAnswer(ErrorCode::UnknownFunction);
+    return {errorAnswer(ErrorCode::UnknownFunction)};
 }
 
 bool ProtocolService::tokenAccepted(const std::vector<std::string>& params) const {
@@ -148,6 +178,8 @@ std::string ProtocolService::init(const Envelope& envelope, const std::string& b
     }
     record["newphase"] = baseUrl + std::string(kLatestIssuePath);
     record["advert1"] = baseUrl + std::string(kPanelPath);
+    // Whether the draws are made up (a demonstration's) or real; clients that do not know it ignore it.
+    record["drawsource"] = lottery_.drawsMadeUp() ? "generated" : "real";
     if (release_ != nullptr) {
         record["version"] = release_->version();
         record["proupurl"] = baseUrl + std::string(kReleasePrefix) + net::urlEscape(release_->fileName());

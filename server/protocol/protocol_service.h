@@ -8,6 +8,7 @@
 #include "server/protocol/faults.h"
 #include "server/protocol/request_decoder.h"
 #include "server/protocol/request_keys.h"
+#include "server/publish/metrics.h"
 #include "server/publish/release_file.h"
 
 #include <functional>
@@ -34,14 +35,24 @@ public:
 
     void setForecastSource(ForecastSource source) { forecastSource_ = std::move(source); }
     void setCallObserver(CallObserver observer) { observer_ = std::move(observer); }
+    // Counts the key requests refused by the keys' limits in the registry's refusals.
+    void countRefusalsIn(Metrics& metrics);
 
-    // The answer to one POST body from `peer`. `baseUrl` is the base of the addresses "init" announces.
+    // The answer to one POST body from `peer`, or, when making it may block (the store's draw tables,
+    // a forecast), the work that makes it, for a thread that may wait. The key request, "init",
+    // "newestdraw", "getInit" and every refusal are answered from memory at once.
+    struct Reply {
+        std::string text;
+        std::function<std::string()> slow; // when set, it makes the answer instead of `text`
+    };
+    Reply reply(std::string_view body, const std::string& peer, const std::string& baseUrl);
+    // reply() made whole. `baseUrl` is the base of the addresses "init" announces.
     std::string answer(std::string_view body, const std::string& peer, const std::string& baseUrl);
 
 private:
     std::string answerKeyRequest(const std::string& peer);
-    std::string answerCall(std::string_view body, const std::string& peer, const std::string& baseUrl);
-    std::string dispatch(const Envelope& envelope, const std::string& baseUrl);
+    Reply answerCall(std::string_view body, const std::string& peer, const std::string& baseUrl);
+    Reply dispatch(const Envelope& envelope, const std::string& baseUrl);
 
     std::string init(const Envelope& envelope, const std::string& baseUrl);
     std::string newestDraw(const Envelope& envelope);
@@ -62,6 +73,9 @@ private:
     const ReleaseFile* release_;
     ForecastSource forecastSource_;
     CallObserver observer_;
+    Counter uncounted_;
+    Counter* keysTooFast_ = &uncounted_;
+    Counter* keysFull_ = &uncounted_;
 };
 
 } // namespace server

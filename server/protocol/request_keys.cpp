@@ -19,11 +19,15 @@ bool RequestKeys::isLive(const Entry& entry, int64_t nowUnix) const {
     return nowUnix - entry.issuedUnix <= limits_.lifetimeSeconds;
 }
 
+RequestKeys::Shard& RequestKeys::shardOf(const std::string& peer) {
+    return shards_[std::hash<std::string>{}(peer) % kShards];
+}
+
 void RequestKeys::dropExpired(Peer& peer, int64_t nowUnix) {
     // A peer's keys are issued in time order, so the expired ones sit at the front.
     while (!peer.keys.empty() && !isLive(peer.keys.front(), nowUnix)) {
         peer.keys.pop_front();
-        --keyCount_;
+        keyCount_.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 
@@ -42,21 +46,28 @@ bool RequestKeys::takeToken(Peer& peer, int64_t nowUnix) {
     return true;
 }
 
-void RequestKeys::sweep(int64_t nowUnix, bool tableIsFull) {
-    // A full table is swept at most once a second: refusing is cheap, sweeping is not.
-    const bool sweepFull = tableIsFull && nowUnix > sweptUnix_;
-    if (peers_.size() < sweepAtPeers_ && !sweepFull) {
-        return;
-    }
-    sweptUnix_ = nowUnix;
-    for (auto it = peers_.begin(); it != peers_.end();) {
+void RequestKeys::sweep(Shard& shard, int64_t nowUnix) {
+    for (auto it = shard.peers.begin(); it != shard.peers.end();) {
         dropExpired(it->second, nowUnix);
         // A peer whose bucket has filled again tells nothing the first request would not.
         const bool rested = nowUnix - it->second.refilledUnix >=
                             limits_.burstRequests / std::max<int64_t>(limits_.requestsPerSecond, 1) + 1;
-        it = it->second.keys.empty() && rested ? peers_.erase(it) : std::next(it);
+        it = it->second.keys.empty() && rested ? shard.peers.erase(it) : std::next(it);
     }
-    sweepAtPeers_ = std::max<size_t>(1024, peers_.size() * 2);
+    shard.sweepAtPeers = std::max(kFirstSweepPeers, shard.peers.size() * 2);
+}
+
+void RequestKeys::sweepAllWhenFull(int64_t nowUnix) {
+    // Refusing is cheap, sweeping is not: one thread a second sweeps, the others refuse meanwhile.
+    int64_t swept = sweptFullUnix_.load();
+    if (keyCount_.load() < limits_.maxKeys || nowUnix <= swept ||
+        !sweptFullUnix_.compare_exchange_strong(swept, nowUnix)) {
+        return;
+    }
+    for (Shard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        sweep(shard, nowUnix);
+    }
 }
 
 std::optional<std::string> RequestKeys::issue(const std::string& peerAddress, int64_t nowUnix,
@@ -67,34 +78,40 @@ std::optional<std::string> RequestKeys::issue(const std::string& peerAddress, in
         }
         return std::nullopt;
     };
-    std::lock_guard lock(mutex_);
-    sweep(nowUnix, keyCount_ >= limits_.maxKeys);
-    Peer& peer = peers_[peerAddress];
+    sweepAllWhenFull(nowUnix);
+    // Made before the lock: the random source is the slowest part.
+    auto key = randomText(kKeyLength, kKeyAlphabet);
+    Shard& shard = shardOf(peerAddress);
+    std::lock_guard lock(shard.mutex);
+    if (shard.peers.size() >= shard.sweepAtPeers) {
+        sweep(shard, nowUnix);
+    }
+    Peer& peer = shard.peers[peerAddress];
     dropExpired(peer, nowUnix);
     if (!takeToken(peer, nowUnix)) {
         return refuse(KeyRefusal::TooFast);
     }
     if (peer.keys.size() >= limits_.keysPerAddress) {
         peer.keys.pop_front();
-        --keyCount_;
+        keyCount_.fetch_sub(1, std::memory_order_relaxed);
     }
-    if (keyCount_ >= limits_.maxKeys) {
+    if (keyCount_.load(std::memory_order_relaxed) >= limits_.maxKeys) {
         return refuse(KeyRefusal::Full);
     }
-    auto key = randomText(kKeyLength, kKeyAlphabet);
     if (!key) {
         return refuse(KeyRefusal::NoRandom);
     }
     peer.keys.push_back(Entry{*key, nowUnix});
-    ++keyCount_;
+    keyCount_.fetch_add(1, std::memory_order_relaxed);
     return key;
 }
 
 std::vector<std::string> RequestKeys::candidates(const std::string& peerAddress, int64_t nowUnix) {
-    std::lock_guard lock(mutex_);
+    Shard& shard = shardOf(peerAddress);
+    std::lock_guard lock(shard.mutex);
     std::vector<std::string> keys;
-    const auto found = peers_.find(peerAddress);
-    if (found == peers_.end()) {
+    const auto found = shard.peers.find(peerAddress);
+    if (found == shard.peers.end()) {
         return keys;
     }
     dropExpired(found->second, nowUnix);
@@ -105,9 +122,10 @@ std::vector<std::string> RequestKeys::candidates(const std::string& peerAddress,
 }
 
 bool RequestKeys::consume(const std::string& peerAddress, const std::string& key, int64_t nowUnix) {
-    std::lock_guard lock(mutex_);
-    const auto found = peers_.find(peerAddress);
-    if (found == peers_.end()) {
+    Shard& shard = shardOf(peerAddress);
+    std::lock_guard lock(shard.mutex);
+    const auto found = shard.peers.find(peerAddress);
+    if (found == shard.peers.end()) {
         return false;
     }
     auto& keys = found->second.keys;
@@ -117,13 +135,8 @@ bool RequestKeys::consume(const std::string& peerAddress, const std::string& key
         return false;
     }
     keys.erase(entry);
-    --keyCount_;
+    keyCount_.fetch_sub(1, std::memory_order_relaxed);
     return true;
-}
-
-size_t RequestKeys::outstanding() {
-    std::lock_guard lock(mutex_);
-    return keyCount_;
 }
 
 } // namespace server

@@ -3,8 +3,11 @@
 // a short while and belongs to the address that asked for it. An address holds at most
 // keysPerAddress at once (its own oldest gives way to its newest) and may ask at a bounded rate; no
 // address's requests ever push out another's keys. When the table holds maxKeys, new keys are refused
-// until some expire.
+// until some expire. The table is kept in shards by address, each with its own lock, so that the
+// clients of a draw's burst do not queue behind one another.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -43,7 +46,7 @@ public:
     // Takes the key out of use; false when it is no longer there (used, expired or pushed out).
     bool consume(const std::string& peer, const std::string& key, int64_t nowUnix);
 
-    size_t outstanding();
+    size_t outstanding() const { return keyCount_.load(std::memory_order_relaxed); }
 
 private:
     struct Entry {
@@ -55,19 +58,28 @@ private:
         int64_t tokens = 0;     // key requests left before the rate limit
         int64_t refilledUnix = 0;
     };
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, Peer> peers;
+        size_t sweepAtPeers = kFirstSweepPeers;
+    };
+    static constexpr size_t kShards = 64;
+    static constexpr size_t kFirstSweepPeers = 64;
+
+    Shard& shardOf(const std::string& peer);
     bool isLive(const Entry& entry, int64_t nowUnix) const;
     void dropExpired(Peer& peer, int64_t nowUnix);
     bool takeToken(Peer& peer, int64_t nowUnix);
-    // Drops expired keys and forgets peers with nothing left to remember, once the table has grown
-    // or filled up.
-    void sweep(int64_t nowUnix, bool tableIsFull);
+    // Drops the shard's expired keys and forgets its peers with nothing left to remember. The caller
+    // holds the shard's lock.
+    void sweep(Shard& shard, int64_t nowUnix);
+    // Once the table is full, at most once a second: every shard swept, one after another.
+    void sweepAllWhenFull(int64_t nowUnix);
 
     KeyLimits limits_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Peer> peers_;
-    size_t keyCount_ = 0;
-    size_t sweepAtPeers_ = 1024;
-    int64_t sweptUnix_ = 0;
+    std::array<Shard, kShards> shards_;
+    std::atomic<size_t> keyCount_{0};
+    std::atomic<int64_t> sweptFullUnix_{0};
 };
 
 } // namespace server

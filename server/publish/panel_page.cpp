@@ -138,9 +138,9 @@ std::string bodyAttributes(const draws::DrawPair& pair) {
 } // namespace
 
 PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics, std::string_view lotteryName) {
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName, bool madeUp) {
     PanelParts parts;
-    parts.draw = "<h1>" + text::escapeMarkup(lotteryName) + " · 第" +
+    parts.draw = "<h1>" + text::escapeMarkup(madeUp ? kMadeUpHeading : lotteryName) + " · 第" +
                  text::escapeMarkup(pair.latest.displayIssue()) + "期</h1><div class=\"latest\">" +
                  balls(pair.latest.result) + "</div><div class=\"next\">下一期 " +
                  text::escapeMarkup(pair.next.displayIssue()) + " 预计 " +
@@ -154,8 +154,8 @@ PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::Draw
 }
 
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics, std::string_view lotteryName) {
-    const PanelParts parts = panelParts(pair, todayNewestFirst, statistics, lotteryName);
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName, bool madeUp) {
+    const PanelParts parts = panelParts(pair, todayNewestFirst, statistics, lotteryName, madeUp);
     std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" +
                        text::escapeMarkup(lotteryName) + " 开奖公告</title><style>";
     html += kStyle;

@@ -33,12 +33,17 @@ struct PanelParts {
 
 // `todayNewestFirst`: the draws of the latest draw's day, newest first; `statistics`: the figures of
 // every stored draw up to the latest. `lotteryName`: the deployment's (net::DeploySettings::lotteryName),
-// in the heading and the page's title.
+// in the heading and the page's title. `madeUp`: the draws are a demonstration's, and the heading says
+// so (kMadeUpHeading in place of the lottery's name), never passing them off as real results.
 PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics, std::string_view lotteryName);
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName,
+                      bool madeUp = false);
 
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics, std::string_view lotteryName);
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName,
+                      bool madeUp = false);
+
+inline constexpr std::string_view kMadeUpHeading = "模拟开奖 · 非真实结果";
 
 // The state the page's script reads, as JSON: {"latest": the latest issue number} alone when the page
 // already shows that draw (no parts), followed by "draw", "trend", "today" and "stats" otherwise.

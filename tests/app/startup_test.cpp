@@ -40,8 +40,9 @@ TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
 
     const app::MainWindow* window = client->mainWindow();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Tessary平刷个位大小"));
-    EXPECT_EQ(client.label("透明标签_窗口标题"), QString::fromUtf8("Tessary平刷个位大小"));
+    // The test's server makes its draws up, and the title says so.
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Tessary平刷个位大小（模拟开奖）"));
+    EXPECT_EQ(client.label("透明标签_窗口标题"), QString::fromUtf8("Tessary平刷个位大小（模拟开奖）"));
     EXPECT_TRUE(client->startupDone());
     EXPECT_TRUE(client.controls().webPage->startupDone());
     EXPECT_FALSE(client.controls().betStrip->isVisible());

@@ -210,3 +210,48 @@ TEST(DrawFile, HostileInputIsRefusedWithinBounds) {
 }
 
 } // namespace
+
+namespace {
+
+// A relay's reading: every row is a draw or its problem, and the reading goes on after a bad one.
+TEST(FeedRows, EachRowIsADrawOrItsProblemAndTheRestIsStillRead) {
+    const std::string feed = R"({"data":[
+        {"expect":"20190709055","opencode":"5,3,6,6,5","origin":"generated"},
+        {"expect":"20190709056","opencode":"0,8,1,2,7","seedbase":2147483648},
+        {"expect":"20190709057","opencode":"9,9,0,1,3","opentime":"yesterday"},
+        {"expect":{"nested":[1,2]},"opencode":"1,1,1,1,1"},
+        [1,2,3],
+        7,
+        {"expect":"20190230001","opencode":"2,2,2,2,2"},
+        {"expect":"20190709099","opencode":"9,9,9,9,9"},
+        {"expect":"20190709058","opencode":"1,1,1,1,1"},
+        {"expect":"20190709058","opencode":"2,2,2,2,2"},
+        {"expect":"20190709059","opencode":"3,3,3"},
+        {"expect":"20190710001","opencode":"6,2,3,8,4","opentime":"2019-07-10 00:30:40"}
+    ]})";
+    const draws::FeedRows read = draws::readFeedRows(feed, kFiftyNine);
+    ASSERT_TRUE(read.ok) << read.error;
+    std::vector<std::string> seen;
+    for (const auto& row : read.rows) {
+        seen.push_back(row.draw ? "draw " + row.draw->issueNumber() + (row.generated ? " generated" : "")
+                                : "bad " + row.problem.substr(0, row.problem.find(':')));
+        EXPECT_EQ(row.draw.has_value(), row.problem.empty()) << row.problem;
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"draw 20190709055 generated", "bad data[1]", "bad data[2]",
+                                        "bad data[3]", "bad data[4]", "bad data[5]",
+                                        "draw 20190230001", // no such day: its judge says so
+                                        "draw 20190709099", // the day has 59: likewise
+                                        "bad data[8]", "bad data[9]", "bad data[10]", "draw 20190710001"}));
+    EXPECT_EQ(read.rows.back().draw->time, "2019-07-10 00:30:40");
+    EXPECT_NE(read.rows[8].problem.find("20190709058"), std::string::npos) << "both rows of two results";
+
+    for (const char* notAFeed : {"<html>", "[1,2]", R"({"rows":[]})", R"({"data":{}})", "{\"data\":[{"}) {
+        const draws::FeedRows whole = draws::readFeedRows(notAFeed, kFiftyNine);
+        EXPECT_FALSE(whole.ok) << notAFeed;
+        EXPECT_FALSE(whole.error.empty()) << notAFeed;
+        EXPECT_TRUE(whole.rows.empty()) << notAFeed;
+    }
+}
+
+} // namespace

@@ -23,7 +23,9 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
                                                   .accessToken = "t0k",
                                                   .lotteryUtcOffsetMinutes = -300,
                                                   .lotteryTimetable = "07:30-23:50/20",
-                                                  .lotteryName = "新疆时时彩"}));
+                                                  .lotteryName = "新疆时时彩",
+                                                  .publicBaseUrl = "http://front.example:8080/",
+                                                  .trustedProxies = "10.0.0.7, fd00::/8"}));
     ASSERT_TRUE(full.ok) << full.error;
     EXPECT_EQ(full.settings.initHost, "lottery.example");
     EXPECT_EQ(full.settings.fixedKey, "1abc2de3fg4hi5j");
@@ -32,6 +34,8 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(full.settings.lotteryUtcOffsetMinutes, -300);
     EXPECT_EQ(full.settings.lotteryTimetable, "07:30-23:50/20"); // checked where it is read: draws/
     EXPECT_EQ(full.settings.lotteryName, "新疆时时彩");
+    EXPECT_EQ(full.settings.publicBaseUrl, "http://front.example:8080");
+    EXPECT_EQ(full.settings.trustedProxies, "10.0.0.7, fd00::/8");
 
     auto least = load("[deploy]\r\nfixedKey=1abc2de3fg4hi5j\r\nanswerFactor=3\r\n");
     ASSERT_TRUE(least.ok) << least.error;
@@ -40,6 +44,8 @@ TEST_F(Deploy, ReadsEverySettingWithItsDefaults) {
     EXPECT_EQ(least.settings.lotteryUtcOffsetMinutes, 480);
     EXPECT_EQ(least.settings.lotteryTimetable, "00:05-01:55/5,10:00-22:00/10,22:05-24:00/5");
     EXPECT_EQ(least.settings.lotteryName, "重庆时时彩");
+    EXPECT_EQ(least.settings.publicBaseUrl, "");
+    EXPECT_EQ(least.settings.trustedProxies, "");
 }
 
 TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
@@ -57,6 +63,9 @@ TEST_F(Deploy, ErrorsNameTheFileAndTheKey) {
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=a\x01b\n", "lotteryName"},
         // 重庆 in GBK, as an editor set to the wrong encoding would save it.
         {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\nlotteryName=\xd6\xd8\xc7\xec\n", "lotteryName"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\npublicBaseUrl=front:8080\n", "publicBaseUrl"},
+        {"[deploy]\nfixedKey=1abc2de3fg4hi5j\nanswerFactor=3\ntrustedProxies=10.0.0.1,front\n",
+         "trustedProxies"},
     };
     for (const auto& [content, key] : cases) {
         auto result = load(content);

@@ -116,6 +116,8 @@ for setting in DynamicUser=yes StateDirectory=lottery-server ProtectSystem=stric
     NoNewPrivileges=yes "LoadCredential=deploy.ini:/etc/$family/deploy.ini"; do
     grep -qx -- "$setting" "$root/lib/systemd/system/lottery-server.service" || fail "the unit lacks $setting"
 done
+grep -q -- "--metrics-listen 127.0.0.1:9464$" "$root/lib/systemd/system/lottery-server.service" ||
+    fail "the unit serves no metrics on 127.0.0.1:9464"
 for mark in "usr/libexec/$package/installed.ini" "usr/libexec/$server_package/installed.ini"; do
     grep -qx "deployDirectory=/etc/$family" "$root/$mark" || fail "$mark does not name /etc/$family"
 done

@@ -123,6 +123,44 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
     }
 }
 
+TEST(LaunchOptions, SeveralSourcesAgreementMadeUpDrawsAndLateness) {
+    const auto one = parseLaunchOptions({"--source", "http://a/f"}, "/opt");
+    ASSERT_TRUE(one.ok) << one.error;
+    EXPECT_EQ(one.options.source.agree, 1);
+    EXPECT_FALSE(one.options.source.acceptGenerated);
+    EXPECT_EQ(one.options.lateAfterSeconds, 300);
+
+    const auto three = parseLaunchOptions({"--source", "http://a/f", "--source", "https://b/f", "--source",
+                                           "http://c/f", "--accept-generated", "--late-after", "90"},
+                                          "/opt");
+    ASSERT_TRUE(three.ok) << three.error;
+    EXPECT_EQ(three.options.source.kind, server::DrawSourceKind::Relay);
+    EXPECT_EQ(three.options.source.urls,
+              (std::vector<std::string>{"http://a/f", "https://b/f", "http://c/f"}));
+    EXPECT_EQ(three.options.source.agree, 2) << "two of several by default";
+    EXPECT_TRUE(three.options.source.acceptGenerated);
+    EXPECT_EQ(three.options.lateAfterSeconds, 90);
+    EXPECT_EQ(parseLaunchOptions({"--source", "http://a/f", "--source", "http://b/f", "--agree", "1"}, "/opt")
+                  .options.source.agree,
+              1);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--source", "http://a/f", "--agree", "2"}, // more than the sources
+        {"--source", "http://a/f", "--source", "http://b/f", "--agree", "0"},
+        {"--agree", "1"},                                   // no relay
+        {"--accept-generated"},                             // no relay
+        {"--source", "generate", "--source", "http://a/f"}, // both kinds
+        {"--source", "none", "--source", "none"},
+        {"--late-after", "0"},
+        {"--late-after", "soon"},
+    };
+    for (const auto& arguments : wrong) {
+        const auto parse = parseLaunchOptions(arguments, "/opt");
+        EXPECT_FALSE(parse.ok) << testing::PrintToString(arguments);
+        EXPECT_FALSE(parse.error.empty()) << testing::PrintToString(arguments);
+    }
+}
+
 TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
     testsupport::TempDir directory;
     const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"));
@@ -221,10 +259,28 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
 
 TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
     const std::string help = server::usageText();
-    for (const char* word :
-         {"--listen", "--deploy", "--db", "--interval", "--release-version", "--release-file",
-          "--release-signature", "--public-url", "--test-control", "--fault", "init-refuse", "release-slow",
-          "--source", "--relay-timing", "/feed.json", "lottery-server import", "--metrics-listen"}) {
+    for (const char* word : {"--listen",
+                             "--deploy",
+                             "--db",
+                             "--interval",
+                             "--release-version",
+                             "--release-file",
+                             "--release-signature",
+                             "--public-url",
+                             "--test-control",
+                             "--fault",
+                             "init-refuse",
+                             "release-slow",
+                             "--source",
+                             "--relay-timing",
+                             "/feed.json",
+                             "lottery-server import",
+                             "--metrics-listen",
+                             "--agree",
+                             "--accept-generated",
+                             "--late-after",
+                             "lottery-server correct",
+                             "/disputes.json"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

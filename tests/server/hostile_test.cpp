@@ -141,6 +141,35 @@ TEST_F(HostileHttp, HeadersBeyondTheirCountOrSizeAreRefusedWith431) {
     EXPECT_EQ(bodyOf(get("/newphase")).size(), 11u);
 }
 
+// A proxy in front may read such a body's length otherwise than we do and pass on a second request
+// hidden in the first: refused, and the connection closed without reading on.
+TEST_F(HostileHttp, ABodyFramedInTwoWaysIsRefusedWith400AndTheConnectionClosed) {
+    const std::string body = "DATA=GETRAND?1765000000";
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    const struct {
+        const char* name;
+        std::string headers;
+    } cases[] = {
+        {"two lengths that differ", length + "Content-Length: 5\r\n"},
+        {"a length and chunks", length + "Transfer-Encoding: chunked\r\n"},
+        {"chunks spelt with a space before the colon", length + "Transfer-Encoding : chunked\r\n"},
+        {"chunks in lower case, after the length", "transfer-encoding: chunked\r\n" + length},
+        {"a length spelt with a space before the colon", "Content-Length : 23\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection connection(server->port(), "127.0.0.1");
+        connection.send("POST /draw.php HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers + "\r\n" + body);
+        const std::string answer = connection.receive(10s);
+        EXPECT_EQ(statusLine(answer), "HTTP/1.1 400 Bad Request");
+        EXPECT_TRUE(connection.closedByServer());
+    }
+    RawConnection same(server->port(), "127.0.0.1");
+    same.send("POST /draw.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + length + length +
+              "\r\n" + body);
+    EXPECT_EQ(statusLine(same.receive(10s)), "HTTP/1.1 200 OK") << "the same length twice says one thing";
+}
+
 TEST_F(HostileHttp, SixtyMegabytesOfHeadersAreNotReadToTheirEnd) {
     constexpr size_t kTotalBytes = 60 * 1024 * 1024;
     std::string lines;

@@ -65,6 +65,8 @@ TEST_F(PanelTest, TheStateGivesTheNewDrawsPartsAndOnlyTheIssueWhileNothingIsNew)
     const int countBefore = todayCount(whole["today"].get<std::string>());
     EXPECT_GT(countBefore, 0);
     EXPECT_NE(whole["draw"].get<std::string>().find("第" + displayed(before) + "期"), std::string::npos);
+    EXPECT_NE(whole["draw"].get<std::string>().find("<h1>模拟开奖 · 非真实结果 · 第"), std::string::npos)
+        << "the quiet server's draws are made up, and the heading says so";
     EXPECT_NE(whole["trend"].get<std::string>().find("<table class=\"trend\">"), std::string::npos);
 
     // The page already shows the latest draw: the issue alone.
@@ -87,7 +89,8 @@ TEST_F(PanelTest, TheStatisticsCoverEveryStoredDrawAndFollowEachNewDraw) {
     const std::string before = latestIssue();
     const std::string stats = state()["stats"];
     EXPECT_EQ(stats, statisticsOfEveryDraw(*server));
-    for (const char* part : {"遗漏与冷热", "万位", "个位", "长龙", "冷热检验", "结论：与随机一致"}) {
+    // The verdict itself is whatever chance gave these random draws: the equality above checks it.
+    for (const char* part : {"遗漏与冷热", "万位", "个位", "长龙", "冷热检验", "结论："}) {
         EXPECT_NE(stats.find(part), std::string::npos) << part;
     }
     for (int i = 0; i < 2; ++i) {
@@ -123,20 +126,26 @@ TEST_F(PanelTest, ThePageCarriesTheStatesPartsAndItsOwnSmallScript) {
 }
 
 // The deployment's lotteryName heads the page and the state's draw band, as markup text; without it the
-// page names 重庆时时彩 as it always did.
+// page names 重庆时时彩 as it always did. Made-up draws are headed as such in place of the name.
 TEST_F(PanelTest, TheDeploymentsLotteryNameHeadsThePage) {
     testsupport::ServerOptions named = testsupport::quietServer();
     named.lotteryName = "天津时时彩<i>&";
     ServerProcess namedServer(named);
+    testsupport::ServerOptions archive{{"--source", "none"}}; // no made-up draws
+    archive.lotteryName = named.lotteryName;
+    ServerProcess namedArchive(archive);
     const struct {
         const ServerProcess* server;
-        std::string shown;
-    } cases[] = {{server, "重庆时时彩"}, {&namedServer, "天津时时彩&lt;i&gt;&amp;"}};
+        std::string name;
+        std::string heading;
+    } cases[] = {{server, "重庆时时彩", "模拟开奖 · 非真实结果"},
+                 {&namedServer, "天津时时彩&lt;i&gt;&amp;", "模拟开奖 · 非真实结果"},
+                 {&namedArchive, "天津时时彩&lt;i&gt;&amp;", "天津时时彩&lt;i&gt;&amp;"}};
     for (const auto& c : cases) {
         const std::string page = getRaw(c.server->port(), "/panel").body;
-        EXPECT_NE(page.find("<title>" + c.shown + " 开奖公告</title>"), std::string::npos) << c.shown;
+        EXPECT_NE(page.find("<title>" + c.name + " 开奖公告</title>"), std::string::npos) << c.name;
         const auto state = nlohmann::json::parse(getRaw(c.server->port(), "/panel.json").body);
-        EXPECT_TRUE(state["draw"].get<std::string>().starts_with("<h1>" + c.shown + " · 第")) << c.shown;
+        EXPECT_TRUE(state["draw"].get<std::string>().starts_with("<h1>" + c.heading + " · 第")) << c.heading;
     }
     EXPECT_EQ(getRaw(namedServer.port(), "/panel").body.find("重庆"), std::string::npos);
 }

@@ -41,6 +41,7 @@ HttpAnswer exchange(int port, const std::string& request, const std::string& sou
     const size_t headerEnd = received.find("\r\n\r\n");
     if (received.starts_with("HTTP/1.1 ") && headerEnd != std::string::npos) {
         answer.status = std::stoi(received.substr(9, 3));
+        answer.headers = received.substr(0, headerEnd + 2);
         answer.body = received.substr(headerEnd + 4);
     }
     return answer;
@@ -69,17 +70,19 @@ int connectFrom(int port, const std::string& sourceAddress) {
 }
 
 HttpAnswer postRaw(int port, const std::string& path, const std::string& body,
-                   const std::string& sourceAddress) {
+                   const std::string& sourceAddress, const std::string& extraHeaders) {
     const std::string request = "POST " + path +
                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
+                                "Content-Type: application/x-www-form-urlencoded\r\n" +
+                                extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                                body;
     return exchange(port, request, sourceAddress);
 }
 
-HttpAnswer getRaw(int port, const std::string& path) {
-    return exchange(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
-                    "127.0.0.1");
+HttpAnswer getRaw(int port, const std::string& path, const std::string& extraHeaders) {
+    return exchange(
+        port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders + "\r\n",
+        "127.0.0.1");
 }
 
 ProtocolClient::ProtocolClient(int port, net::DeploySettings deploy, std::string path)

@@ -11,7 +11,8 @@
 namespace servertest {
 
 struct HttpAnswer {
-    int status = 0; // 0: no answer at all
+    int status = 0;      // 0: no answer at all
+    std::string headers; // the status line and the headers, as received
     std::string body;
 };
 
@@ -19,10 +20,11 @@ struct HttpAnswer {
 // caller closes it.
 int connectFrom(int port, const std::string& sourceAddress);
 
-// One POST with the given body, optionally from another loopback source address (127.0.0.2).
+// One POST with the given body, optionally from another loopback source address (127.0.0.2) and with
+// headers of its own ("X-Forwarded-For: 10.0.0.1\r\n").
 HttpAnswer postRaw(int port, const std::string& path, const std::string& body,
-                   const std::string& sourceAddress = "127.0.0.1");
-HttpAnswer getRaw(int port, const std::string& path);
+                   const std::string& sourceAddress = "127.0.0.1", const std::string& extraHeaders = "");
+HttpAnswer getRaw(int port, const std::string& path, const std::string& extraHeaders = "");
 
 class ProtocolClient {
 public:

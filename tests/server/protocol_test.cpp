@@ -46,6 +46,7 @@ TEST_F(Protocol, InitAnswersAtBothAppInitAddressesWithEveryMember) {
         EXPECT_EQ(record["version"], "");
         EXPECT_EQ(record["proupurl"], "");
         EXPECT_TRUE(record.contains("prosha256"));
+        EXPECT_EQ(record["drawsource"], "generated") << "the test's server makes its draws up";
     }
 }
 

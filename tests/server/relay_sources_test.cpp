@@ -78,6 +78,11 @@ protected:
     static std::string newphase(const ServerProcess& server) {
         return servertest::getRaw(server.port(), "/newphase").body;
     }
+    // Whether the panel's heading says the draws are made up.
+    static bool headingSaysMadeUp(const ServerProcess& server) {
+        const auto state = nlohmann::json::parse(servertest::getRaw(server.port(), "/panel.json").body);
+        return state["draw"].get<std::string>().find("模拟开奖 · 非真实结果") != std::string::npos;
+    }
 
     MinuteCalendar calendar;
 };
@@ -96,14 +101,18 @@ TEST_F(RelaySources, RowsDueTomorrowAreRefusedAndHonestAnswersThatFollowAreTaken
     const std::map<std::string, std::string> onlyHonest = {
         {calendar.due(1), "11111"}, {calendar.due(2), "22222"}, {calendar.due(3), "33333"}};
     ASSERT_TRUE(testsupport::waitUntil([&] { return stored(*relay) == onlyHonest; })) << feed(*relay).dump();
-    EXPECT_EQ(newphase(*relay), calendar.due(1));
+    // The feed reads the store, the latest issue the state published just after it.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return newphase(*relay) == calendar.due(1); }))
+        << newphase(*relay);
 
     // The latest due draw appears upstream: taken at the next ask, tomorrow's rows still refused.
     rows.insert(rows.begin() + 23, {calendar.due(0), "00000", ""});
     upstream.answerWith(feedAnswer(rows));
     ASSERT_TRUE(testsupport::waitUntil([&] { return stored(*relay).contains(calendar.due(0)); }));
     EXPECT_EQ(stored(*relay).size(), 4u) << feed(*relay).dump();
-    EXPECT_EQ(newphase(*relay), calendar.due(0));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return newphase(*relay) == calendar.due(0); }))
+        << newphase(*relay);
+    EXPECT_FALSE(headingSaysMadeUp(*relay));
 }
 
 TEST_F(RelaySources, AContradictingRowIsListedAndTheGoodRowsAroundItKeepComing) {
@@ -171,6 +180,22 @@ TEST_F(RelaySources, MadeUpRowsAreRefusedUnlessTheRelayIsToldToTakeThem) {
     for (const auto& row : answer["data"]) {
         EXPECT_EQ(row["origin"], "generated");
     }
+    EXPECT_TRUE(headingSaysMadeUp(*taking));
+}
+
+// What an upstream sends reaches the log escaped: no control character can forge a line, drive the
+// terminal, or (a NUL) cut the message short.
+TEST_F(RelaySources, ControlCharactersFromAnUpstreamAreEscapedInTheLog) {
+    LocalUpstream upstream;
+    upstream.answerWith(nettest::RawHttpServer::response(
+        200, R"({"data":[{"expect":"2019\u001b[31m\u0000\nforged","opencode":"1,1,1,1,1"}]})", "application/json"));
+    const auto relay = relayOf({&upstream});
+    EXPECT_EQ(testsupport::askRelay(*relay).outcome, "rows-refused");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return relay->errorOutput().find("forged") != std::string::npos; }));
+    const std::string log = relay->errorOutput();
+    EXPECT_NE(log.find("2019\\x1B[31m\\x00\\x0Aforged"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(log.find("\nforged"), std::string::npos);
 }
 
 } // namespace

@@ -42,6 +42,8 @@ std::string deployFileText(const net::DeploySettings& settings) {
     text += "lotteryUtcOffset=" + std::to_string(settings.lotteryUtcOffsetMinutes) + "\n";
     text += "lotteryTimetable=" + settings.lotteryTimetable + "\n";
     text += "lotteryName=" + settings.lotteryName + "\n";
+    text += "publicBaseUrl=" + settings.publicBaseUrl + "\n";
+    text += "trustedProxies=" + settings.trustedProxies + "\n";
     return text;
 }
 

@@ -47,6 +47,8 @@ ServerProcess::ServerProcess(ServerOptions options)
     if (!options_.lotteryTimetable.empty()) {
         deploy.lotteryTimetable = options_.lotteryTimetable;
     }
+    deploy.publicBaseUrl = options_.publicBaseUrl;
+    deploy.trustedProxies = options_.trustedProxies;
     writeDeployFile(deployPath_, deploy);
     start(options_.port);
 }
@@ -61,6 +63,10 @@ std::string ServerProcess::baseUrl() const {
 
 net::DeploySettings ServerProcess::deploy() const {
     return net::loadDeploySettings(deployPath_).settings;
+}
+
+std::string ServerProcess::errorOutput() const {
+    return readFile(directory_.file("server-errors.txt"));
 }
 
 void ServerProcess::restart() {

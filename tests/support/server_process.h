@@ -23,6 +23,8 @@ struct ServerOptions {
     std::string initHost;         // written into deploy.ini: a client that reads it finds this server first
     std::string lotteryTimetable; // written into deploy.ini when not empty; else the standard one
     std::string lotteryName;      // written into deploy.ini when not empty; else the standard one
+    std::string publicBaseUrl;    // written into deploy.ini as they stand
+    std::string trustedProxies;
 };
 
 class ServerProcess {
@@ -43,6 +45,8 @@ public:
 
     // Where the server keeps its draws.
     const std::string& databasePath() const { return databasePath_; }
+    // What the server has written on standard error so far (its warnings and errors).
+    std::string errorOutput() const;
 
 private:
     void start(int port);

@@ -1,0 +1,45 @@
+#include "server/health_check.h"
+
+#include <sqlite3.h>
+
+namespace server {
+namespace {
+
+// True when a reader of its own can open the store and read its newest draw.
+bool storeAnswers(const std::string& databasePath, std::string& error) {
+    sqlite3* db = nullptr;
+    bool read = false;
+    if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT issue FROM draws ORDER BY issue DESC LIMIT 1", -1, &query,
+                               nullptr) == SQLITE_OK) {
+            const int step = sqlite3_step(query);
+            read = step == SQLITE_ROW || step == SQLITE_DONE;
+        }
+        sqlite3_finalize(query);
+    }
+    if (!read) {
+        error = db != nullptr ? sqlite3_errmsg(db) : "无法打开";
+    }
+    sqlite3_close(db);
+    return read;
+}
+
+} // namespace
+
+Health checkHealth(Lottery& lottery, const std::string& databasePath, int64_t lateAfterSeconds) {
+    std::string error;
+    if (!storeAnswers(databasePath, error)) {
+        return {false, "开奖数据库 " + databasePath + " 无法读取：" + error};
+    }
+    const int64_t late = lottery.secondsLate();
+    if (late > lateAfterSeconds) {
+        return {false, "第" + lottery.current()->pair.next.issueNumber() + "期已晚 " + std::to_string(late) +
+                           " 秒（超过 --late-after " + std::to_string(lateAfterSeconds) + " 秒）"};
+    }
+    return {true, "正常：最新一期 " + lottery.current()->pair.latest.issueNumber()};
+}
+
+} // namespace server
