@@ -10,17 +10,11 @@
 #   (default build/release, 5, 32, 3, 100)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build_dir=${1:-build/release}
-seconds=${2:-5}
-connections=${3:-32}
-rounds=${4:-3}
-ask_ms=${5:-100}
-server=$build_dir/bin/lottery-server
-[[ -x $server ]] || { echo "missing $server (build the target lottery-server)" >&2; exit 1; }
-command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh test)" >&2; exit 1; }
-
 source bench/lib/loopback_server.sh
 source bench/lib/wrk_turns.sh
+wrk_script_arguments "$@"
+ask_ms=${5:-100}
+
 start_loopback_server "$server" # the generating one: $base
 generating=$base
 

@@ -5,16 +5,9 @@
 #   bench/server/wrk_etag.sh [BUILD_DIR] [SECONDS] [CONNECTIONS] [ROUNDS]   (build/release, 5, 32, 3)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build_dir=${1:-build/release}
-seconds=${2:-5}
-connections=${3:-32}
-rounds=${4:-3}
-server=$build_dir/bin/lottery-server
-[[ -x $server ]] || { echo "missing $server (build the target lottery-server)" >&2; exit 1; }
-command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps.sh test)" >&2; exit 1; }
-
 source bench/lib/loopback_server.sh
 source bench/lib/wrk_turns.sh
+wrk_script_arguments "$@"
 start_loopback_server "$server" --interval 86400
 
 tag=$(curl -sI "$base/newphase" | tr -d '\r' | awk -F': ' 'tolower($1) == "etag" {print $2}')

@@ -5,20 +5,13 @@
 #   bench/server/wrk_vs_nginx.sh [BUILD_DIR] [SECONDS] [CONNECTIONS] [ROUNDS]   (build/release, 5, 32, 3)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build_dir=${1:-build/release}
-seconds=${2:-5}
-connections=${3:-32}
-rounds=${4:-3}
-server=$build_dir/bin/lottery-server
-[[ -x $server ]] || { echo "missing $server (build the target lottery-server)" >&2; exit 1; }
-for tool in wrk nginx; do
-    command -v "$tool" >/dev/null || [[ -x /usr/sbin/$tool ]] ||
-        { echo "$tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
-done
-nginx_program=$(command -v nginx || echo /usr/sbin/nginx)
-
 source bench/lib/loopback_server.sh
 source bench/lib/wrk_turns.sh
+wrk_script_arguments "$@"
+command -v nginx >/dev/null || [[ -x /usr/sbin/nginx ]] ||
+    { echo "nginx is missing (scripts/install-deps.sh test)" >&2; exit 1; }
+nginx_program=$(command -v nginx || echo /usr/sbin/nginx)
+
 start_loopback_server "$server"
 
 # nginx's workers may run as another user: the folder must be readable by all.

@@ -7,42 +7,22 @@
 #include "draws/lottery_calendar.h"
 #include "tests/server/local_upstream.h"
 #include "tests/server/protocol_client.h"
+#include "tests/server/scrape.h"
 #include "tests/support/child_process.h"
 #include "tests/support/deploy_file.h"
 #include "tests/support/server_control.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 using servertest::FeedRowText;
-
-// A loopback port free a moment ago, for a listener the server cannot announce.
-int freeLoopbackPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
-// The value of one series in the exposition; -1 when it is not there.
-double seriesValue(const std::string& exposition, const std::string& series) {
-    const size_t at = exposition.find("\n" + series + " ");
-    return at == std::string::npos ? -1 : std::stod(exposition.substr(at + series.size() + 2));
-}
+using servertest::freeLoopbackPort;
+using servertest::seriesValue;
 
 size_t occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -69,7 +49,8 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     const auto scrape = [&] { return servertest::getRaw(metricsPort, "/metrics").body; };
     const auto late = [&] { return seriesValue(scrape(), "lottery_draw_late_seconds"); };
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return servertest::getRaw(relay.port(), "/newphase").body == issue(-1); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return servertest::getRaw(relay.port(), "/newphase").body == issue(-1); }));
     const double lateAtFirst = late();
     ASSERT_TRUE(testsupport::waitUntil([&] { return late() >= lateAtFirst + 2; }, 30s))
         << "the latest due draw is missing: " << scrape();
@@ -77,8 +58,10 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     EXPECT_EQ(occurrences(relay.errorOutput(), warning), 1u) << relay.errorOutput();
 
     // The draw comes, and the next one two minutes early at most: nothing is late.
-    upstream.answerWith(servertest::feedAnswer(
-        {{issue(1), "33333", ""}, {issue(0), "22222", ""}, {issue(-1), "11111", ""}, {issue(-2), "00000", ""}}));
+    upstream.answerWith(servertest::feedAnswer({{issue(1), "33333", ""},
+                                                {issue(0), "22222", ""},
+                                                {issue(-1), "11111", ""},
+                                                {issue(-2), "00000", ""}}));
     ASSERT_TRUE(testsupport::waitUntil([&] { return late() == 0; })) << scrape();
     EXPECT_EQ(occurrences(relay.errorOutput(), warning), 1u);
 

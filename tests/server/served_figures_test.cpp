@@ -2,38 +2,19 @@
 // known traffic, in a form promtool accepts.
 
 #include "tests/server/protocol_client.h"
+#include "tests/server/scrape.h"
 #include "tests/support/child_process.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <regex>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
-
-int freeLoopbackPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
-// The value of one series in the exposition; -1 when it is not there.
-double seriesValue(const std::string& exposition, const std::string& series) {
-    const size_t at = exposition.find("\n" + series + " ");
-    return at == std::string::npos ? -1 : std::stod(exposition.substr(at + series.size() + 2));
-}
+using servertest::freeLoopbackPort;
+using servertest::seriesValue;
 
 TEST(ServedFigures, CountRequestsRefusalsKeysAndForecasts) {
     const int metricsPort = freeLoopbackPort();
