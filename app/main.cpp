@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "app/single_instance.h"
 #include "app/theme.h"
+#include "app/web_engine_setup.h"
 #include "ui/qt_translations.h"
 
 #include <QApplication>
@@ -15,8 +16,9 @@ int main(int argc, char** argv) {
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    app::WebEngineSetup webEngine(argc, argv);
+    QApplication application(webEngine.argc(), webEngine.argv());
+    webEngine.applicationCreated();
     QApplication::setWindowIcon(app::theme::appIcon());
     // The same name whatever the executable's file is called (installed, it is an ASCII one): the
     // window's class and the web panel's storage follow it. Desktops find the installed desktop entry

@@ -1,18 +1,17 @@
 // Figures of the running client against lottery-server on the loopback: the time from process start to
-// the main window shown, the CPU the draw clock costs while it counts down, and the resident memory over
-// a long run of demonstration-pace draws. It prints figures; it never fails on time.
+// the main window shown, and the CPU the draw clock costs while it counts down. It prints figures; it
+// never fails on time. (The memory of the client program and its helpers over a long run:
+// client-footprint.)
 //
 //   client-figures startup                 one start, then the time in milliseconds
 //   client-figures idle SECONDS            CPU share of one core while counting down
-//   client-figures run MINUTES INTERVAL    draws every INTERVAL seconds; RSS once a minute
-#include "app/main_window.h"
 #include "app/shell.h"
+#include "app/web_engine_setup.h"
 #include "tests/support/server_process.h"
 #include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <QTreeWidget>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -55,16 +54,6 @@ double cpuSeconds() {
            static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-long residentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
-
 void runEventsFor(std::chrono::seconds duration) {
     QTimer::singleShot(duration, qApp, &QCoreApplication::quit);
     QApplication::exec();
@@ -76,14 +65,13 @@ int main(int argc, char** argv) {
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    app::WebEngineSetup webEngine(argc, argv);
+    QApplication application(webEngine.argc(), webEngine.argv());
+    webEngine.applicationCreated();
     QApplication::setQuitOnLastWindowClosed(false);
     const double setupMs = millisecondsSinceProcessStart();
     const std::string mode = argc > 1 ? argv[1] : "startup";
-    const std::string interval = mode == "run" && argc > 3 ? argv[3] : "86400";
-
-    testsupport::ServerProcess server({{"--interval", interval}});
+    testsupport::ServerProcess server({{"--interval", "86400"}});
     ui::ScriptedDialogs dialogs;
     testsupport::TempDir directory;
     app::ShellOptions options;
@@ -122,19 +110,6 @@ int main(int argc, char** argv) {
                     cpuSeconds() - cpuBefore, 100.0 * (cpuSeconds() - cpuBefore) / wall);
         return 0;
     }
-    if (mode == "run") {
-        const int minutes = argc > 2 ? std::stoi(argv[2]) : 30;
-        std::printf("minute  draws  history  RSS kB\n");
-        for (int minute = 0; minute <= minutes; ++minute) {
-            std::printf("%6d  %5zu  %7d  %6ld\n", minute, shell.recentDraws().size() - 50,
-                        shell.mainWindow()->controls().history->topLevelItemCount(), residentKilobytes());
-            std::fflush(stdout);
-            if (minute < minutes) {
-                runEventsFor(std::chrono::minutes(1));
-            }
-        }
-        return 0;
-    }
-    std::fprintf(stderr, "usage: client-figures startup | idle SECONDS | run MINUTES INTERVAL\n");
+    std::fprintf(stderr, "usage: client-figures startup | idle SECONDS\n");
     return 2;
 }

@@ -395,4 +395,18 @@ TEST_F(WebPanelWithServer, ANewDrawUpdatesTheOmissionTableInPlace) {
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 
+// The panel is drawn, not only laid out: the page's red draw band reaches the view's pixels, in the
+// software drawing the client chooses.
+TEST_F(WebPanelWithServer, TheServersPageIsDrawnInTheView) {
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->loadHome(address("/panel"));
+    ASSERT_TRUE(loaded.wait(20'000));
+    const auto bandIsRed = [&] {
+        const QColor band = view.grab().toImage().pixelColor(5, 5);
+        return band.red() > 150 && band.green() < 80 && band.blue() < 80;
+    };
+    EXPECT_TRUE(testsupport::processEventsUntil(bandIsRed))
+        << view.grab().toImage().pixelColor(5, 5).name().toStdString();
+}
+
 } // namespace

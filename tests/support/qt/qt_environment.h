@@ -1,9 +1,10 @@
 #pragma once
 // What a program without a screen needs before its QApplication to show widgets and web pages: the
 // offscreen platform unless another is asked for, and the web engine's renderer without its sandbox
-// under root, with the shared OpenGL contexts the engine wants.
+// under root, drawing in software as in the client (app/web_engine_setup.h).
 
 #include <QCoreApplication>
+#include <QQuickWindow>
 #include <unistd.h>
 
 namespace testsupport {
@@ -16,7 +17,7 @@ inline void prepareOffscreenQt() {
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 } // namespace testsupport
