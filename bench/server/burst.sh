@@ -52,7 +52,7 @@ front_port=$(free_loopback_port)
 LOTTERY_SERVER=$server CLUSTER_STATE=$work/state REPLICA_ARGS="--test-control --relay-timing 500,10000,10000" \
     deploy/cluster/run-local.sh --replicas 3 --port "$front_port" --deploy "$work/deploy.ini" >"$work/cluster.out" &
 cluster_pid=$!
-trap 'kill $cluster_pid 2>/dev/null; wait $cluster_pid 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $cluster_pid 2>/dev/null; wait $cluster_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 300); do
     grep -q '^front' "$work/cluster.out" 2>/dev/null && break
     sleep 0.2
