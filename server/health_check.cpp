@@ -32,7 +32,7 @@ bool storeAnswers(const std::string& databasePath, std::string& error) {
 Health checkHealth(Lottery& lottery, const std::string& databasePath, int64_t lateAfterSeconds) {
     std::string error;
     if (!storeAnswers(databasePath, error)) {
-        return {false, "开奖数据库 " + databasePath + " 无法读取：" + error};
+        return {false, "开奖数据库无法读取：" + error}; // its path is the operator's business
     }
     const int64_t late = lottery.secondsLate();
     if (late > lateAfterSeconds) {

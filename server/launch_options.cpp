@@ -1,11 +1,13 @@
 #include "server/launch_options.h"
 
 #include "net/deploy.h"
+#include "server/sources/relay.h"
 #include "server/whole_number.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 
 namespace server {
 namespace {
@@ -72,6 +74,13 @@ std::string settleSources(DrawSource& source, int kinds, std::optional<int> agre
         return {};
     }
     source.kind = DrawSourceKind::Relay;
+    // One upstream named twice would always agree with itself.
+    std::set<std::string> names;
+    for (const std::string& url : source.urls) {
+        if (!names.insert(sourceName(url)).second) {
+            return "--source " + sourceName(url) + " 给出了不止一次：同一上游只算一个来源";
+        }
+    }
     const int sources = static_cast<int>(source.urls.size());
     source.agree = agree.value_or(std::min(sources, 2));
     if (source.agree > sources) {
@@ -261,7 +270,8 @@ std::string usageText() {
            "  --agree K                 多个上游时，K 个上游给出相同的号码才收录（默认 2；1 收最先到的）；\n"
            "                            各上游不一致的期暂不收录，列在 /disputes.json\n"
            "  --accept-generated        也收上游模拟的开奖（串联演示服务器用）；收下的仍标为模拟开奖\n"
-           "  --late-after SECONDS      某期过了开奖时间这么久仍未收到，记一条警告，/healthz 答 503（默认 300）\n"
+           "  --late-after SECONDS      某期过了开奖时间这么久仍未收到，记一条警告，/healthz 答 503（默认 "
+           "300）\n"
            "  --interval SECONDS        演示节奏：每 SECONDS 秒开一期，期号仍按每天的期数换日\n"
            "                            （默认按部署设置 lotteryTimetable 的开奖时间表；只用于 generate）\n"
            "  --release-version V       \"init\" 公布的新版本号（与 --release-file 一起给出）\n"

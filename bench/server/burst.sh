@@ -39,10 +39,16 @@ stop_loopback_server
 ((cluster_clients > 0)) || exit 0
 
 # The cluster: its primary draws by the timetable, once a minute for three hours from half an hour ago
-# (lottery time, UTC+8), so that every replica announces the next draw's true time.
+# (lottery time, UTC+8) within the lottery's day, so that every replica announces the next draw's true
+# time.
+now_minute=$(($(date -u -d '+8 hours' +%-H) * 60 + $(date -u -d '+8 hours' +%-M)))
+if ((now_minute > 1439 - 5)); then
+    echo "the lottery's day (UTC+8) ends within 5 minutes, too soon for the cluster's draws: run it after" >&2
+    exit 1
+fi
+start_minute=$((now_minute >= 30 ? now_minute - 30 : 0))
 work=$(mktemp -d)
 "$write_deploy_ini" "$work/deploy.ini"
-start_minute=$(($(date -u -d '+8 hours -30 minutes' +%-H) * 60 + $(date -u -d '+8 hours -30 minutes' +%-M)))
 end_minute=$((start_minute + 180 < 1439 ? start_minute + 180 : 1439))
 printf 'lotteryTimetable=%02d:%02d-%02d:%02d/1\n' $((start_minute / 60)) $((start_minute % 60)) \
     $((end_minute / 60)) $((end_minute % 60)) >>"$work/deploy.ini"

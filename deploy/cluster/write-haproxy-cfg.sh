@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Writes the HAProxy configuration of a lottery-server cluster's front on standard output: one front
 # address, the replicas behind it. The same file serves one machine (loopback addresses, run-local.sh)
 # and several (real addresses).
@@ -7,22 +7,42 @@
 # towards the client and one towards a replica, so the proxy needs twice that many.
 # --source: the address the front connects to the replicas from (default: the system's choice); it is
 # the one deploy.ini's trustedProxies must name.
-set -e
+set -euo pipefail
+usage() {
+    echo "usage: write-haproxy-cfg.sh [--maxconn N] [--source ADDR] FRONT_ADDR:PORT REPLICA_ADDR:PORT..." >&2
+    exit 2
+}
+# What goes into the configuration is checked first: a stray word or line would change what it says.
+address='[][0-9A-Za-z.:_-]+'
+need() { [[ $2 =~ ^$1$ ]] || { echo "write-haproxy-cfg.sh: not $3: '$2'" >&2; exit 2; }; }
 maxconn=20000
-source_line=
-while [ $# -gt 0 ]; do
+source_address=
+while (($# > 0)); do
     case $1 in
-    --maxconn) maxconn=$2; shift 2 ;;
-    --source) source_line="    source $2"; shift 2 ;;
+    --maxconn) (($# > 1)) || usage; need '[1-9][0-9]{0,6}' "$2" "a number of connections"; maxconn=$2; shift 2 ;;
+    --source) (($# > 1)) || usage; need "$address" "$2" "an address"; source_address=$2; shift 2 ;;
     *) break ;;
     esac
 done
-if [ $# -lt 2 ]; then
-    echo "usage: write-haproxy-cfg.sh [--maxconn N] [--source ADDR] FRONT_ADDR:PORT REPLICA_ADDR:PORT..." >&2
-    exit 2
-fi
+(($# >= 2)) || usage
+for part in "$@"; do
+    need "$address:[0-9]{1,5}" "$part" "ADDR:PORT"
+done
 front=$1
 shift
+
+# The replicas' lines of a backend, and the address they are reached from.
+servers() {
+    if [[ -n $source_address ]]; then
+        echo "    # The replicas believe this address's X-Forwarded-For (deploy.ini's trustedProxies)."
+        echo "    source $source_address"
+    fi
+    local index=1 replica
+    for replica in "$@"; do
+        echo "    server replica-$index $replica check"
+        index=$((index + 1))
+    done
+}
 
 cat <<CFG
 # The front of a lottery-server cluster (written by deploy/cluster/write-haproxy-cfg.sh).
@@ -65,6 +85,9 @@ frontend lottery
     # front saw is appended.
     http-request del-header X-Forwarded-For
     option forwardfor
+    # When every replica is late (the primary or its upstream is down, and all of them relay it), they
+    # still serve what they hold rather than the front refusing everyone.
+    use_backend replicas_serving if { nbsrv(replicas) eq 0 }
     default_backend replicas
 
 backend replicas
@@ -79,12 +102,16 @@ backend replicas
     http-check expect status 200
     default-server inter 1s fastinter 500ms downinter 1s fall 2 rise 2 maxconn 2000
 CFG
-if [ -n "$source_line" ]; then
-    echo "    # The replicas believe this address's X-Forwarded-For (deploy.ini's trustedProxies)."
-    echo "$source_line"
-fi
-index=1
-for replica in "$@"; do
-    echo "    server replica-$index $replica check"
-    index=$((index + 1))
-done
+servers "$@"
+cat <<CFG
+
+backend replicas_serving
+    # The same replicas, in the same order (so each client keeps its replica), checked only for
+    # answering the latest-issue request.
+    balance source
+    hash-type consistent
+    option httpchk GET /newphase
+    http-check expect status 200
+    default-server inter 1s fastinter 500ms downinter 1s fall 2 rise 2 maxconn 2000
+CFG
+servers "$@"

@@ -220,12 +220,13 @@ void DrawDoor::tallyRows(size_t source, const std::vector<const draws::FeedRow*>
     if (passed.empty()) {
         return;
     }
-    const auto [oldest, newest] = std::minmax_element(passed.begin(), passed.end(), [](auto* a, auto* b) {
-        return a->draw->issueNumber() < b->draw->issueNumber();
-    });
+    std::vector<std::string> issues;
+    issues.reserve(passed.size());
+    for (const draws::FeedRow* row : passed) {
+        issues.push_back(row->draw->issueNumber());
+    }
     std::unordered_map<std::string, std::string> stored;
-    if (!store_.resultsBetween((*oldest)->draw->issueNumber(), (*newest)->draw->issueNumber(), stored,
-                               admission.error)) {
+    if (!store_.resultsOf(issues, stored, admission.error)) {
         admission.ok = false;
         return;
     }
@@ -268,6 +269,12 @@ void DrawDoor::markFirstSeen(size_t source, Admission& admission) {
 
 Admission DrawDoor::admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows, int64_t nowUnix) {
     std::lock_guard lock(mutex_);
+    Admission admission = weighAnswer(source, rows, nowUnix);
+    publishDisputes();
+    return admission;
+}
+
+Admission DrawDoor::weighAnswer(size_t source, const std::vector<draws::FeedRow>& rows, int64_t nowUnix) {
     Admission admission;
     tally_.beginAnswer(source);
     std::vector<const draws::FeedRow*> passed;
@@ -324,14 +331,23 @@ bool DrawDoor::correct(const std::string& issueNumber, const std::string& result
     return store_.replaceResult(issueNumber, result, oldResult, error);
 }
 
+void DrawDoor::publishDisputes() {
+    auto open = std::make_shared<const std::vector<Dispute>>(tally_.disputes());
+    std::lock_guard lock(publishedMutex_);
+    published_ = std::move(open);
+}
+
+std::shared_ptr<const std::vector<Dispute>> DrawDoor::publishedDisputes() const {
+    std::lock_guard lock(publishedMutex_);
+    return published_;
+}
+
 std::vector<Dispute> DrawDoor::disputes() const {
-    std::lock_guard lock(mutex_);
-    return tally_.disputes();
+    return *publishedDisputes();
 }
 
 size_t DrawDoor::openDisputes() const {
-    std::lock_guard lock(mutex_);
-    return tally_.openDisputes();
+    return publishedDisputes()->size();
 }
 
 } // namespace server

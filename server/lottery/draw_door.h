@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -103,6 +104,8 @@ public:
     bool correct(const std::string& issueNumber, const std::string& result, int64_t nowUnix,
                  std::string& oldResult, std::string& error);
 
+    // The disputes as the last answer left them: read without waiting for an answer being weighed,
+    // which may wait for the database.
     std::vector<Dispute> disputes() const;
     size_t openDisputes() const;
     const std::vector<std::string>& sourceNames() const { return rules_.sourceNames; }
@@ -123,6 +126,9 @@ private:
     void tallyRows(size_t source, const std::vector<const draws::FeedRow*>& passed, int64_t nowUnix,
                    Admission& admission, std::vector<StoredDraw>& agreed);
     void markFirstSeen(size_t source, Admission& admission);
+    Admission weighAnswer(size_t source, const std::vector<draws::FeedRow>& rows, int64_t nowUnix);
+    void publishDisputes();
+    std::shared_ptr<const std::vector<Dispute>> publishedDisputes() const;
 
     DrawStore& store_;
     draws::LotteryCalendar calendar_;
@@ -131,6 +137,9 @@ private:
     mutable std::mutex mutex_; // guards the members below
     SourceTally tally_;
     std::vector<std::set<std::string>> lastRefusals_; // by source: what its previous answer had refused
+
+    mutable std::mutex publishedMutex_; // guards published_ alone, never held while the store is asked
+    std::shared_ptr<const std::vector<Dispute>> published_ = std::make_shared<const std::vector<Dispute>>();
 };
 
 } // namespace server

@@ -222,24 +222,26 @@ bool DrawStore::insertNew(const std::vector<StoredDraw>& draws, bool allOrNothin
     return commit(error);
 }
 
-bool DrawStore::resultsBetween(const std::string& oldest, const std::string& newest,
-                               std::unordered_map<std::string, std::string>& out, std::string& error) {
+bool DrawStore::resultsOf(const std::vector<std::string>& issues,
+                          std::unordered_map<std::string, std::string>& out, std::string& error) {
     std::lock_guard lock(mutex_);
     out.clear();
-    Statement query(db_, "SELECT issue, result FROM draws WHERE issue BETWEEN ?1 AND ?2");
+    Statement query(db_, "SELECT result FROM draws WHERE issue = ?1");
     if (!query.ok()) {
         error = failure(db_, "读取开奖结果失败");
         return false;
     }
-    query.bind(1, oldest);
-    query.bind(2, newest);
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(query.get())) == SQLITE_ROW) {
-        out.emplace(query.text(0), query.text(1));
-    }
-    if (step != SQLITE_DONE) {
-        error = failure(db_, "读取开奖结果失败");
-        return false;
+    for (const std::string& issue : issues) {
+        query.bind(1, issue);
+        const int step = sqlite3_step(query.get());
+        if (step == SQLITE_ROW) {
+            out.emplace(issue, query.text(0));
+        }
+        sqlite3_reset(query.get());
+        if (step != SQLITE_ROW && step != SQLITE_DONE) {
+            error = failure(db_, "读取开奖结果失败");
+            return false;
+        }
     }
     return true;
 }

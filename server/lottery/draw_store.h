@@ -70,9 +70,10 @@ public:
     // the database fails, which stores nothing.
     bool insertNew(const std::vector<StoredDraw>& draws, bool allOrNothing,
                    std::vector<InsertResult>& results, std::string& error);
-    // The stored results of the issues from `oldest` to `newest` (issue numbers), keyed by issue number.
-    bool resultsBetween(const std::string& oldest, const std::string& newest,
-                        std::unordered_map<std::string, std::string>& out, std::string& error);
+    // The stored results of `issues` (issue numbers), keyed by issue number; one look-up each, so that an
+    // answer spanning years costs what its rows cost, not what lies between them.
+    bool resultsOf(const std::vector<std::string>& issues, std::unordered_map<std::string, std::string>& out,
+                   std::string& error);
     // The operator's correction: the stored draw of `issue` gets `result`; its origin detail says so.
     // False when the issue is not stored (`oldResult` empty) or the database fails.
     bool replaceResult(const std::string& issue, const std::string& result, std::string& oldResult,

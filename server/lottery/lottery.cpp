@@ -256,12 +256,15 @@ void Lottery::tick() {
         logLine(stdout, "lottery-server：开奖已存入，最新一期 " + current()->pair.latest.issueNumber());
     }
     drawFailing_ = !drawn;
-    if (newestBound(now()) != boundShown_) {
-        std::lock_guard lock(drawMutex_);
-        if (!restoreNewest(error)) {
-            logLine(stderr, "lottery-server：读取开奖数据库失败：" + error);
+    const std::optional<std::string> bound = newestBound(now());
+    {
+        std::lock_guard lock(drawMutex_); // a relay's thread restores the newest draws too
+        if (bound != boundShown_) {
+            if (!restoreNewest(error)) {
+                logLine(stderr, "lottery-server：读取开奖数据库失败：" + error);
+            }
+            publish();
         }
-        publish();
     }
     warnIfLate();
 }

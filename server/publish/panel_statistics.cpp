@@ -15,10 +15,16 @@ std::shared_ptr<const draws::DrawStatistics> PanelStatistics::upTo(const std::st
                                                                    std::string& error) {
     std::lock_guard lock(mutex_);
     const uint64_t revision = lottery_.historyRevision();
-    const bool kept = counting_ && revision == countedRevision_ && countedIssue_ <= latestIssue;
-    if (kept && figures_ && countedIssue_ == latestIssue) {
+    const bool sameHistory = counting_ && revision == countedRevision_;
+    if (sameHistory && figures_ && countedIssue_ == latestIssue) {
         return figures_;
     }
+    if (sameHistory && earlierFigures_ && earlierIssue_ == latestIssue) {
+        return earlierFigures_;
+    }
+    const bool kept = sameHistory && countedIssue_ <= latestIssue;
+    earlierIssue_ = kept ? countedIssue_ : std::string();
+    earlierFigures_ = kept ? figures_ : nullptr;
     if (!kept) {
         tally_ = draws::HistoryTally(window_);
         countedIssue_.clear();

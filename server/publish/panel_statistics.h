@@ -35,6 +35,10 @@ private:
     std::string countedIssue_; // the newest draw counted
     uint64_t countedRevision_ = 0;
     std::shared_ptr<const draws::DrawStatistics> figures_;
+    // The figures before the newest counted draw: a page that took its snapshot just before the tick
+    // counted a new draw asks for them, and must not cost a count of the whole history.
+    std::string earlierIssue_;
+    std::shared_ptr<const draws::DrawStatistics> earlierFigures_;
 };
 
 } // namespace server

@@ -147,9 +147,10 @@ TEST(LaunchOptions, SeveralSourcesAgreementMadeUpDrawsAndLateness) {
     const std::vector<std::vector<std::string>> wrong = {
         {"--source", "http://a/f", "--agree", "2"}, // more than the sources
         {"--source", "http://a/f", "--source", "http://b/f", "--agree", "0"},
-        {"--agree", "1"},                                   // no relay
-        {"--accept-generated"},                             // no relay
-        {"--source", "generate", "--source", "http://a/f"}, // both kinds
+        {"--agree", "1"},                                                       // no relay
+        {"--source", "http://a/f?rows=20", "--source", "http://a/f?rows=2000"}, // one upstream twice
+        {"--accept-generated"},                                                 // no relay
+        {"--source", "generate", "--source", "http://a/f"},                     // both kinds
         {"--source", "none", "--source", "none"},
         {"--late-after", "0"},
         {"--late-after", "soon"},

@@ -121,4 +121,43 @@ TEST(DueDraws, WaitForAnotherProcesssWriteWithoutFailingOrHoldingUpAnAnswer) {
     }));
 }
 
+// The same for a relay whose answer waits for the held database: its disputes and figures are read
+// from what the last answer left, without waiting behind the one being stored.
+TEST(DueDraws, ARelaysDisputesAndFiguresAnswerWhileItsAnswerWaitsForTheDatabase) {
+    const std::string timetable = testsupport::oneDrawAMinuteAround(clocks::systemClock().unixSeconds());
+    const draws::LotteryCalendar calendar(*draws::parseTimetable(timetable).timetable, 480);
+    const draws::Issue latest = calendar.latestDueAt(clocks::systemClock().unixSeconds());
+    const auto issue = [&](int offset) { return calendar.advancedBy(latest, offset).number(); };
+    servertest::LocalUpstream upstream;
+    upstream.answerWith(servertest::feedAnswer({{issue(-2), "22222", ""}}));
+    const int metricsPort = freeLoopbackPort();
+    testsupport::ServerOptions options{{"--source", upstream.url(), "--test-control", "--relay-timing",
+                                        "50,200,1000", "--metrics-listen",
+                                        "127.0.0.1:" + std::to_string(metricsPort)}};
+    options.lotteryTimetable = timetable;
+    testsupport::ServerProcess relay(options);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return servertest::getRaw(relay.port(), "/newphase").body == issue(-2); }));
+
+    sqlite3* importer = nullptr;
+    ASSERT_EQ(sqlite3_open(relay.databasePath().c_str(), &importer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(importer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    upstream.answerWith(servertest::feedAnswer({{issue(-1), "11111", ""}, {issue(-2), "22222", ""}}));
+    constexpr auto kHold = 6500ms;
+    constexpr auto kAtOnce = 4s;
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration slowest{};
+    while (std::chrono::steady_clock::now() - start < kHold) {
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(servertest::getRaw(relay.port(), "/disputes.json").status, 200);
+        EXPECT_EQ(servertest::getRaw(metricsPort, "/metrics").status, 200);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
+    }
+    ASSERT_EQ(sqlite3_exec(importer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(importer);
+    EXPECT_LT(slowest, kAtOnce);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return servertest::getRaw(relay.port(), "/newphase").body == issue(-1); }));
+}
+
 } // namespace

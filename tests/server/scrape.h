@@ -1,5 +1,5 @@
-// What the figures tests share: a port for --metrics-listen, which the server cannot announce as it
-// announces its main listener, and one series read from a scrape.
+// What the figures and front tests share: a port for a listener the server cannot announce (--metrics-listen,
+// a front), and one series read from a scrape.
 #pragma once
 
 #include <arpa/inet.h>
