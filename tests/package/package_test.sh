@@ -180,7 +180,9 @@ config=$work/plain/config
 run_client plain SSC_DEPLOY="$deploy" XDG_CONFIG_HOME="$config"
 expect_draw_shown plain
 shows() { grep -qxF "$2" "$work/$1/window.txt" || fail "$1: the window lacks $2: $(cat "$work/$1/window.txt")"; }
-shows plain "MainWindow.windowTitle=$client_name"
+# The installed server makes its draws, which the title says of them.
+made_up="（模拟开奖）"
+shows plain "MainWindow.windowTitle=$client_name$made_up"
 grep -q '^编辑框_计划=.*后一大小' "$work/plain/window.txt" || fail "the plan text shows no 后一大小"
 ! grep -q '^编辑框_注数=' "$work/plain/window.txt" || fail "the bet strip is shown"
 settings=$config/$package/配置.ini
@@ -245,8 +247,8 @@ dpkg --root="$root" -L "$package" | grep -qx "/usr/bin/$package" || fail "the fi
 launcher=$member_package
 run_client member SSC_DEPLOY="$deploy" XDG_CONFIG_HOME="$work/member/config"
 expect_draw_shown member
-shows member "MainWindow.windowTitle=$member_name"
-shows member "透明标签_窗口标题=$member_name"
+shows member "MainWindow.windowTitle=$member_name$made_up"
+shows member "透明标签_窗口标题=$member_name$made_up"
 # The bet strip, in the middle of its range, and the plan of that bet count.
 shows member "编辑框_注数=50"
 grep -q '^编辑框_计划=.*后二单式50注' "$work/member/window.txt" || fail "the plan text shows no 后二单式50注"
