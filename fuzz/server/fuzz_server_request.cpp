@@ -15,8 +15,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -30,11 +34,26 @@ struct Server {
         deploy.answerFactor = 7919;
         deploy.accessToken = "token";
         std::string error;
-        lottery = server::Lottery::open(":memory:", {}, clock, error);
+        // A store on disk: the lottery reads it through a connection of its own, which an in-memory
+        // database would not share.
+        lottery = server::Lottery::open(folder.path + "/lottery.db", {}, clock, error);
+        if (!lottery) {
+            std::fprintf(stderr, "the lottery did not open: %s\n", error.c_str());
+            std::abort();
+        }
         protocol = std::make_unique<server::ProtocolService>(deploy, *lottery, keys, faults, nullptr);
         forecasts = std::make_unique<server::ForecastMaker>(*lottery);
         protocol->setForecastSource([this](const std::string& name) { return forecasts->forecastFor(name); });
     }
+    // A folder of its own for the store, removed when the fuzzer ends.
+    struct Folder {
+        Folder() {
+            char name[] = "/tmp/fuzz-server-request-XXXXXX";
+            path = ::mkdtemp(name) != nullptr ? name : "/tmp";
+        }
+        ~Folder() { std::filesystem::remove_all(path + "/lottery.db"), ::rmdir(path.c_str()); }
+        std::string path;
+    } folder;
     const clocks::ManualClock clock{kNow};
     net::DeploySettings deploy;
     server::Faults faults;
