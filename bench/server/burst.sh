@@ -7,7 +7,8 @@
 # answers a second, and the CPU and peak memory of every process serving them. The machine's load
 # stands beside each run. Figures only: nothing here fails on time.
 #   bench/server/burst.sh [BUILD_DIR] [CLIENTS...]   (build/release, 10000 30000 100000)
-#   CLUSTER_CLIENTS=N (default 30000; 0 leaves the cluster out); CLIENTS 0 leaves one server out
+#   CLUSTER_CLIENTS=N (default 30000; 0 leaves the cluster out); CLIENTS 0 leaves one server out;
+#   LISTEN_QUEUE=N|keep (default 65535: the kernel's listen queues for the run, below)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${1:-build/release}
@@ -23,6 +24,19 @@ done
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 source bench/lib/loopback_server.sh
+# The kernel's listen queue: the burst's fresh connections overflow its usual 4096 (net.core.somaxconn)
+# and 2048 half-open ones (tcp_max_syn_backlog), and each connection dropped there costs its client a
+# time-out. Raised to LISTEN_QUEUE (default 65535, "keep": as it is) for the run where this may (root),
+# and put back when it ends.
+queue_keys=(net.core.somaxconn net.ipv4.tcp_max_syn_backlog)
+mapfile -t queue_before < <(sysctl -n "${queue_keys[@]}")
+restore_queue() { sysctl -q -w "${queue_keys[0]}=${queue_before[0]}" "${queue_keys[1]}=${queue_before[1]}" 2>/dev/null || true; }
+trap 'stop_loopback_server; restore_queue' EXIT
+queue=${LISTEN_QUEUE:-65535}
+if [[ $queue != keep ]] && ! sysctl -q -w "${queue_keys[0]}=$queue" "${queue_keys[1]}=$queue" 2>/dev/null; then
+    echo "the listen queue stays as it is (raising it needs root)"
+fi
+echo "listen queue: $(sysctl -n "${queue_keys[@]}" | paste -sd/) (somaxconn/tcp_max_syn_backlog)"
 for clients in "${counts[@]}"; do
     ((clients > 0)) || continue
     # A pace that leaves each burst time to end before the next draw.
@@ -58,7 +72,7 @@ front_port=$(free_loopback_port)
 LOTTERY_SERVER=$server CLUSTER_STATE=$work/state REPLICA_ARGS="--test-control --relay-timing 500,10000,10000" \
     deploy/cluster/run-local.sh --replicas 3 --port "$front_port" --deploy "$work/deploy.ini" >"$work/cluster.out" &
 cluster_pid=$!
-trap 'kill $cluster_pid 2>/dev/null; wait $cluster_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $cluster_pid 2>/dev/null; wait $cluster_pid 2>/dev/null || true; rm -rf "$work"; restore_queue' EXIT
 for _ in $(seq 300); do
     grep -q '^front' "$work/cluster.out" 2>/dev/null && break
     sleep 0.2
