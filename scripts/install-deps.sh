@@ -17,8 +17,6 @@ packages=(
 )
 if [[ $purpose == test ]]; then
     packages+=(clang libclang-rt-14-dev hyperfine wrk nginx-light sqlite3 time)
-    # promtool checks the served metrics.
-    packages+=(prometheus)
     # A private session bus for the desktop notification tests.
     packages+=(dbus-daemon)
     # The cluster's front and its tests (haproxy -c), and the metrics' check (promtool).
