@@ -169,16 +169,16 @@ std::vector<Share> startShares(const BurstOptions& options, const RunStart& star
     std::vector<Share> shares;
     uint32_t source = *parseAddress(options.firstSource);
     for (size_t first = 0; first < options.clients; first += perShare) {
-        ShareSpec spec{source, std::min(perShare, options.clients - first),
-                       options.seed + uint32_t(shares.size()), limitMs,
-                       folder + "/share-" + std::to_string(shares.size()) + ".json"};
+        ShareOrder order{source, std::min(perShare, options.clients - first),
+                         options.seed + uint32_t(shares.size()), limitMs,
+                         folder + "/share-" + std::to_string(shares.size()) + ".json"};
         std::fflush(stdout);
         const pid_t pid = fork();
         if (pid == 0) {
-            _exit(runClientShare(start, spec));
+            _exit(runClientShare(start, order));
         }
-        shares.push_back(Share{pid, spec.outPath});
-        for (size_t i = 0; i < spec.clients; ++i) {
+        shares.push_back(Share{pid, order.outPath});
+        for (size_t i = 0; i < order.clients; ++i) {
             source = nextSource(source);
         }
     }

@@ -29,7 +29,7 @@ uint32_t nextSource(uint32_t address) {
     return address;
 }
 
-int runClientShare(const RunStart& start, const ShareSpec& share) {
+int runClientShare(const RunStart& start, const ShareOrder& share) {
     struct sigaction stop {};
     stop.sa_handler = askStop; // no SA_RESTART: the loop's wait returns and sees the flag
     sigaction(SIGTERM, &stop, nullptr);

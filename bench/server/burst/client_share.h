@@ -23,7 +23,7 @@ struct RunStart {
     std::string lastIssue; // the last draw followed
 };
 
-struct ShareSpec {
+struct ShareOrder {
     uint32_t firstSource = 0; // the clients' addresses follow on from here
     size_t clients = 0;
     uint32_t seed = 1; // of the draw-clock phases
@@ -35,7 +35,7 @@ struct ShareSpec {
 uint32_t nextSource(uint32_t address);
 
 // Runs the share to its end; the exit code of its process.
-int runClientShare(const RunStart& start, const ShareSpec& share);
+int runClientShare(const RunStart& start, const ShareOrder& share);
 
 // What a share wrote: its tally, the answers it received each second, the exchanges it held back.
 struct ShareOutcome {
