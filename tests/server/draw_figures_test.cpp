@@ -8,10 +8,8 @@
 #include "tests/server/local_upstream.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/scrape.h"
-#include "tests/support/child_process.h"
 #include "tests/support/deploy_file.h"
 #include "tests/support/server_control.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
@@ -77,14 +75,7 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     EXPECT_GE(seriesValue(text, "lottery_relay_fetches_total{source=\"1\",outcome=\"nothing-new\"}"), 1);
     EXPECT_EQ(seriesValue(text, "lottery_relay_fetches_total{source=\"1\",outcome=\"timeout\"}"), 0);
 
-    testsupport::TempDir directory;
-    testsupport::writeFile(directory.file("metrics.txt"), text);
-    const testsupport::ChildOutput output{directory.file("out"), directory.file("err")};
-    // promtool reads the exposition from its standard input.
-    testsupport::ChildProcess promtool("/bin/sh", {"-c", "promtool check metrics < metrics.txt"}, {},
-                                       directory.path().string(), output);
-    EXPECT_EQ(promtool.waitFor(30s), 0)
-        << testsupport::readFile(output.outPath) << testsupport::readFile(output.errPath);
+    EXPECT_EQ(servertest::promtoolComplaint(text), "");
 }
 
 // Another process holds the database longer than a write waits (as a long import does): the draws that

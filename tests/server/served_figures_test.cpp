@@ -3,12 +3,9 @@
 
 #include "tests/server/protocol_client.h"
 #include "tests/server/scrape.h"
-#include "tests/support/child_process.h"
 #include "tests/support/server_process.h"
-#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace {
 
@@ -50,14 +47,7 @@ TEST(ServedFigures, CountRequestsRefusalsKeysAndForecasts) {
     EXPECT_EQ(seriesValue(text, "lottery_forecast_cache_lookups_total{outcome=\"hit\"}"), 1);
     EXPECT_GE(seriesValue(text, "lottery_http_open_connections"), 0);
 
-    testsupport::TempDir directory;
-    testsupport::writeFile(directory.file("metrics.txt"), text);
-    const testsupport::ChildOutput output{directory.file("out"), directory.file("err")};
-    // promtool reads the exposition from its standard input.
-    testsupport::ChildProcess promtool("/bin/sh", {"-c", "promtool check metrics < metrics.txt"}, {},
-                                       directory.path().string(), output);
-    EXPECT_EQ(promtool.waitFor(30s), 0)
-        << testsupport::readFile(output.outPath) << testsupport::readFile(output.errPath);
+    EXPECT_EQ(servertest::promtoolComplaint(text), "");
 }
 
 } // namespace
