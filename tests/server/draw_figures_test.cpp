@@ -52,8 +52,10 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     const double lateAtFirst = late();
     ASSERT_TRUE(testsupport::waitUntil([&] { return late() >= lateAtFirst + 2; }, 30s))
         << "the latest due draw is missing: " << scrape();
+    // Later than --late-after now: warned of at the server's next tick, within half a second.
     const std::string warning = "第 " + issue(0) + " 期已过开奖时间";
-    EXPECT_EQ(occurrences(relay.errorOutput(), warning), 1u) << relay.errorOutput();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return occurrences(relay.errorOutput(), warning) == 1; }))
+        << relay.errorOutput();
 
     // The draw comes, and the next one two minutes early at most: nothing is late.
     upstream.answerWith(servertest::feedAnswer({{issue(1), "33333", ""},
