@@ -3,12 +3,10 @@
 // the one warning of a late draw, and a due draw that waits for another process's write without
 // failing or holding up an answer.
 
-#include "clock/clock.h"
-#include "draws/lottery_calendar.h"
 #include "tests/server/local_upstream.h"
+#include "tests/server/minute_calendar.h"
 #include "tests/server/protocol_client.h"
 #include "tests/server/scrape.h"
-#include "tests/support/deploy_file.h"
 #include "tests/support/server_control.h"
 #include "tests/support/wait.h"
 
@@ -31,10 +29,8 @@ size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNothingWhenItComes) {
-    const std::string timetable = testsupport::oneDrawAMinuteAround(clocks::systemClock().unixSeconds());
-    const draws::LotteryCalendar calendar(*draws::parseTimetable(timetable).timetable, 480);
-    const draws::Issue latest = calendar.latestDueAt(clocks::systemClock().unixSeconds());
-    const auto issue = [&](int offset) { return calendar.advancedBy(latest, offset).number(); };
+    const servertest::MinuteCalendar calendar;
+    const auto issue = [&](int offset) { return calendar.issue(offset); };
 
     servertest::LocalUpstream upstream;
     upstream.answerWith(servertest::feedAnswer({{issue(-1), "11111", ""}, {issue(-2), "99999", ""}}));
@@ -42,7 +38,7 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     testsupport::ServerOptions options{{"--source", upstream.url(), "--test-control", "--relay-timing",
                                         "50,200,1000", "--late-after", "1", "--metrics-listen",
                                         "127.0.0.1:" + std::to_string(metricsPort)}};
-    options.lotteryTimetable = timetable;
+    options.lotteryTimetable = calendar.timetable();
     testsupport::ServerProcess relay(options);
     const auto scrape = [&] { return servertest::getRaw(metricsPort, "/metrics").body; };
     const auto late = [&] { return seriesValue(scrape(), "lottery_draw_late_seconds"); };
@@ -117,17 +113,15 @@ TEST(DueDraws, WaitForAnotherProcesssWriteWithoutFailingOrHoldingUpAnAnswer) {
 // The same for a relay whose answer waits for the held database: its disputes and figures are read
 // from what the last answer left, without waiting behind the one being stored.
 TEST(DueDraws, ARelaysDisputesAndFiguresAnswerWhileItsAnswerWaitsForTheDatabase) {
-    const std::string timetable = testsupport::oneDrawAMinuteAround(clocks::systemClock().unixSeconds());
-    const draws::LotteryCalendar calendar(*draws::parseTimetable(timetable).timetable, 480);
-    const draws::Issue latest = calendar.latestDueAt(clocks::systemClock().unixSeconds());
-    const auto issue = [&](int offset) { return calendar.advancedBy(latest, offset).number(); };
+    const servertest::MinuteCalendar calendar;
+    const auto issue = [&](int offset) { return calendar.issue(offset); };
     servertest::LocalUpstream upstream;
     upstream.answerWith(servertest::feedAnswer({{issue(-2), "22222", ""}}));
     const int metricsPort = freeLoopbackPort();
     testsupport::ServerOptions options{{"--source", upstream.url(), "--test-control", "--relay-timing",
                                         "50,200,1000", "--metrics-listen",
                                         "127.0.0.1:" + std::to_string(metricsPort)}};
-    options.lotteryTimetable = timetable;
+    options.lotteryTimetable = calendar.timetable();
     testsupport::ServerProcess relay(options);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return servertest::getRaw(relay.port(), "/newphase").body == issue(-2); }));

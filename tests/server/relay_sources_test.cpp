@@ -2,11 +2,9 @@
 // rows published before their draw, a contradicting row among good ones, several sources that agree,
 // disagree or are down, and made-up rows.
 
-#include "clock/clock.h"
-#include "draws/lottery_calendar.h"
 #include "tests/server/local_upstream.h"
+#include "tests/server/minute_calendar.h"
 #include "tests/server/protocol_client.h"
-#include "tests/support/deploy_file.h"
 #include "tests/support/server_control.h"
 #include "tests/support/wait.h"
 
@@ -19,29 +17,8 @@ namespace {
 using servertest::feedAnswer;
 using servertest::FeedRowText;
 using servertest::LocalUpstream;
+using servertest::MinuteCalendar;
 using testsupport::ServerProcess;
-
-// The calendar of the test's timetable, and the issues about now.
-class MinuteCalendar {
-public:
-    MinuteCalendar()
-        : timetable_(testsupport::oneDrawAMinuteAround(clocks::systemClock().unixSeconds())),
-          calendar_(*draws::parseTimetable(timetable_).timetable, 480),
-          latest_(calendar_.latestDueAt(clocks::systemClock().unixSeconds())) {}
-
-    const std::string& timetable() const { return timetable_; }
-    // The issue `back` issues before the latest due when the test began (0: that one).
-    std::string due(int back) const { return calendar_.advancedBy(latest_, -back).number(); }
-    // Issue `sequence` of tomorrow.
-    std::string tomorrow(int sequence) const {
-        return draws::Issue{latest_.date + std::chrono::days{1}, sequence}.number();
-    }
-
-private:
-    std::string timetable_;
-    draws::LotteryCalendar calendar_;
-    draws::Issue latest_;
-};
 
 class RelaySources : public testing::Test {
 protected:
@@ -188,10 +165,12 @@ TEST_F(RelaySources, MadeUpRowsAreRefusedUnlessTheRelayIsToldToTakeThem) {
 TEST_F(RelaySources, ControlCharactersFromAnUpstreamAreEscapedInTheLog) {
     LocalUpstream upstream;
     upstream.answerWith(nettest::RawHttpServer::response(
-        200, R"({"data":[{"expect":"2019\u001b[31m\u0000\nforged","opencode":"1,1,1,1,1"}]})", "application/json"));
+        200, R"({"data":[{"expect":"2019\u001b[31m\u0000\nforged","opencode":"1,1,1,1,1"}]})",
+        "application/json"));
     const auto relay = relayOf({&upstream});
     EXPECT_EQ(testsupport::askRelay(*relay).outcome, "rows-refused");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return relay->errorOutput().find("forged") != std::string::npos; }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return relay->errorOutput().find("forged") != std::string::npos; }));
     const std::string log = relay->errorOutput();
     EXPECT_NE(log.find("2019\\x1B[31m\\x00\\x0Aforged"), std::string::npos) << log;
     EXPECT_EQ(log.find('\x1b'), std::string::npos);
