@@ -178,10 +178,10 @@ std::vector<HttpRoute> LotteryServer::controlRoutes() {
                           }));
     table.push_back(route(
         "POST", kControlDrawPath, HandlerWork::MayBlock, [this](const HttpRequest&, HttpResponse& response) {
-            std::string error;
-            if (!lottery_.drawNow(error)) {
+            if (const auto drawn = lottery_.drawNow(); !drawn) {
                 response.status = 500;
-                response.setContent(answerText(static_cast<int>(ErrorCode::Internal), error, ""), kJsonType);
+                response.setContent(answerText(static_cast<int>(ErrorCode::Internal), drawn.error(), ""),
+                                    kJsonType);
                 return;
             }
             const auto latest = lottery_.current()->pair.latest;
@@ -358,8 +358,13 @@ void LotteryServer::serveLatestIssue(const HttpRequest& request, HttpResponse& r
 bool LotteryServer::panelContent(const LotterySnapshot& snapshot, std::vector<draws::DrawRecord>& today,
                                  std::shared_ptr<const draws::DrawStatistics>& statistics) {
     std::string error;
-    if (!lottery_.drawsOfDate(snapshot.pair.latest.date, today, error) ||
-        !(statistics = statistics_.upTo(snapshot.pair.latest.issueNumber(), error))) {
+    auto stored = lottery_.draws().ofDate(snapshot.pair.latest.date);
+    if (!stored) {
+        error = stored.error();
+    } else {
+        today = recordsOf(*stored);
+    }
+    if (!stored || !(statistics = statistics_.upTo(snapshot.pair.latest.issueNumber(), error))) {
         std::fprintf(stderr, "读取开奖数据库失败：%s\n", error.c_str());
         return false;
     }

@@ -257,13 +257,11 @@ std::string ProtocolService::recentDraws(const Envelope& envelope) {
         return errorAnswer(ErrorCode::BadParameter);
     }
     const int64_t count = faults_.drawRows.value_or(*asked);
-    std::vector<draws::DrawRecord> records;
-    std::string error;
-    lottery_.current();
-    if (!lottery_.recentDraws(static_cast<int>(std::min<int64_t>(count, kMaxTableRows)), records, error)) {
+    const auto stored = lottery_.draws().newest(static_cast<int>(std::min<int64_t>(count, kMaxTableRows)));
+    if (!stored) {
         return errorAnswer(ErrorCode::Internal);
     }
-    return drawTableAnswer(records);
+    return drawTableAnswer(recordsOf(*stored));
 }
 
 std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
@@ -271,13 +269,11 @@ std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
     if (!day) {
         return errorAnswer(ErrorCode::BadParameter);
     }
-    std::vector<draws::DrawRecord> records;
-    std::string error;
-    lottery_.current();
-    if (!lottery_.drawsOfDate(draws::compactDateText(*day), records, error)) {
+    const auto stored = lottery_.draws().ofDate(draws::compactDateText(*day));
+    if (!stored) {
         return errorAnswer(ErrorCode::Internal);
     }
-    return drawTableAnswer(records);
+    return drawTableAnswer(recordsOf(*stored));
 }
 
 std::string ProtocolService::forecasts(const Envelope& envelope) {

@@ -69,16 +69,14 @@ HttpHandler feedHandler(Lottery& lottery) {
             response.setContent(errorAnswer(ErrorCode::BadParameter), kJsonType);
             return;
         }
-        std::vector<StoredDraw> draws;
-        std::string error;
-        const bool read = query.compactDate
-                              ? lottery.drawsOfDate(*query.compactDate, draws, error)
-                              : lottery.recentDraws(query.rows.value_or(kDefaultFeedRows), draws, error);
+        auto read = query.compactDate ? lottery.draws().ofDate(*query.compactDate)
+                                      : lottery.draws().newest(query.rows.value_or(kDefaultFeedRows));
         if (!read) {
             response.status = 500;
             response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
             return;
         }
+        std::vector<StoredDraw>& draws = *read;
         if (query.rows && draws.size() > static_cast<size_t>(*query.rows)) {
             draws.resize(static_cast<size_t>(*query.rows));
         }

@@ -46,9 +46,12 @@ bool PanelStatistics::countFrom(const std::string& afterIssue, const std::string
     std::vector<StoredResult> page;
     std::string after = afterIssue;
     do {
-        if (!lottery_.resultsAfter(after, latestIssue, kDrawsAPage, page, error)) {
+        auto read = lottery_.draws().resultsAfter(after, latestIssue, kDrawsAPage);
+        if (!read) {
+            error = read.error();
             return false;
         }
+        page = std::move(*read);
         for (const StoredResult& draw : page) {
             tally_.add(draw.result);
         }

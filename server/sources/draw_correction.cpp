@@ -19,33 +19,33 @@ constexpr size_t kIssueAndResult = 2;
 int runCorrect(const std::vector<std::string>& arguments, const std::string& executableDir) {
     // The options of import; the two words in place of its files.
     auto parse = parseCommandOptions(arguments, executableDir);
-    if (parse.ok && !parse.options.showHelp && parse.options.files.size() != kIssueAndResult) {
-        parse = ImportParse{.error = "correct 需要期号和开奖号码两项"};
+    if (parse && !parse->showHelp && parse->files.size() != kIssueAndResult) {
+        parse = base::fail("correct 需要期号和开奖号码两项");
     }
-    if (!parse.ok) {
-        logLine(stderr, "lottery-server correct：" + parse.error);
+    if (!parse) {
+        logLine(stderr, "lottery-server correct：" + parse.error());
         std::fputs(correctUsageText().c_str(), stderr);
         return kUsageError;
     }
-    if (parse.options.showHelp) {
+    if (parse->showHelp) {
         std::fputs(correctUsageText().c_str(), stdout);
         return 0;
     }
-    auto ground = openCommandGround(parse.options, "correct");
-    if (!ground.store) {
+    const auto ground = openCommandGround(*parse);
+    if (!ground) {
+        logLine(stderr, "lottery-server correct：" + ground.error());
         return kUsageError;
     }
-    const std::string& issue = parse.options.files[0];
-    const std::string& result = parse.options.files[1];
-    DrawDoor door(*ground.store, *ground.calendar, DrawDoor::Rules{});
-    std::string oldResult;
-    std::string error;
-    if (!door.correct(issue, result, clocks::systemClock().unixSeconds(), oldResult, error)) {
-        logLine(stderr, "lottery-server correct：" + error + "；未更正");
+    const std::string& issue = parse->files[0];
+    const std::string& result = parse->files[1];
+    DrawDoor door(*ground->store, ground->calendar, DrawDoor::Rules{});
+    const auto oldResult = door.correct(issue, result, clocks::systemClock().unixSeconds());
+    if (!oldResult) {
+        logLine(stderr, "lottery-server correct：" + oldResult.error() + "；未更正");
         return kRefused;
     }
     logLine(stdout,
-            "lottery-server correct：第 " + issue + " 期的开奖号码由 " + oldResult + " 改为 " + result);
+            "lottery-server correct：第 " + issue + " 期的开奖号码由 " + *oldResult + " 改为 " + result);
     return 0;
 }
 

@@ -143,10 +143,11 @@ RelayAsk Relay::askOnce() {
                    ? fault(RelayOutcome::NotFeed, "上游的应答不是开奖接口的形式（" + read.error + "）")
                    : fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
     }
-    const Admission admission = lottery_.admitAnswer(index_, read.rows);
-    if (!admission.ok) {
-        return fault(RelayOutcome::StoreFailed, admission.error);
+    const auto admitted = lottery_.admitAnswer(index_, read.rows);
+    if (!admitted) {
+        return fault(RelayOutcome::StoreFailed, admitted.error());
     }
+    const Admission& admission = *admitted;
     std::string message = admittedText(admission);
     if (!admission.refused.empty()) {
         message += "，" + std::to_string(admission.refused.size()) + " 行未收";

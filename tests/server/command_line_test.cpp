@@ -245,12 +245,12 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
     options.listenPort = 0;
     options.databasePath = directory.file("lottery.db");
     options.intervalSeconds = 5;
-    std::string error;
-    auto lottery =
-        server::Lottery::open(options.databasePath, {.intervalSeconds = 5}, clocks::systemClock(), error);
-    ASSERT_TRUE(lottery) << error;
-    server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, *lottery,
+    auto lottery = server::Lottery::open(options.databasePath, {.making = {.intervalSeconds = 5}},
+                                         clocks::systemClock());
+    ASSERT_TRUE(lottery) << lottery.error();
+    server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, **lottery,
                                      nullptr);
+    std::string error;
     ASSERT_TRUE(httpServer.bind(error)) << error;
 
     httpServer.stop();
