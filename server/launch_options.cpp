@@ -113,7 +113,7 @@ bool readRelayTiming(const std::string& text, RelayTiming& timing) {
 }
 
 // The choices that only make sense together.
-std::string checkCombinations(const LaunchOptions& options, bool relayTimingGiven) {
+std::string checkCombinations(const LaunchOptions& options, bool relayTimingGiven, bool storeWaitGiven) {
     if (options.releaseVersion.empty() != options.releaseFile.empty()) {
         return "--release-version 和 --release-file 必须一起给出";
     }
@@ -128,6 +128,9 @@ std::string checkCombinations(const LaunchOptions& options, bool relayTimingGive
     }
     if (relayTimingGiven && (!options.testControl || options.source.kind != DrawSourceKind::Relay)) {
         return "--relay-timing 只用于测试，须与 --test-control 和上游地址 --source URL 一起给出";
+    }
+    if (storeWaitGiven && !options.testControl) {
+        return "--store-wait 只用于测试，须与 --test-control 一起给出";
     }
     return {};
 }
@@ -148,6 +151,7 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
     LaunchOptions& options = parse.options;
     options.deployPath = net::programDeployPath(executableDir);
     bool relayTimingGiven = false;
+    bool storeWaitGiven = false;
     int sourceKinds = 0;
     std::optional<int> agree;
     const auto fail = [&](const std::string& message) {
@@ -212,6 +216,11 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
                 return fail("--relay-timing 的取值应为三个毫秒数 间隔,最长间隔,超时：" + value);
             }
             relayTimingGiven = true;
+        } else if (name == "--store-wait") {
+            if (!readNumber(value, 1, kMaxIntervalSeconds * 1000, options.store.busyTimeoutMs)) {
+                return fail("--store-wait 的取值应为毫秒数：" + value);
+            }
+            storeWaitGiven = true;
         } else if (name == "--release-version") {
             options.releaseVersion = value;
         } else if (name == "--release-file") {
@@ -238,7 +247,8 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
     if (static_cast<int>(options.source.urls.size()) > kMostSources) {
         return fail("上游地址至多 " + std::to_string(kMostSources) + " 个");
     }
-    if (const std::string problem = checkCombinations(options, relayTimingGiven); !problem.empty()) {
+    if (const std::string problem = checkCombinations(options, relayTimingGiven, storeWaitGiven);
+        !problem.empty()) {
         return fail(problem);
     }
     parse.ok = true;
@@ -285,6 +295,9 @@ std::string usageText() {
            "                            和 /control/relay（立即问一次上游）\n"
            "  --relay-timing A,B,T      测试用（须与 --test-control "
            "一起）：转发的间隔、最长间隔和超时，毫秒\n"
+           "  --store-wait MS           测试用（须与 --test-control "
+           "一起）：开奖数据库被别的进程写着时最多等候的毫秒数"
+           "（默认 5000）\n"
            "  --fault NAME[=VALUE]      模拟故障，可重复：\n" +
            faultHelp() + "  --help                    显示本说明\n";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of lottery-server.
 
+#include "server/lottery/store_options.h"
 #include "server/protocol/faults.h"
 #include "server/sources/relay_cadence.h"
 
@@ -32,7 +33,8 @@ struct LaunchOptions {
     DrawSource source;
     int64_t lateAfterSeconds = 300; // a due draw missing this long is warned of
     RelayTiming relayTiming;        // the relay's cadence; other than the default only for tests
-    std::string releaseVersion;     // with releaseFile: what "init" announces
+    StoreOptions store;         // the store's wait for another process; other than the default only for tests
+    std::string releaseVersion; // with releaseFile: what "init" announces
     std::string releaseFile;
     std::string releaseSignature; // the operator's signature file of the release; optional
     std::string publicUrl;        // base of the announced addresses; default http://host:port

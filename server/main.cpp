@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     settings.relay.agree = options.source.agree;
     settings.relay.acceptGenerated = options.source.acceptGenerated;
     settings.lateAfterSeconds = options.lateAfterSeconds;
+    settings.store = options.store;
     auto opened = server::Lottery::open(options.databasePath, settings, clocks::systemClock());
     if (!opened) {
         return fail(opened.error());

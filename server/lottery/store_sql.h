@@ -4,6 +4,7 @@
 // failure. Only the lottery's room uses it.
 
 #include "base/result.h"
+#include "server/lottery/store_options.h"
 
 #include <cstdint>
 #include <string>
@@ -13,12 +14,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace server {
-
-struct StoreOptions {
-    // How long a statement waits for another connection's write (another process's import) before it
-    // fails; the draw waits for the next tick then. Tests shorten it to see that wait end.
-    int busyTimeoutMs = 5000;
-};
 
 enum class ConnectionKind { Writes, ReadsOnly };
 

@@ -105,6 +105,10 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
     EXPECT_EQ(relay.options.relayTiming.timeoutMs, 1000);
     EXPECT_EQ(parseLaunchOptions({"--source", "http://x/feed.json"}, "/opt").options.relayTiming.timeoutMs,
               10'000);
+    EXPECT_EQ(parseLaunchOptions({}, "/opt").options.store.busyTimeoutMs, 5000);
+    EXPECT_EQ(
+        parseLaunchOptions({"--test-control", "--store-wait", "300"}, "/opt").options.store.busyTimeoutMs,
+        300);
 
     const std::vector<std::vector<std::string>> wrong = {
         {"--source", "relay"},
@@ -115,6 +119,8 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200"},
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,0"},
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,1000,4"},
+        {"--store-wait", "300"}, // tests only
+        {"--test-control", "--store-wait", "0"},
     };
     for (const auto& arguments : wrong) {
         const auto parse = parseLaunchOptions(arguments, "/opt");
@@ -274,6 +280,7 @@ TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
                              "release-slow",
                              "--source",
                              "--relay-timing",
+                             "--store-wait",
                              "/feed.json",
                              "lottery-server import",
                              "--metrics-listen",
