@@ -1,5 +1,6 @@
 #include "server/lottery/draw_store.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace server {
@@ -74,26 +75,14 @@ base::Result<std::vector<InsertResult>> DrawStore::insertNew(const std::vector<S
     if (auto begun = execute(db_, "BEGIN IMMEDIATE"); !begun) {
         return begun.failure();
     }
-    Statement insert(db_, kInsertDraw);
-    Statement stored(db_, kResultOfIssue);
-    bool ok = insert.ok() && stored.ok();
-    bool anyDifferent = false;
-    for (size_t i = 0; ok && i < draws.size(); ++i) {
-        if (insertDraw(db_, insert, draws[i], ok) || !ok) {
-            continue;
-        }
-        const auto storedResult = resultOf(stored, draws[i].draw.issueNumber());
-        ok = storedResult.has_value();
-        const bool same = ok && *storedResult == draws[i].draw.result;
-        results[i] =
-            InsertResult{same ? InsertOutcome::Same : InsertOutcome::Different, storedResult.value_or("")};
-        anyDifferent = anyDifferent || (ok && !same);
-    }
-    if (!ok) {
+    if (!insertEach(draws, results)) {
         std::string message = failure(db_, "保存开奖结果失败");
         rollBack();
         return base::fail(std::move(message));
     }
+    const bool anyDifferent = std::any_of(results.begin(), results.end(), [](const InsertResult& result) {
+        return result.outcome == InsertOutcome::Different;
+    });
     if (allOrNothing && anyDifferent) {
         for (InsertResult& result : results) {
             if (result.outcome == InsertOutcome::Added) {
@@ -107,6 +96,23 @@ base::Result<std::vector<InsertResult>> DrawStore::insertNew(const std::vector<S
         return committed.failure();
     }
     return results;
+}
+
+bool DrawStore::insertEach(const std::vector<StoredDraw>& draws, std::vector<InsertResult>& results) {
+    Statement insert(db_, kInsertDraw);
+    Statement stored(db_, kResultOfIssue);
+    bool ok = insert.ok() && stored.ok();
+    for (size_t i = 0; ok && i < draws.size(); ++i) {
+        if (insertDraw(db_, insert, draws[i], ok) || !ok) {
+            continue;
+        }
+        const auto storedResult = resultOf(stored, draws[i].draw.issueNumber());
+        ok = storedResult.has_value();
+        const bool same = ok && *storedResult == draws[i].draw.result;
+        results[i] =
+            InsertResult{same ? InsertOutcome::Same : InsertOutcome::Different, storedResult.value_or("")};
+    }
+    return ok;
 }
 
 base::Result<std::unordered_map<std::string, std::string>>

@@ -76,6 +76,9 @@ public:
 
 private:
     explicit DrawStore(sqlite3* db);
+    // Inside a transaction: tries each draw, says in `results` what became of it; false when the
+    // database failed.
+    bool insertEach(const std::vector<StoredDraw>& draws, std::vector<InsertResult>& results);
     base::Result<void> commit();
     void rollBack();
 

@@ -116,25 +116,9 @@ RelayAsk Relay::fault(RelayOutcome outcome, const std::string& cause) const {
 }
 
 RelayAsk Relay::askOnce() {
-    using Kind = FetchResult::Kind;
     const FetchResult fetched = fetcher_.fetch(url_, {timing_.timeoutMs, timing_.mostAnswerBytes});
-    switch (fetched.kind) {
-    case Kind::Body:
-        break;
-    case Kind::Stopped:
-        return RelayAsk{RelayOutcome::Stopped, 0, "服务器正在停止"};
-    case Kind::NoAnswer:
-        return fault(RelayOutcome::NoAnswer, "上游无应答（" + fetched.detail + "）");
-    case Kind::TimedOut:
-        return fault(RelayOutcome::TimedOut,
-                     "上游超时：" + std::to_string(timing_.timeoutMs) + " 毫秒内没有答完");
-    case Kind::BadStatus:
-        return fault(RelayOutcome::BadStatus, "上游答以状态 " + std::to_string(fetched.status));
-    case Kind::Redirected:
-        return fault(RelayOutcome::Redirected, "上游转向别处（" + fetched.detail + "），不跟随");
-    case Kind::TooLarge:
-        return fault(RelayOutcome::TooLarge,
-                     "上游的应答超过 " + std::to_string(timing_.mostAnswerBytes) + " 字节");
+    if (fetched.kind != FetchResult::Kind::Body) {
+        return fetchFault(fetched);
     }
     const draws::FeedRows read = draws::readFeedRows(fetched.body, lottery_.calendar());
     if (!read.ok) {
@@ -158,6 +142,29 @@ RelayAsk Relay::askOnce() {
     }
     logLine(stdout, "lottery-server：转发 " + name_ + "：" + message);
     return RelayAsk{RelayOutcome::Added, admission.admittedCount(), message};
+}
+
+RelayAsk Relay::fetchFault(const FetchResult& fetched) const {
+    using Kind = FetchResult::Kind;
+    switch (fetched.kind) {
+    case Kind::Body:
+        break;
+    case Kind::Stopped:
+        return RelayAsk{RelayOutcome::Stopped, 0, "服务器正在停止"};
+    case Kind::NoAnswer:
+        return fault(RelayOutcome::NoAnswer, "上游无应答（" + fetched.detail + "）");
+    case Kind::TimedOut:
+        return fault(RelayOutcome::TimedOut,
+                     "上游超时：" + std::to_string(timing_.timeoutMs) + " 毫秒内没有答完");
+    case Kind::BadStatus:
+        return fault(RelayOutcome::BadStatus, "上游答以状态 " + std::to_string(fetched.status));
+    case Kind::Redirected:
+        return fault(RelayOutcome::Redirected, "上游转向别处（" + fetched.detail + "），不跟随");
+    case Kind::TooLarge:
+        return fault(RelayOutcome::TooLarge,
+                     "上游的应答超过 " + std::to_string(timing_.mostAnswerBytes) + " 字节");
+    }
+    return fault(RelayOutcome::NoAnswer, "上游无应答");
 }
 
 } // namespace server
