@@ -46,9 +46,9 @@ DrawStore::~DrawStore() {
     sqlite3_close(db_);
 }
 
-base::Result<std::unique_ptr<DrawStore>> DrawStore::open(const std::string& path,
-                                                         const StoreOptions& options) {
-    auto db = openConnection(path, ConnectionKind::Writes, options);
+base::Result<std::unique_ptr<DrawStore>> DrawStore::open(const std::string& path, const StoreOptions& options,
+                                                         ConnectionKind kind) {
+    auto db = openConnection(path, kind, options);
     if (!db) {
         return db.failure();
     }

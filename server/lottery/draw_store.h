@@ -48,9 +48,11 @@ struct InsertResult {
 
 class DrawStore {
 public:
-    // Opens or creates the database and brings it to the current schema.
+    // Opens the database (creates it, unless `kind` asks for one that exists) and brings it to the
+    // current schema.
     static base::Result<std::unique_ptr<DrawStore>> open(const std::string& path,
-                                                         const StoreOptions& options = {});
+                                                         const StoreOptions& options = {},
+                                                         ConnectionKind kind = ConnectionKind::Writes);
     ~DrawStore();
     DrawStore(const DrawStore&) = delete;
     DrawStore& operator=(const DrawStore&) = delete;

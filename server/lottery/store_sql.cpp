@@ -1,5 +1,6 @@
 #include "server/lottery/store_sql.h"
 
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace server {
@@ -7,8 +8,12 @@ namespace server {
 base::Result<sqlite3*> openConnection(const std::string& path, ConnectionKind kind,
                                       const StoreOptions& options) {
     sqlite3* db = nullptr;
-    const int access =
-        kind == ConnectionKind::Writes ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    const int access = kind == ConnectionKind::Writes           ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                       : kind == ConnectionKind::WritesExisting ? SQLITE_OPEN_READWRITE
+                                                                : SQLITE_OPEN_READONLY;
+    if (kind != ConnectionKind::Writes && !std::filesystem::exists(path)) {
+        return base::fail("开奖数据库 " + path + " 不存在");
+    }
     if (sqlite3_open_v2(path.c_str(), &db, access | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         std::string message =
             "无法打开开奖数据库 " + path + (db != nullptr ? std::string("：") + sqlite3_errmsg(db) : "");

@@ -15,9 +15,13 @@ struct sqlite3_stmt;
 
 namespace server {
 
-enum class ConnectionKind { Writes, ReadsOnly };
+enum class ConnectionKind {
+    Writes,         // creates the file when it is missing
+    WritesExisting, // refuses a file that is missing
+    ReadsOnly,
+};
 
-// Opens a connection to the database at `path` (a writing one creates the file).
+// Opens a connection to the database at `path`.
 base::Result<sqlite3*> openConnection(const std::string& path, ConnectionKind kind,
                                       const StoreOptions& options);
 

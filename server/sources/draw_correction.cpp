@@ -31,7 +31,7 @@ int runCorrect(const std::vector<std::string>& arguments, const std::string& exe
         std::fputs(correctUsageText().c_str(), stdout);
         return 0;
     }
-    const auto ground = openCommandGround(*parse);
+    const auto ground = openCommandGround(*parse, true); // the draw to correct is in a store that exists
     if (!ground) {
         logLine(stderr, "lottery-server correct：" + ground.error());
         return kUsageError;

@@ -3,7 +3,8 @@
 // stored result, on purpose. No source ever overwrites a stored result (draw_door.h); when one was
 // wrong, the operator puts it right here. The issue must be stored and due (the door's rules of time and
 // issue hold), the result five digits; the old and the new result are written to the log, and the
-// draw's origin detail keeps the old one. A server running on the database shows it within a tick.
+// draw's origin detail keeps the old one. A database that is not there is refused, never made. A
+// server running on the database shows it within a tick.
 
 #include <string>
 #include <vector>

@@ -81,12 +81,13 @@ std::string refusedText(const std::vector<RefusedDraw>& refused) {
 
 } // namespace
 
-base::Result<CommandGround> openCommandGround(const ImportOptions& options) {
+base::Result<CommandGround> openCommandGround(const ImportOptions& options, bool existingStore) {
     const auto deploy = draws::loadDeployment(options.deployPath);
     if (!deploy.ok) {
         return base::fail(deploy.error);
     }
-    auto store = DrawStore::open(options.databasePath);
+    auto store = DrawStore::open(options.databasePath, {},
+                                 existingStore ? ConnectionKind::WritesExisting : ConnectionKind::Writes);
     if (!store) {
         return store.failure();
     }

@@ -45,8 +45,9 @@ struct CommandGround {
     std::unique_ptr<DrawStore> store;
     draws::LotteryCalendar calendar;
 };
-// Fails, saying why, when the deployment or the store cannot be had.
-base::Result<CommandGround> openCommandGround(const ImportOptions& options);
+// Fails, saying why, when the deployment or the store cannot be had; `existingStore`: a store that is
+// not there is refused rather than made.
+base::Result<CommandGround> openCommandGround(const ImportOptions& options, bool existingStore = false);
 
 struct FileImport {
     Admission admission;

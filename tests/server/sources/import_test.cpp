@@ -186,6 +186,17 @@ TEST_F(ImportTest, CorrectChangesOneStoredResultAndLogsBoth) {
     EXPECT_EQ(stored(), expected);
 }
 
+// A correction needs a store with the draw in it: a file that is not there is not made.
+TEST_F(ImportTest, CorrectRefusesADatabaseThatIsNotThere) {
+    const std::string missing = directory.file("missing.db");
+    const ProgramRun run = servertest::runProgram(
+        "lottery-server", {"correct", "20190709056", "99999", "--db", missing, "--deploy", deploy});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("不存在"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 // The cap is counted while the file is read: a pipe that never ends is stopped at it.
 TEST_F(ImportTest, AFileIsReadNoFurtherThanTheCap) {
     const std::string pipe = directory.file("endless");
