@@ -131,14 +131,17 @@ bool splitCsvLine(std::string_view line, size_t mostKept, CsvFields& fields) {
     }
 }
 
-// The columns of the four fields a CSV header may name; npos for a column it does not name.
+// The columns of the five fields a CSV header may name; npos for a column it does not name.
 struct CsvColumns {
     static constexpr size_t kAbsent = std::string_view::npos;
-    std::array<size_t, 4> of{kAbsent, kAbsent, kAbsent, kAbsent}; // issue, result, time, seedBase
+    std::array<size_t, 5> of{kAbsent, kAbsent, kAbsent, kAbsent,
+                             kAbsent}; // issue, result, time, seedBase, origin
     size_t count = 0;
 };
 
-constexpr std::array<std::string_view, 4> kCsvNames = {"issue", "result", "time", "seedBase"};
+constexpr std::array<std::string_view, 5> kCsvNames = {"issue", "result", "time", "seedBase", "origin"};
+constexpr size_t kOriginColumn = 4;
+constexpr std::string_view kGeneratedOrigin = "generated";
 
 bool readCsvHeader(std::string_view line, CsvColumns& columns, DrawCollector& collector, RowPlace place) {
     CsvFields fields;
@@ -190,7 +193,8 @@ bool readCsv(std::string_view text, DrawCollector& collector) {
                                                      " fields where the header has " +
                                                      std::to_string(columns.count));
         }
-        if (!collector.addIssueRow(lines.place(), field(0), field(1), field(2), field(3))) {
+        const bool generated = text::equalsIgnoringAsciiCase(field(kOriginColumn), kGeneratedOrigin);
+        if (!collector.addIssueRow(lines.place(), field(0), field(1), field(2), field(3), generated)) {
             return false;
         }
     }

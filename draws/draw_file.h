@@ -15,9 +15,9 @@
 //   draw table  date|+|sequence|+|time|+|result|+|seedBase lines, as the server's draw texts write
 //               them: 20190709|+|028|+|2019-07-09 13:30:40|+|53665|+|123456789. Split by the
 //               system's rule, which drops an empty last field: a table always carries its seedBases.
-//   CSV         a header line naming at least the columns issue and result, and optionally time and
-//               seedBase (any order, any letter case, other columns ignored), then one draw a line:
-//               issue,result,time / 20190709028,53665,2019-07-09 13:30:40. Fields are separated by
+//   CSV         a header line naming at least the columns issue and result, and optionally time,
+//               seedBase and origin (any order, any letter case, other columns ignored), then one draw a
+//               line: issue,result,time / 20190709028,53665,2019-07-09 13:30:40. Fields are separated by
 //               commas; a field may be enclosed in double quotes ("" inside stands for one).
 //   feed JSON   the results feeds' {"data":[{"expect":"20190709028","opencode":"5,3,6,6,5",
 //               "opentime":"2019-07-09 13:30:40","seedbase":123456789}, ...]}; other members, in the
@@ -30,7 +30,8 @@
 //             reads and is written back as YYYY-MM-DD HH:MM:SS
 //   seedBase  derivedSeedBase of the issue (draw_record.h); one given is a whole number from 1 to
 //             2147483647 (JSON: a number or a text of digits)
-// A draw that comes twice with the same result is kept once; with another result it is an error.
+// A draw that comes twice with the same result is kept once (made up when either row says so); with
+// another result it is an error.
 //
 // Bounded for hostile input: texts over kMostDrawFileBytes and JSON nested deeper than
 // kMostJsonDepth are refused, errors quote at most a few dozen characters of a bad value, and the
@@ -64,6 +65,9 @@ struct DrawFileRead {
     bool ok = false;
     DrawFileForm form = DrawFileForm::DrawTable;
     std::vector<DrawRecord> draws; // in the order of the text; empty unless ok
+    // generated[i]: a row of draws[i] says it was made up by a demonstration server (the feed's origin
+    // "generated", a CSV column origin of that value). Empty, or as long as draws.
+    std::vector<bool> generated;
     // When not ok: the place and the problem, in English, for the caller to put after the file's
     // name: "line 7: result '4444' is not five digits", "data[3]: expect is missing".
     std::string error;

@@ -97,6 +97,7 @@ bool DrawCollector::addIssueRow(RowPlace place, std::string_view issue, std::str
 
 bool DrawCollector::addTableRow(RowPlace place, std::string_view date, std::string_view sequence,
                                 std::string_view result, std::string_view time, std::string_view seedBase) {
+    rowGenerated_ = false;
     if (!isDigits(date, kDateDigits)) {
         return fail(place,
                     date.empty() ? "date is missing" : "date " + quoted(date) + " is not eight digits");
@@ -221,11 +222,13 @@ bool DrawCollector::keepOnce(RowPlace place, DrawRecord&& record, int64_t issueN
     if (added) {
         draws_.push_back(std::move(record));
         places_.push_back(place);
+        generated_.push_back(rowGenerated_);
         return true;
     }
     const DrawRecord& earlier = draws_[at->second];
     if (earlier.result == record.result) {
-        return true; // the same draw twice
+        generated_[at->second] = generated_[at->second] || rowGenerated_; // the same draw twice
+        return true;
     }
     return fail(place, "issue " + record.issueNumber() + " has result " + record.result + " here and " +
                            earlier.result + " on " + places_[at->second].text());
@@ -274,6 +277,9 @@ DrawFileRead DrawCollector::finish(DrawFileForm form) {
     }
     read.ok = true;
     read.draws = std::move(draws_);
+    if (std::find(generated_.begin(), generated_.end(), true) != generated_.end()) {
+        read.generated = std::move(generated_);
+    }
     return read;
 }
 

@@ -46,10 +46,10 @@ public:
 
     // A row whose issue is one field of eleven digits (CSV, feed JSON). False, with the error kept,
     // when the row is wrong (row by row: true, the row kept as a bad one). `generated`: the row says it
-    // was made up (kept row by row only).
+    // was made up.
     bool addIssueRow(RowPlace place, std::string_view issue, std::string_view result, std::string_view time,
                      std::string_view seedBase, bool generated = false);
-    // A draw-table row: eight digits of date and three of sequence.
+    // A draw-table row: eight digits of date and three of sequence; such a row says nothing of its origin.
     bool addTableRow(RowPlace place, std::string_view date, std::string_view sequence,
                      std::string_view result, std::string_view time, std::string_view seedBase);
     // Keeps the error of a row that could not be read: false, or row by row true with the row kept
@@ -82,6 +82,7 @@ private:
     FieldNames names_;
     Mode mode_;
     std::vector<DrawRecord> draws_;
+    std::vector<bool> generated_;                 // of each kept draw: a row of it said it was made up
     std::vector<RowPlace> places_;                // where each kept draw was read
     std::unordered_map<int64_t, size_t> byIssue_; // issue number -> index in draws_ (rows_ row by row)
     std::string error_;

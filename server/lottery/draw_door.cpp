@@ -132,15 +132,16 @@ base::Result<void> DrawDoor::store(const std::vector<StoredDraw>& passed, bool a
 }
 
 std::vector<StoredDraw> DrawDoor::judgeAll(const std::vector<draws::DrawRecord>& draws,
-                                           const Provenance& provenance, int64_t nowUnix, bool mayBeAhead,
-                                           Admission& admission) const {
+                                           const std::function<Provenance(size_t)>& provenanceOf,
+                                           int64_t nowUnix, bool mayBeAhead, Admission& admission) const {
     std::vector<StoredDraw> passed;
-    for (const auto& draw : draws) {
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const draws::DrawRecord& draw = draws[i];
         std::string detail;
         if (const auto refusal = judge(draw, nowUnix, mayBeAhead, detail)) {
             admission.refused.push_back(RefusedDraw{draw.issueNumber(), draw.result, *refusal, detail});
         } else {
-            passed.push_back(StoredDraw{draw, provenance});
+            passed.push_back(StoredDraw{draw, provenanceOf(i)});
         }
     }
     return passed;
@@ -148,7 +149,8 @@ std::vector<StoredDraw> DrawDoor::judgeAll(const std::vector<draws::DrawRecord>&
 
 base::Result<Admission> DrawDoor::admitOwn(const std::vector<draws::DrawRecord>& made, int64_t nowUnix) {
     Admission admission;
-    const auto passed = judgeAll(made, Provenance{DrawOrigin::Generated, ""}, nowUnix, true, admission);
+    const auto madeHere = [](size_t) { return Provenance{DrawOrigin::Generated, ""}; };
+    const auto passed = judgeAll(made, madeHere, nowUnix, true, admission);
     if (auto stored = store(passed, false, admission); !stored) {
         return stored.failure();
     }
@@ -156,9 +158,14 @@ base::Result<Admission> DrawDoor::admitOwn(const std::vector<draws::DrawRecord>&
 }
 
 base::Result<Admission> DrawDoor::admitFile(const std::vector<draws::DrawRecord>& read,
-                                            const std::string& fileName, int64_t nowUnix) {
+                                            const std::string& fileName, int64_t nowUnix,
+                                            const std::vector<bool>& generated) {
     Admission admission;
-    const auto passed = judgeAll(read, Provenance{DrawOrigin::Imported, fileName}, nowUnix, false, admission);
+    const auto ofTheFile = [&](size_t i) {
+        const bool madeUp = i < generated.size() && generated[i];
+        return Provenance{madeUp ? DrawOrigin::Generated : DrawOrigin::Imported, fileName};
+    };
+    const auto passed = judgeAll(read, ofTheFile, nowUnix, false, admission);
     if (!admission.refused.empty()) {
         return admission;
     }

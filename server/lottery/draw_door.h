@@ -5,13 +5,15 @@
 //
 // The rules:
 //   time is a witness  no result before its draw: a draw whose issue is due, by the timetable in lottery
-//                      time, more than kMostSecondsEarly after now is refused (early). Made-up draws are
-//                      exempt where they are taken at all (their demonstration pace runs ahead of the
-//                      calendar). A row a source published early stays refused when its issue falls due.
+//                      time, more than kMostSecondsEarly after now is refused (early). Made-up draws a
+//                      relay takes are exempt (their demonstration pace runs ahead of the calendar). A
+//                      row a source published early stays refused when its issue falls due.
 //   a real issue       a real calendar day (not-a-day), a sequence from 1 to the timetable's N
 //                      (sequence), no day before 2000-01-01 (before-2000)
 //   never overwrite    a stored result is never replaced by a draw that comes in (contradiction); only
 //                      the operator's correction changes one
+//   made up stays      a draw whose row says it was made up is kept made up (generated), whatever door
+//                      it comes by: no draw is stored with an origin stronger than the one it came with
 //   relayed rows       a row that cannot be read (unreadable); a made-up row, unless the relay takes them
 //                      (generated); with several sources a result comes in once K of them give it, and an
 //                      issue they disagree on is held (disputed) until K agree
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -93,9 +96,10 @@ public:
 
     // The draws this server made: every rule but the time's, each stored unless its issue is.
     base::Result<Admission> admitOwn(const std::vector<draws::DrawRecord>& made, int64_t nowUnix);
-    // An operator's file: every draw, or (one refused) none.
+    // An operator's file: every draw, or (one refused) none. Each keeps the file's name; those whose
+    // rows say they were made up (`generated`, as draws::DrawFileRead has it) are kept made up.
     base::Result<Admission> admitFile(const std::vector<draws::DrawRecord>& read, const std::string& fileName,
-                                      int64_t nowUnix);
+                                      int64_t nowUnix, const std::vector<bool>& generated = {});
     // One answer of the relay's source `source`, row by row.
     base::Result<Admission> admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
                                         int64_t nowUnix);
@@ -116,10 +120,10 @@ private:
     // The rules every draw meets; `mayBeAhead` spares it the time's. `detail` says more of a refusal.
     std::optional<Refusal> judge(const draws::DrawRecord& draw, int64_t nowUnix, bool mayBeAhead,
                                  std::string& detail) const;
-    // The draws that meet the rules, with their provenance; the others go to the admission's refused.
+    // The draws that meet the rules, each with its provenance; the others go to the admission's refused.
     std::vector<StoredDraw> judgeAll(const std::vector<draws::DrawRecord>& draws,
-                                     const Provenance& provenance, int64_t nowUnix, bool mayBeAhead,
-                                     Admission& admission) const;
+                                     const std::function<Provenance(size_t)>& provenanceOf, int64_t nowUnix,
+                                     bool mayBeAhead, Admission& admission) const;
     // Stores the draws that passed, fills in what happened to each.
     base::Result<void> store(const std::vector<StoredDraw>& passed, bool allOrNothing, Admission& admission);
     void judgeRow(size_t source, const draws::FeedRow& row, int64_t nowUnix, Admission& admission,

@@ -2,8 +2,9 @@
 // Where a stored draw came from. Every draw is admitted with its origin (draw_door.h), the store keeps it
 // beside the draw, /feed.json names it on each row, and the client is told when the draws are made up.
 //
-//   generated  made up by a demonstration server: this one (--source generate), or an upstream's
-//              generated draws relayed with --accept-generated; never a real result
+//   generated  made up by a demonstration server: this one (--source generate), an upstream's generated
+//              draws relayed with --accept-generated, or a file's rows that say so (the detail is the
+//              file's name); never a real result
 //   imported   read from an operator's file (lottery-server import); the detail is the file's name
 //   relayed    given by upstream feeds (--source URL); the detail names the sources that gave it
 

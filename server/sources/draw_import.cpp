@@ -137,7 +137,7 @@ base::Result<FileImport> importDrawFile(DrawStore& store, const std::string& pat
         return base::fail(path + "：" + read.error + kNothingStored);
     }
     DrawDoor door(store, calendar, DrawDoor::Rules{});
-    auto admission = door.admitFile(read.draws, path, nowUnix);
+    auto admission = door.admitFile(read.draws, path, nowUnix, read.generated);
     if (!admission) {
         return base::fail(path + "：" + admission.error() + kNothingStored);
     }
@@ -181,13 +181,14 @@ int runImport(const std::vector<std::string>& arguments, const std::string& exec
 std::string importUsageText() {
     return "用法：lottery-server import FILE... [--db FILE] [--deploy FILE]\n"
            "把过去的开奖导入开奖数据库（正在运行的服务器也会读到）。FILE 可以是开奖表文本、CSV（表头至少含 "
-           "issue 和 result，可选 time、seedBase）或开奖接口的 JSON（data 数组，每期含 "
+           "issue 和 result，可选 time、seedBase、origin）或开奖接口的 JSON（data 数组，每期含 "
            "expect、opencode，可选 "
-           "opentime、seedbase），按内容识别。\n"
+           "opentime、seedbase、origin），按内容识别。\n"
            "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 "
            "年、不是真实的日子），或某期已存的开奖号码不同，\n"
            "该文件一期也不导入；已存且相同的跳过。\n"
-           "缺少的开奖时间取开奖时间表的时间，缺少的 seedBase 由期号推出。\n"
+           "缺少的开奖时间取开奖时间表的时间，缺少的 seedBase 由期号推出；origin 为 generated "
+           "的行仍记为模拟开奖。\n"
            "\n"
            "  --db FILE      SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
            "  --deploy FILE  部署设置文件，提供开奖时间表和时区（默认为环境变量 SSC_DEPLOY 指定的文件；\n"

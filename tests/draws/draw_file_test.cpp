@@ -108,6 +108,23 @@ TEST(DrawFile, ADrawGivenTwiceIsKeptOnceAndAContradictionIsRefused) {
     EXPECT_EQ(contradiction.error, "data[1]: issue 20190709028 has result 11111 here and 53665 on data[0]");
 }
 
+TEST(DrawFile, RowsThatSayTheyWereMadeUpAreMarkedSo) {
+    const auto csv =
+        readDrawFile("issue,result,Origin\n20190709028,53665,generated\n20190709029,11111,relayed\n"
+                     "20190709030,22222,\n20190709029,11111,GENERATED\n",
+                     kFiftyNine);
+    ASSERT_TRUE(csv.ok) << csv.error;
+    EXPECT_EQ(csv.generated, (std::vector<bool>{true, true, false}))
+        << "a draw twice: made up when one says so";
+    const auto feed =
+        readDrawFile(R"({"data":[{"expect":"20190709028","opencode":"5,3,6,6,5","origin":"generated"},)"
+                     R"({"expect":"20190709027","opencode":"1,1,1,1,1","origin":"imported"}]})",
+                     kFiftyNine);
+    ASSERT_TRUE(feed.ok) << feed.error;
+    EXPECT_EQ(feed.generated, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(readDrawFile("issue,result\n20190709028,53665\n", kFiftyNine).generated.empty());
+}
+
 TEST(DrawFile, EmptyInputHoldsNoDraws) {
     for (const char* text : {"", " \r\n\n", "\xEF\xBB\xBF"}) {
         const auto read = readDrawFile(text, kFiftyNine);

@@ -17,9 +17,12 @@
 #include "tests/support/wait.h"
 #include "text/split.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -265,6 +268,52 @@ TEST(ImportIntoARunningServer, TheImportedDrawsComeBackUnchangedThroughDrawQuery
     EXPECT_EQ(text::splitText(servertest::drawQuery(server, {"recent", "50"}), "\n"), lines);
     EXPECT_EQ(text::splitText(servertest::drawQuery(server, {"day", "2019-07-09"}), "\n"),
               std::vector<std::string>(lines.begin() + 3, lines.end()));
+}
+
+} // namespace
+
+namespace {
+
+// Made-up draws stay made up whatever door they come by: a demonstration server's results feed, saved
+// and imported, and the rows of a CSV that say so are stored as made up; an archive serving them says so
+// too, in its feed, its panel's heading and its init answer.
+TEST(ImportMadeUpDraws, ADemonstrationsFeedAndRowsThatSaySoStayMadeUpInAnArchive) {
+    testsupport::TempDir directory;
+    testsupport::ServerProcess demonstration; // makes its draws on the daily schedule: all of them due
+    const std::string feed = directory.file("demonstration-feed.json");
+    testsupport::writeFile(feed, servertest::getRaw(demonstration.port(), "/feed.json?rows=50").body);
+    const std::string csv = directory.file("draws.csv");
+    testsupport::writeFile(csv, "issue,result,origin\n20190709001,12345,generated\n20190709002,22222,\n");
+
+    testsupport::ServerProcess archive(testsupport::ServerOptions{{"--source", "none"}});
+    for (const std::string& file : {csv, feed}) {
+        const ProgramRun run = import({file}, archive.databasePath(), archive.deployPath());
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const auto newest = nlohmann::json::parse(testsupport::readFile(feed))["data"][0]["expect"];
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return servertest::getRaw(archive.port(), "/newphase").body == newest.get<std::string>(); }));
+
+    const auto served = nlohmann::json::parse(servertest::getRaw(archive.port(), "/feed.json?rows=100").body);
+    ASSERT_EQ(served["data"].size(), 52u);
+    std::map<std::string, std::string> origins;
+    for (const auto& row : served["data"]) {
+        origins[row["expect"].get<std::string>()] = row["origin"].get<std::string>();
+    }
+    EXPECT_EQ(origins["20190709001"], "generated");
+    EXPECT_EQ(origins["20190709002"], "imported");
+    EXPECT_EQ(origins[newest.get<std::string>()], "generated");
+    EXPECT_EQ(
+        std::count_if(origins.begin(), origins.end(), [](const auto& o) { return o.second == "generated"; }),
+        51);
+
+    const auto panel = nlohmann::json::parse(servertest::getRaw(archive.port(), "/panel.json").body);
+    EXPECT_NE(panel["draw"].get<std::string>().find("模拟开奖 · 非真实结果"), std::string::npos)
+        << panel.dump();
+    servertest::ProtocolClient client(archive.port(), archive.deploy(), "/");
+    const auto answer = client.call("init", {}, 4321);
+    ASSERT_EQ(answer.value("errcode", -1), 0) << answer.dump();
+    EXPECT_EQ(client.decipher(answer["data"], 4321)["drawsource"], "generated");
 }
 
 } // namespace
