@@ -1,5 +1,6 @@
 #include "server/lottery/draw_view.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace server {
@@ -7,6 +8,8 @@ namespace {
 
 constexpr const char* kColumns = "date, sequence, time, result, seed_base, origin, origin_detail";
 constexpr const char* kReadFailed = "读取开奖结果失败";
+// Issue numbers are eleven digits: every one of them sorts at or below this.
+constexpr const char* kAboveEveryIssue = "99999999999";
 
 StoredDraw storedDrawOf(const Statement& query) {
     StoredDraw stored;
@@ -37,7 +40,7 @@ std::optional<std::string> SightRule::newestIssue() const {
     if (!calendar_) {
         return std::nullopt;
     }
-    return calendar_->latestDueAt(clock_->unixSeconds() + earlySeconds_).number();
+    return calendar_->latestDueAt(clock_->unixSeconds()).number();
 }
 
 DrawView::DrawView(sqlite3* db, SightRule sight) : db_(db), sight_(std::move(sight)) {}
@@ -55,17 +58,12 @@ base::Result<std::unique_ptr<DrawView>> DrawView::open(const std::string& path, 
     return std::unique_ptr<DrawView>(new DrawView(*db, std::move(sight)));
 }
 
-// Runs a query of kColumns; `key` binds ?1 when not empty and `count` binds ?2 when not negative.
-base::Result<std::vector<StoredDraw>> DrawView::readDraws(const char* sql, const std::string& key,
-                                                          int64_t count) const {
-    std::lock_guard lock(mutex_);
-    Statement query(db_, std::string("SELECT ") + kColumns + " FROM draws " + sql);
-    if (!key.empty()) {
-        query.bind(1, key);
-    }
-    if (count >= 0) {
-        query.bind(2, count);
-    }
+std::string DrawView::sightBound() const {
+    return sight_.newestIssue().value_or(kAboveEveryIssue);
+}
+
+// Steps through a query of kColumns; the caller holds mutex_.
+base::Result<std::vector<StoredDraw>> DrawView::readDraws(Statement& query) const {
     std::vector<StoredDraw> draws;
     while (query.step()) {
         draws.push_back(storedDrawOf(query));
@@ -77,13 +75,21 @@ base::Result<std::vector<StoredDraw>> DrawView::readDraws(const char* sql, const
 }
 
 base::Result<std::vector<StoredDraw>> DrawView::newest(int count) const {
-    const auto atMost = sight_.newestIssue();
-    return atMost ? readDraws("WHERE issue <= ?1 ORDER BY issue DESC LIMIT ?2", *atMost, count)
-                  : readDraws("ORDER BY issue DESC LIMIT ?2", "", count);
+    std::lock_guard lock(mutex_);
+    Statement query(db_, std::string("SELECT ") + kColumns +
+                             " FROM draws WHERE issue <= ?1 ORDER BY issue DESC LIMIT ?2");
+    query.bind(1, sightBound());
+    query.bind(2, int64_t{count});
+    return readDraws(query);
 }
 
 base::Result<std::vector<StoredDraw>> DrawView::ofDate(const std::string& date) const {
-    return readDraws("WHERE date = ?1 ORDER BY issue DESC", date, -1);
+    std::lock_guard lock(mutex_);
+    Statement query(db_, std::string("SELECT ") + kColumns +
+                             " FROM draws WHERE date = ?1 AND issue <= ?2 ORDER BY issue DESC");
+    query.bind(1, date);
+    query.bind(2, sightBound());
+    return readDraws(query);
 }
 
 base::Result<std::vector<StoredResult>> DrawView::resultsAfter(const std::string& after,
@@ -92,7 +98,7 @@ base::Result<std::vector<StoredResult>> DrawView::resultsAfter(const std::string
     Statement query(
         db_, "SELECT issue, result FROM draws WHERE issue > ?1 AND issue <= ?2 ORDER BY issue LIMIT ?3");
     query.bind(1, after);
-    query.bind(2, last);
+    query.bind(2, std::min(last, sightBound()));
     query.bind(3, int64_t{count});
     std::vector<StoredResult> results;
     while (query.step()) {

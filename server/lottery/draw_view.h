@@ -2,16 +2,19 @@
 // The store as its readers see it: a read-only connection of its own (so that no answer waits behind a
 // write, another process's long import included) under the lottery's rule of sight (SightRule). Every
 // reader of stored draws reads here: the protocol's tables, the results feed, the panel and its
-// statistics, the figures. Thread-safe; one read at a time on the connection.
+// statistics, the figures; the newest draw in memory is read back from here too. Thread-safe; one read
+// at a time on the connection.
 //
-// The rule of sight: a lottery that takes only real draws shows a stored draw once it is due (the
-// door's kMostSecondsEarly included), so that a row stored ahead of its time by an older server stays out of
-// sight until its time comes; made-up draws run at their own pace and are shown when made.
+// The rule of sight, one for every route: a lottery of real draws shows a stored draw only once its due
+// time has come by the server's clock, so that a draw stored ahead of its time (within the door's
+// kMostSecondsEarly, by a relay whose clock ran fast, by an older server) stays out of sight until then;
+// made-up draws run at their own pace and are shown when made.
 
 #include "base/result.h"
 #include "clock/clock.h"
 #include "draws/lottery_calendar.h"
 #include "server/lottery/draw_store.h"
+#include "server/lottery/store_sql.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,25 +36,22 @@ struct StoredResult {
 // Which stored draws a reader may see now.
 class SightRule {
 public:
-    // Every stored draw (made-up draws at their own pace; the operator's commands; tests).
+    // Every stored draw: made-up draws at their own pace, the operator's commands, tests.
     static SightRule everything() { return SightRule(std::nullopt, nullptr); }
-    // The draws due by the clock, `earlySeconds` before their time included.
-    static SightRule dueBy(draws::LotteryCalendar calendar, const clocks::Clock& clock,
-                           int64_t earlySeconds) {
-        return SightRule(std::move(calendar), &clock, earlySeconds);
+    // The draws whose due time has come by the clock.
+    static SightRule dueBy(draws::LotteryCalendar calendar, const clocks::Clock& clock) {
+        return SightRule(std::move(calendar), &clock);
     }
 
     // The newest issue in sight now; nothing when every stored draw is.
     std::optional<std::string> newestIssue() const;
 
 private:
-    SightRule(std::optional<draws::LotteryCalendar> calendar, const clocks::Clock* clock,
-              int64_t earlySeconds = 0)
-        : calendar_(std::move(calendar)), clock_(clock), earlySeconds_(earlySeconds) {}
+    SightRule(std::optional<draws::LotteryCalendar> calendar, const clocks::Clock* clock)
+        : calendar_(std::move(calendar)), clock_(clock) {}
 
     std::optional<draws::LotteryCalendar> calendar_;
     const clocks::Clock* clock_;
-    int64_t earlySeconds_;
 };
 
 // The draws alone, without their provenance, in the same order.
@@ -83,8 +83,9 @@ public:
 
 private:
     DrawView(sqlite3* db, SightRule sight);
-    base::Result<std::vector<StoredDraw>> readDraws(const char* sql, const std::string& key,
-                                                    int64_t count) const;
+    // The newest issue in sight, or one above every issue.
+    std::string sightBound() const;
+    base::Result<std::vector<StoredDraw>> readDraws(Statement& query) const;
 
     sqlite3* db_;
     SightRule sight_;

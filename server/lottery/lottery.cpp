@@ -16,7 +16,7 @@ SightRule sightOf(const LotterySettings& settings, const draws::LotteryCalendar&
                   const clocks::Clock& clock) {
     const bool ownPace = settings.mode == LotteryMode::MakesDraws ||
                          (settings.mode == LotteryMode::Relays && settings.relay.acceptGenerated);
-    return ownPace ? SightRule::everything() : SightRule::dueBy(calendar, clock, kMostSecondsEarly);
+    return ownPace ? SightRule::everything() : SightRule::dueBy(calendar, clock);
 }
 
 void logReadFailure(const std::string& error) {

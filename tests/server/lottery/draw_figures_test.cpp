@@ -40,7 +40,9 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
                                         "50,200,1000", "--late-after", "1", "--metrics-listen",
                                         "127.0.0.1:" + std::to_string(metricsPort)}};
     options.lotteryTimetable = calendar.timetable();
+    // The relay's clock ten seconds after the latest due draw's time, for as long as the test lasts.
     servertest::MovedClock clock;
+    clock.setTo(calendar.dueUnix(0) + 10);
     options.environment = clock.environment();
     testsupport::ServerProcess relay(options);
     const auto scrape = [&] { return servertest::getRaw(metricsPort, "/metrics").body; };
@@ -49,8 +51,8 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return servertest::getRaw(relay.port(), "/newphase").body == issue(-1); }));
     const double lateAtFirst = late();
-    clock.set(5); // five seconds pass for the relay
-    ASSERT_TRUE(testsupport::waitUntil([&] { return late() >= lateAtFirst + 5; }))
+    clock.setTo(calendar.dueUnix(0) + 30); // twenty seconds pass for the relay
+    ASSERT_TRUE(testsupport::waitUntil([&] { return late() > lateAtFirst + 10; }))
         << "the latest due draw is missing: " << scrape();
     // Later than --late-after now: warned of at the server's next tick, within half a second.
     const std::string warning = "第 " + issue(0) + " 期已过开奖时间";
@@ -60,7 +62,8 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     const std::string nothingNew = "lottery_relay_fetches_total{source=\"1\",outcome=\"nothing-new\"}";
     EXPECT_TRUE(testsupport::waitUntil([&] { return seriesValue(scrape(), nothingNew) >= 1; })) << scrape();
 
-    // The draw comes, and the next one two minutes early at most: nothing is late.
+    // The draw comes, and the next one thirty seconds early (taken: two minutes early at most, but out
+    // of sight until its time): nothing is late.
     upstream.answerWith(servertest::feedAnswer({{issue(1), "33333", ""},
                                                 {issue(0), "22222", ""},
                                                 {issue(-1), "11111", ""},
@@ -74,12 +77,16 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     EXPECT_EQ(seriesValue(text, "lottery_rows_refused_total{cause=\"contradiction\"}"), 1)
         << "counted once while the source sends it";
     EXPECT_EQ(seriesValue(text, "lottery_disputes_open"), 1);
-    EXPECT_EQ(seriesValue(text, "lottery_newest_draw_issue"), std::stod(issue(1)));
+    EXPECT_EQ(seriesValue(text, "lottery_newest_draw_issue"), std::stod(issue(0)));
     EXPECT_GE(seriesValue(text, "lottery_newest_draw_age_seconds"), 0);
     EXPECT_GE(seriesValue(text, "lottery_relay_fetches_total{source=\"1\",outcome=\"added\"}"), 2);
     EXPECT_EQ(seriesValue(text, "lottery_relay_fetches_total{source=\"1\",outcome=\"timeout\"}"), 0);
 
     EXPECT_EQ(servertest::promtoolComplaint(text), "");
+
+    clock.setTo(calendar.dueUnix(1));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return seriesValue(scrape(), "lottery_newest_draw_issue") == std::stod(issue(1)); }));
 }
 
 // How long the servers below wait for another process's write (--store-wait), and how soon every

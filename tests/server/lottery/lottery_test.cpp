@@ -283,11 +283,19 @@ TEST_F(LotteryTest, ARowStoredAheadOfItsTimeIsShownWhenItFallsDue) {
     outside.mode = server::LotteryMode::Relays;
     outside.relay.sourceNames = {"http://upstream/feed.json"};
     auto lottery = open(outside);
+    const auto shown = [&] {
+        const auto ofItsDay = lottery->draws().ofDate("20261231");
+        const auto pass = lottery->draws().resultsAfter("", "99999999999", 10);
+        EXPECT_TRUE(ofItsDay && pass);
+        return std::make_pair(ofItsDay->size(), pass->size());
+    };
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260310023");
     EXPECT_EQ(all(*lottery).size(), 1u);
+    EXPECT_EQ(shown(), std::make_pair(size_t{0}, size_t{1})) << "on no route";
     clock.setUnixSeconds(clock.unixSeconds() + 300 * 86400);
     lottery->tick();
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20261231001");
+    EXPECT_EQ(shown(), std::make_pair(size_t{1}, size_t{2}));
 }
 
 // A generating lottery shows the stored draw when another process stored its issue first.

@@ -23,6 +23,8 @@ public:
     std::string due(int back) const { return issue(-back); }
     // The issue `offset` issues after that one.
     std::string issue(int offset) const { return calendar_.advancedBy(latest_, offset).number(); }
+    // When that issue is due.
+    int64_t dueUnix(int offset) const { return calendar_.dueUnix(calendar_.advancedBy(latest_, offset)); }
     // Issue `sequence` of tomorrow.
     std::string tomorrow(int sequence) const {
         return draws::Issue{latest_.date + std::chrono::days{1}, sequence}.number();

@@ -1,5 +1,7 @@
 #include "tests/server/support/moved_clock.h"
 
+#include "clock/clock.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +27,10 @@ std::vector<std::string> MovedClock::environment() const {
         // The sanitizer build's runtime then does not come first; that is as meant.
         std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0",
     };
+}
+
+void MovedClock::setTo(int64_t unixSeconds) {
+    set(unixSeconds - clocks::systemClock().unixSeconds());
 }
 
 void MovedClock::set(int64_t aheadSeconds) {

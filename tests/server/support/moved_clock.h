@@ -20,6 +20,8 @@ public:
     std::vector<std::string> environment() const;
     // From the server's next look at the time on.
     void set(int64_t aheadSeconds);
+    // The server's clock reads `unixSeconds` now, and runs on from there.
+    void setTo(int64_t unixSeconds);
 
 private:
     testsupport::TempDir directory_;
