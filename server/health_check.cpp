@@ -37,9 +37,10 @@ Health checkHealth(Lottery& lottery, const std::string& databasePath, int64_t la
     const int64_t late = lottery.secondsLate();
     if (late > lateAfterSeconds) {
         return {false, "第" + lottery.current()->pair.next.issueNumber() + "期已晚 " + std::to_string(late) +
-                           " 秒（超过 --late-after " + std::to_string(lateAfterSeconds) + " 秒）"};
+                           " 秒（超过 --late-after " + std::to_string(lateAfterSeconds) + " 秒）" +
+                           lottery.clockNotice()};
     }
-    return {true, "正常：最新一期 " + lottery.current()->pair.latest.issueNumber()};
+    return {true, "正常：最新一期 " + lottery.current()->pair.latest.issueNumber() + lottery.clockNotice()};
 }
 
 } // namespace server

@@ -175,8 +175,9 @@ base::Result<Admission> DrawDoor::admitFile(const std::vector<draws::DrawRecord>
     return admission;
 }
 
-void DrawDoor::judgeRow(size_t source, const draws::FeedRow& row, int64_t nowUnix, Admission& admission,
-                        std::vector<const draws::FeedRow*>& passed) {
+void DrawDoor::judgeRow(size_t source, const draws::FeedRow& row, const AnswerTime& time,
+                        Admission& admission, std::vector<const draws::FeedRow*>& passed,
+                        std::vector<EarlyWord>& newEarly) {
     if (!row.draw) {
         admission.refused.push_back(RefusedDraw{row.issue, "", Refusal::Unreadable, row.problem});
         return;
@@ -187,19 +188,68 @@ void DrawDoor::judgeRow(size_t source, const draws::FeedRow& row, int64_t nowUni
         return;
     }
     std::string detail;
-    auto refusal = judge(draw, nowUnix, row.generated, detail);
+    auto refusal = judge(draw, time.earlierUnix(), row.generated, detail);
     if (!refusal && tally_.saidEarly(draw.issueNumber(), source, draw.result)) {
         refusal = Refusal::Early;
         detail = "开奖之前已由该来源给出";
-    }
-    if (refusal == Refusal::Early) {
-        tally_.sayEarly(draw.issueNumber(), source, draw.result);
+    } else if (refusal == Refusal::Early) {
+        noteEarly(source, draw, time, newEarly);
     }
     if (refusal) {
         admission.refused.push_back(RefusedDraw{draw.issueNumber(), draw.result, *refusal, detail});
         return;
     }
     passed.push_back(&row);
+}
+
+// A row refused as early is the source's early word only when it was early by the source's own clock
+// too: a relay whose clock runs slow refuses honest rows, and takes them once its clock is right.
+void DrawDoor::noteEarly(size_t source, const draws::DrawRecord& draw, const AnswerTime& time,
+                         std::vector<EarlyWord>& newEarly) const {
+    const auto issue = calendar_.issueFromTexts(draw.date, draw.sequence);
+    if (!issue) {
+        return;
+    }
+    const EarlyWord word{draw.issueNumber(), source, draw.result, calendar_.dueUnix(*issue), time.nowUnix};
+    if (word.dueUnix > time.sourceUnix() + kMostSecondsEarly && tally_.mayRememberEarly(word, time.nowUnix)) {
+        newEarly.push_back(word);
+    }
+}
+
+base::Result<void> DrawDoor::keepEarly(const std::vector<EarlyWord>& newEarly, int64_t nowUnix) {
+    if (newEarly.empty()) {
+        return base::ok();
+    }
+    std::vector<KeptEarlyWord> kept;
+    for (const EarlyWord& word : newEarly) {
+        kept.push_back(KeptEarlyWord{word.issue, rules_.sourceNames[word.source], word.result, word.dueUnix,
+                                     word.firstSeenUnix});
+    }
+    if (auto stored = store_.keepEarlyWords(kept, nowUnix - kEarlyWordsKeptSeconds); !stored) {
+        return stored;
+    }
+    for (const EarlyWord& word : newEarly) {
+        tally_.sayEarly(word);
+    }
+    return base::ok();
+}
+
+base::Result<void> DrawDoor::recallEarlyWords(int64_t nowUnix) {
+    std::lock_guard lock(mutex_);
+    const auto kept = store_.earlyWords(nowUnix - kEarlyWordsKeptSeconds);
+    if (!kept) {
+        return kept.failure();
+    }
+    for (const KeptEarlyWord& word : *kept) {
+        const auto& names = rules_.sourceNames;
+        const auto named = std::find(names.begin(), names.end(), word.source);
+        if (named != names.end()) { // a source no longer asked has nothing more to say
+            tally_.sayEarly(EarlyWord{word.issue, static_cast<size_t>(named - names.begin()), word.result,
+                                      word.dueUnix, word.firstSeenUnix});
+        }
+    }
+    publishDisputes();
+    return base::ok();
 }
 
 namespace {
@@ -219,8 +269,8 @@ std::string resultsText(const std::vector<std::string>& names, const std::vector
             continue;
         }
         std::string text;
-        for (const auto& [result, sources] : dispute.results) {
-            text += (text.empty() ? "" : "；") + result + " 来自 " + sourcesText(names, sources);
+        for (const Dispute::Result& given : dispute.results) {
+            text += (text.empty() ? "" : "；") + given.result + " 来自 " + sourcesText(names, given.sources);
         }
         return text;
     }
@@ -283,23 +333,28 @@ void DrawDoor::markFirstSeen(size_t source, Admission& admission) {
 }
 
 base::Result<Admission> DrawDoor::admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
-                                              int64_t nowUnix) {
+                                              int64_t nowUnix, std::optional<int64_t> answerDateUnix) {
     std::lock_guard lock(mutex_);
-    auto admission = weighAnswer(source, rows, nowUnix);
+    auto admission = weighAnswer(source, rows, AnswerTime{nowUnix, answerDateUnix});
     publishDisputes();
     return admission;
 }
 
 base::Result<Admission> DrawDoor::weighAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
-                                              int64_t nowUnix) {
+                                              const AnswerTime& time) {
+    const int64_t nowUnix = time.nowUnix;
     Admission admission;
     tally_.beginAnswer(source);
     std::vector<const draws::FeedRow*> passed;
+    std::vector<EarlyWord> newEarly;
     for (const auto& row : rows) {
-        judgeRow(source, row, nowUnix, admission, passed);
+        judgeRow(source, row, time, admission, passed, newEarly);
     }
     std::vector<StoredDraw> agreed;
-    auto weighed = tallyRows(source, passed, nowUnix, admission, agreed);
+    auto weighed = keepEarly(newEarly, nowUnix);
+    if (weighed) {
+        weighed = tallyRows(source, passed, nowUnix, admission, agreed);
+    }
     if (weighed) {
         weighed = store(agreed, false, admission);
     }
@@ -344,8 +399,33 @@ base::Result<std::string> DrawDoor::correct(const std::string& issueNumber, cons
     return store_.replaceResult(issueNumber, result);
 }
 
+// An issue listed for an early word alone: whether it is stored is the store's to say. Left unknown
+// when the store cannot say now; the next answer looks again.
+void DrawDoor::fillInStored(std::vector<Dispute>& disputes) {
+    std::vector<std::string> unknown;
+    for (const Dispute& dispute : disputes) {
+        if (!dispute.stored && !dispute.early.empty()) {
+            unknown.push_back(dispute.issue);
+        }
+    }
+    if (unknown.empty()) {
+        return;
+    }
+    const auto stored = store_.resultsOf(unknown);
+    if (!stored) {
+        return;
+    }
+    for (Dispute& dispute : disputes) {
+        if (const auto at = stored->find(dispute.issue); at != stored->end()) {
+            dispute.stored = at->second;
+        }
+    }
+}
+
 void DrawDoor::publishDisputes() {
-    auto open = std::make_shared<const std::vector<Dispute>>(tally_.disputes());
+    std::vector<Dispute> disputes = tally_.disputes();
+    fillInStored(disputes);
+    auto open = std::make_shared<const std::vector<Dispute>>(std::move(disputes));
     std::lock_guard lock(publishedMutex_);
     published_ = std::move(open);
 }

@@ -27,6 +27,7 @@
 #include "server/lottery/draw_store.h"
 #include "server/lottery/source_tally.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -100,9 +101,14 @@ public:
     // rows say they were made up (`generated`, as draws::DrawFileRead has it) are kept made up.
     base::Result<Admission> admitFile(const std::vector<draws::DrawRecord>& read, const std::string& fileName,
                                       int64_t nowUnix, const std::vector<bool>& generated = {});
-    // One answer of the relay's source `source`, row by row.
+    // One answer of the relay's source `source`, row by row, as of `nowUnix`. Earliness is judged by
+    // the earlier of this clock and the answer's Date (`answerDateUnix`, when it has one), and a row
+    // early by the answer's Date too (by this clock when it has none) is the source's early word.
     base::Result<Admission> admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
-                                        int64_t nowUnix);
+                                        int64_t nowUnix,
+                                        std::optional<int64_t> answerDateUnix = std::nullopt);
+    // Recalls the early words the store keeps of the relay's sources (after a restart).
+    base::Result<void> recallEarlyWords(int64_t nowUnix);
 
     // The operator's correction of a stored draw, under the same rules of time and issue: the old result.
     // Fails when refused or when the issue is not stored.
@@ -126,13 +132,25 @@ private:
                                      bool mayBeAhead, Admission& admission) const;
     // Stores the draws that passed, fills in what happened to each.
     base::Result<void> store(const std::vector<StoredDraw>& passed, bool allOrNothing, Admission& admission);
-    void judgeRow(size_t source, const draws::FeedRow& row, int64_t nowUnix, Admission& admission,
-                  std::vector<const draws::FeedRow*>& passed);
+    // This server's clock and, when an answer gives it, its source's.
+    struct AnswerTime {
+        int64_t nowUnix = 0;
+        std::optional<int64_t> dateUnix;
+        int64_t earlierUnix() const { return dateUnix ? std::min(nowUnix, *dateUnix) : nowUnix; }
+        int64_t sourceUnix() const { return dateUnix.value_or(nowUnix); }
+    };
+    void judgeRow(size_t source, const draws::FeedRow& row, const AnswerTime& time, Admission& admission,
+                  std::vector<const draws::FeedRow*>& passed, std::vector<EarlyWord>& newEarly);
+    void noteEarly(size_t source, const draws::DrawRecord& draw, const AnswerTime& time,
+                   std::vector<EarlyWord>& newEarly) const;
+    // Keeps the new early words in the store, then in the tally.
+    base::Result<void> keepEarly(const std::vector<EarlyWord>& newEarly, int64_t nowUnix);
     base::Result<void> tallyRows(size_t source, const std::vector<const draws::FeedRow*>& passed,
                                  int64_t nowUnix, Admission& admission, std::vector<StoredDraw>& agreed);
     void markFirstSeen(size_t source, Admission& admission);
     base::Result<Admission> weighAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
-                                        int64_t nowUnix);
+                                        const AnswerTime& time);
+    void fillInStored(std::vector<Dispute>& disputes);
     void publishDisputes();
     std::shared_ptr<const std::vector<Dispute>> publishedDisputes() const;
 

@@ -184,6 +184,49 @@ void DrawStore::rollBack() {
     (void)execute(db_, "ROLLBACK");
 }
 
+base::Result<void> DrawStore::keepEarlyWords(const std::vector<KeptEarlyWord>& words,
+                                             int64_t forgetDueBeforeUnix) {
+    std::lock_guard lock(mutex_);
+    if (auto begun = execute(db_, "BEGIN IMMEDIATE"); !begun) {
+        return begun;
+    }
+    Statement insert(db_, "INSERT INTO early_words (issue, source, result, due_unix, first_seen_unix) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING");
+    bool ok = insert.ok();
+    for (size_t i = 0; ok && i < words.size(); ++i) {
+        insert.bind(1, words[i].issue);
+        insert.bind(2, words[i].source);
+        insert.bind(3, words[i].result);
+        insert.bind(4, words[i].dueUnix);
+        insert.bind(5, words[i].firstSeenUnix);
+        ok = insert.runOnce();
+    }
+    Statement forget(db_, "DELETE FROM early_words WHERE due_unix < ?1");
+    forget.bind(1, forgetDueBeforeUnix);
+    if (!ok || !forget.runOnce()) {
+        std::string message = failure(db_, "保存提前给出的开奖失败");
+        rollBack();
+        return base::fail(std::move(message));
+    }
+    return commit();
+}
+
+base::Result<std::vector<KeptEarlyWord>> DrawStore::earlyWords(int64_t dueFromUnix) {
+    std::lock_guard lock(mutex_);
+    Statement query(db_, "SELECT issue, source, result, due_unix, first_seen_unix FROM early_words "
+                         "WHERE due_unix >= ?1 ORDER BY issue, source, result");
+    query.bind(1, dueFromUnix);
+    std::vector<KeptEarlyWord> words;
+    while (query.step()) {
+        words.push_back(
+            KeptEarlyWord{query.text(0), query.text(1), query.text(2), query.number(3), query.number(4)});
+    }
+    if (!query.finished()) {
+        return base::fail(failure(db_, "读取提前给出的开奖失败"));
+    }
+    return words;
+}
+
 std::optional<std::string> DrawStore::setting(const std::string& key) {
     std::lock_guard lock(mutex_);
     Statement query(db_, "SELECT value FROM settings WHERE key = ?1");

@@ -41,6 +41,15 @@ enum class InsertOutcome {
     Withdrawn, // would have been added, but a draw of the same all-or-nothing batch was Different
 };
 
+// A result a relay's source gave before its draw, as the store keeps it: the source by its name.
+struct KeptEarlyWord {
+    std::string issue;
+    std::string source;
+    std::string result;
+    int64_t dueUnix = 0;
+    int64_t firstSeenUnix = 0;
+};
+
 struct InsertResult {
     InsertOutcome outcome = InsertOutcome::Added;
     std::string storedResult; // Same and Different
@@ -72,6 +81,12 @@ public:
 
     // True once another connection (another process) has committed a change since the last call.
     bool changedElsewhere();
+
+    // Keeps the words (those kept already stay as they were) and forgets those due before
+    // `forgetDueBeforeUnix`, in one transaction.
+    base::Result<void> keepEarlyWords(const std::vector<KeptEarlyWord>& words, int64_t forgetDueBeforeUnix);
+    // The early words kept, due at `dueFromUnix` or later.
+    base::Result<std::vector<KeptEarlyWord>> earlyWords(int64_t dueFromUnix);
 
     std::optional<std::string> setting(const std::string& key);
     base::Result<void> setSetting(const std::string& key, const std::string& value);

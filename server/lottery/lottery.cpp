@@ -29,7 +29,8 @@ Lottery::Lottery(std::unique_ptr<DrawStore> store, std::unique_ptr<DrawView> vie
                  const clocks::Clock& clock)
     : store_(std::move(store)), view_(std::move(view)), settings_(std::move(settings)),
       calendar_(settings_.timetable, settings_.utcOffsetMinutes), door_(*store_, calendar_, settings_.relay),
-      clock_(&clock), figures_(view_->countOf(DrawOrigin::Imported).value_or(0)), newest_(calendar_) {}
+      sourceClocks_(settings_.relay.sourceNames), clock_(&clock),
+      figures_(view_->countOf(DrawOrigin::Imported).value_or(0)), newest_(calendar_) {}
 
 base::Result<std::unique_ptr<Lottery>>
 Lottery::open(const std::string& databasePath, const LotterySettings& settings, const clocks::Clock& clock) {
@@ -45,6 +46,11 @@ Lottery::open(const std::string& databasePath, const LotterySettings& settings, 
     std::unique_ptr<Lottery> lottery(new Lottery(std::move(*store), std::move(*view), settings, clock));
     if (auto restored = lottery->newest_.restore(*lottery->view_); !restored) {
         return restored.failure();
+    }
+    if (settings.mode == LotteryMode::Relays) {
+        if (auto recalled = lottery->door_.recallEarlyWords(clock.unixSeconds()); !recalled) {
+            return base::fail("开奖数据库 " + databasePath + " 不可用：" + recalled.error());
+        }
     }
     if (settings.mode == LotteryMode::MakesDraws) {
         const int64_t nowUnix = clock.unixSeconds();
@@ -160,8 +166,11 @@ void Lottery::logRefusals(size_t source, const Admission& admission) {
     }
 }
 
-base::Result<Admission> Lottery::admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows) {
-    auto admission = door_.admitAnswer(source, rows, now());
+base::Result<Admission> Lottery::admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
+                                             std::optional<int64_t> answerDateUnix) {
+    const int64_t nowUnix = now();
+    sourceClocks_.heard(source, answerDateUnix, nowUnix);
+    auto admission = door_.admitAnswer(source, rows, nowUnix, answerDateUnix);
     if (!admission) {
         return admission;
     }

@@ -23,6 +23,7 @@
 #include "server/lottery/draw_view.h"
 #include "server/lottery/lottery_figures.h"
 #include "server/lottery/newest_draw.h"
+#include "server/lottery/source_clocks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -75,9 +76,11 @@ public:
     // Draws the next issue at once; at the demonstration pace the following issues are due from now on.
     // Only a lottery that makes its draws.
     base::Result<void> drawNow();
-    // One answer of the relay's source `source`, through the door; its refusals are logged once and
-    // counted, and the newest state follows at once. Fails when the store did (nothing was stored).
-    base::Result<Admission> admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows);
+    // One answer of the relay's source `source`, through the door, with the answer's Date when it had
+    // one (its source's clock is noted: source_clocks.h); its refusals are logged once and counted, and
+    // the newest state follows at once. Fails when the store did (nothing was stored).
+    base::Result<Admission> admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
+                                        std::optional<int64_t> answerDateUnix = std::nullopt);
     // Takes up what another process stored since the last look (the newest draw may have changed).
     // Cheap when nothing changed; tick() calls it.
     void refreshFromStore();
@@ -99,6 +102,9 @@ public:
     bool drawsMadeUp() const;
 
     const DrawDoor& door() const { return door_; }
+    const SourceClocks& sourceClocks() const { return sourceClocks_; }
+    // What /healthz adds to its line: the sources whose clocks are off, or nothing.
+    std::string clockNotice() const { return sourceClocks_.notice(); }
     const LotterySettings& settings() const { return settings_; }
     // Registers the lottery's figures (lottery_figures.h) in the server's registry, which outlives the
     // lottery's use.
@@ -131,6 +137,7 @@ private:
     LotterySettings settings_;
     draws::LotteryCalendar calendar_;
     DrawDoor door_;
+    SourceClocks sourceClocks_;
     const clocks::Clock* clock_;
     LotteryFigures figures_;
 

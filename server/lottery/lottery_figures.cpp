@@ -32,6 +32,13 @@ void LotteryFigures::registerIn(Metrics& metrics, const Lottery& lottery) {
                                                         lottery.calendar().utcOffsetMinutes());
             return drawn ? static_cast<double>(std::max<int64_t>(0, lottery.now() - *drawn)) : 0.0;
         });
+    for (size_t source = 0; source < lottery.sourceClocks().count(); ++source) {
+        metrics.readAtScrape(
+            "lottery_source_clock_offset_seconds",
+            "How far each source's clock (its answers' Date) is ahead of this server's; 0 until one comes.",
+            [&lottery, source] { return static_cast<double>(lottery.sourceClocks().offsetSeconds(source)); },
+            {{"source", std::to_string(source + 1)}});
+    }
     metrics.readAtScrape(
         "lottery_draw_late_seconds",
         "Seconds since the oldest due draw that is not here fell due; 0 when none is missing.",

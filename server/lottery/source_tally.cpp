@@ -1,10 +1,32 @@
 #include "server/lottery/source_tally.h"
 
+#include <algorithm>
 #include <set>
 
 namespace server {
+namespace {
 
-SourceTally::SourceTally(size_t sourceCount, int agree) : agree_(agree), answerOf_(sourceCount, 0) {}
+// Groups words by result, oldest first seen of each group.
+std::vector<Dispute::Result> byResult(const std::vector<EarlyWord>& words) {
+    std::map<std::string, Dispute::Result> grouped;
+    for (const EarlyWord& word : words) {
+        auto [at, added] =
+            grouped.try_emplace(word.result, Dispute::Result{word.result, {}, word.firstSeenUnix});
+        at->second.sources.push_back(word.source);
+        at->second.firstSeenUnix = std::min(at->second.firstSeenUnix, word.firstSeenUnix);
+    }
+    std::vector<Dispute::Result> results;
+    for (auto& [result, group] : grouped) {
+        std::sort(group.sources.begin(), group.sources.end());
+        results.push_back(std::move(group));
+    }
+    return results;
+}
+
+} // namespace
+
+SourceTally::SourceTally(size_t sourceCount, int agree)
+    : agree_(agree), answerOf_(sourceCount, 0), earlyOf_(sourceCount, 0) {}
 
 void SourceTally::beginAnswer(size_t source) {
     answerOf_.at(source) = ++answers_;
@@ -21,6 +43,7 @@ void SourceTally::endAnswer(size_t source, int64_t nowUnix) {
         }
         at = next;
     }
+    forgetEarlyWordsDueBefore(nowUnix - kEarlyWordsKeptSeconds);
 }
 
 void SourceTally::say(const std::string& issue, size_t source, Word word) {
@@ -31,11 +54,11 @@ void SourceTally::say(const std::string& issue, size_t source, Word word) {
 std::optional<SourceTally::Agreement> SourceTally::sayNew(const std::string& issue, size_t source,
                                                           const std::string& result, bool generated,
                                                           int64_t nowUnix) {
-    say(issue, source, Word{result, generated, false, 0});
+    say(issue, source, Word{result, generated, 0});
     const auto at = issues_.find(issue);
     Agreement agreement{result, {}, false};
     for (const auto& [other, word] : at->second.words) {
-        if (!word.early && word.result == result) {
+        if (word.result == result) {
             agreement.sources.push_back(other);
             agreement.generated = agreement.generated || word.generated;
         }
@@ -53,23 +76,45 @@ void SourceTally::sayStored(const std::string& issue, size_t source, const std::
     if (at == issues_.end() && result == stored) {
         return; // nothing to remember: the source agrees with what is stored
     }
-    say(issue, source, Word{result, false, false, 0});
+    say(issue, source, Word{result, false, 0});
     at = issues_.find(issue);
     at->second.stored = stored;
     settleOrErase(at, nowUnix);
 }
 
-void SourceTally::sayEarly(const std::string& issue, size_t source, const std::string& result) {
-    say(issue, source, Word{result, false, true, 0});
+bool SourceTally::mayRememberEarly(const EarlyWord& word, int64_t nowUnix) const {
+    return word.source < earlyOf_.size() && word.dueUnix <= nowUnix + kEarlyWordsAheadSeconds &&
+           word.dueUnix >= nowUnix - kEarlyWordsKeptSeconds &&
+           earlyOf_[word.source] < kMostEarlyWordsPerSource;
+}
+
+bool SourceTally::sayEarly(const EarlyWord& word) {
+    if (saidEarly(word.issue, word.source, word.result)) {
+        return false;
+    }
+    early_[word.issue].push_back(word);
+    ++earlyOf_.at(word.source);
+    return true;
 }
 
 bool SourceTally::saidEarly(const std::string& issue, size_t source, const std::string& result) const {
-    const auto at = issues_.find(issue);
-    if (at == issues_.end()) {
-        return false;
+    const auto at = early_.find(issue);
+    return at != early_.end() &&
+           std::any_of(at->second.begin(), at->second.end(),
+                       [&](const EarlyWord& word) { return word.source == source && word.result == result; });
+}
+
+void SourceTally::forgetEarlyWordsDueBefore(int64_t dueUnix) {
+    for (auto at = early_.begin(); at != early_.end();) {
+        auto& words = at->second;
+        const auto gone = std::remove_if(words.begin(), words.end(), [&](const EarlyWord& word) {
+            const bool old = word.dueUnix < dueUnix;
+            earlyOf_[word.source] -= old ? 1 : 0;
+            return old;
+        });
+        words.erase(gone, words.end());
+        at = words.empty() ? early_.erase(at) : std::next(at);
     }
-    const auto word = at->second.words.find(source);
-    return word != at->second.words.end() && word->second.early && word->second.result == result;
 }
 
 void SourceTally::stored(const std::string& issue, const std::string& result, int64_t nowUnix) {
@@ -81,26 +126,20 @@ void SourceTally::stored(const std::string& issue, const std::string& result, in
 
 bool SourceTally::settle(Entry& entry, int64_t nowUnix) {
     std::set<std::string> results;
-    bool earlyOnly = true;
     for (const auto& [source, word] : entry.words) {
-        if (!word.early) {
-            results.insert(word.result);
-            earlyOnly = false;
-        }
+        results.insert(word.result);
     }
-    if (entry.stored && !earlyOnly) {
+    if (entry.stored && !entry.words.empty()) {
         results.insert(*entry.stored);
     }
     const bool disputed = results.size() > 1;
     if (disputed && !entry.disputedSinceUnix) {
         entry.disputedSinceUnix = nowUnix;
-        ++openDisputes_;
     } else if (!disputed && entry.disputedSinceUnix) {
         entry.disputedSinceUnix.reset();
-        --openDisputes_;
     }
-    // Kept: a dispute, an issue not stored that awaits agreement, or words published early.
-    return disputed || (!entry.words.empty() && (!entry.stored || earlyOnly));
+    // Kept: a dispute, or an issue not stored that awaits agreement.
+    return disputed || (!entry.words.empty() && !entry.stored);
 }
 
 void SourceTally::settleOrErase(std::map<std::string, Entry>::iterator at, int64_t nowUnix) {
@@ -115,24 +154,37 @@ bool SourceTally::disputed(const std::string& issue) const {
 }
 
 std::vector<Dispute> SourceTally::disputes() const {
-    std::vector<Dispute> open;
+    std::map<std::string, Dispute> open;
     for (const auto& [issue, entry] : issues_) {
         if (!entry.disputedSinceUnix) {
             continue;
         }
-        std::map<std::string, std::vector<size_t>> byResult;
+        std::map<std::string, std::vector<size_t>> grouped;
         for (const auto& [source, word] : entry.words) {
-            if (!word.early) {
-                byResult[word.result].push_back(source);
-            }
+            grouped[word.result].push_back(source);
         }
-        Dispute dispute{issue, entry.stored, {}, *entry.disputedSinceUnix};
-        for (auto& [result, sources] : byResult) {
-            dispute.results.push_back(Dispute::Result{result, std::move(sources)});
+        Dispute dispute{issue, entry.stored, {}, {}, *entry.disputedSinceUnix};
+        for (auto& [result, sources] : grouped) {
+            dispute.results.push_back(Dispute::Result{result, std::move(sources), 0});
         }
-        open.push_back(std::move(dispute));
+        open.emplace(issue, std::move(dispute));
     }
-    return open;
+    for (const auto& [issue, words] : early_) {
+        auto [at, added] =
+            open.try_emplace(issue, Dispute{issue, std::nullopt, {}, {}, words.front().firstSeenUnix});
+        if (const auto entry = issues_.find(issue); added && entry != issues_.end()) {
+            at->second.stored = entry->second.stored;
+        }
+        at->second.early = byResult(words);
+        for (const Dispute::Result& early : at->second.early) {
+            at->second.firstSeenUnix = std::min(at->second.firstSeenUnix, early.firstSeenUnix);
+        }
+    }
+    std::vector<Dispute> list;
+    for (auto& [issue, dispute] : open) {
+        list.push_back(std::move(dispute));
+    }
+    return list;
 }
 
 } // namespace server

@@ -63,9 +63,24 @@ base::Result<void> keepOrigins(sqlite3* db) {
     return base::ok();
 }
 
+constexpr const char* kEarlyWords = R"sql(
+CREATE TABLE early_words (
+    issue TEXT NOT NULL,
+    source TEXT NOT NULL,
+    result TEXT NOT NULL,
+    due_unix INTEGER NOT NULL,
+    first_seen_unix INTEGER NOT NULL,
+    PRIMARY KEY (issue, source, result)
+) WITHOUT ROWID;
+)sql";
+
+base::Result<void> keepEarlyWords(sqlite3* db) {
+    return execute(db, kEarlyWords);
+}
+
 using Migration = base::Result<void> (*)(sqlite3*);
 // Migration i brings version i to version i + 1.
-constexpr std::array<Migration, 1> kMigrations = {keepOrigins};
+constexpr std::array<Migration, 2> kMigrations = {keepOrigins, keepEarlyWords};
 
 base::Result<int> schemaVersion(sqlite3* db) {
     Statement query(db, "PRAGMA user_version");

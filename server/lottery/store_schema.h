@@ -9,6 +9,7 @@
 //      database holds a draw schedule (a server made draws in it, so any of them may be made up),
 //      else imported with the detail kEarlierRows (an import and a relay of those days cannot be told
 //      apart)
+//   2  the results relay sources gave before their draw (source_tally.h) are kept, by source name
 
 #include "base/result.h"
 

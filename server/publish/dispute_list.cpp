@@ -12,15 +12,23 @@ std::string disputesJson(const std::vector<Dispute>& disputes, const std::vector
         nlohmann::ordered_json item;
         item["issue"] = dispute.issue;
         item["stored"] = dispute.stored ? nlohmann::ordered_json(*dispute.stored) : nlohmann::ordered_json();
-        nlohmann::ordered_json results = nlohmann::ordered_json::array();
-        for (const auto& [result, sources] : dispute.results) {
-            nlohmann::ordered_json names = nlohmann::ordered_json::array();
-            for (const size_t source : sources) {
-                names.push_back(sourceNames.at(source));
+        const auto resultsJson = [&](const std::vector<Dispute::Result>& given, bool withTimes) {
+            nlohmann::ordered_json results = nlohmann::ordered_json::array();
+            for (const Dispute::Result& result : given) {
+                nlohmann::ordered_json names = nlohmann::ordered_json::array();
+                for (const size_t source : result.sources) {
+                    names.push_back(sourceNames.at(source));
+                }
+                results.push_back({{"result", result.result}, {"sources", std::move(names)}});
+                if (withTimes) {
+                    results.back()["firstseen"] =
+                        draws::localTimeText(result.firstSeenUnix, utcOffsetMinutes);
+                }
             }
-            results.push_back({{"result", result}, {"sources", std::move(names)}});
-        }
-        item["results"] = std::move(results);
+            return results;
+        };
+        item["results"] = resultsJson(dispute.results, false);
+        item["early"] = resultsJson(dispute.early, true);
         item["firstseen"] = draws::localTimeText(dispute.firstSeenUnix, utcOffsetMinutes);
         list.push_back(std::move(item));
     }

@@ -39,6 +39,12 @@ FetchResult resultOf(CURLcode code, CURL* h, net::BodySink& sink) {
         result.kind = FetchResult::Kind::Body;
         result.body = std::move(sink.bytes);
     }
+    curl_header* date = nullptr;
+    if (curl_easy_header(h, "Date", 0, CURLH_HEADER, -1, &date) == CURLHE_OK && date != nullptr) {
+        if (const time_t seconds = curl_getdate(date->value, nullptr); seconds != -1) {
+            result.dateUnix = static_cast<int64_t>(seconds);
+        }
+    }
     return result;
 }
 

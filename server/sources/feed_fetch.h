@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace server {
@@ -29,7 +30,8 @@ struct FetchResult {
     Kind kind = Kind::NoAnswer;
     std::string body;
     long status = 0;
-    std::string detail; // libcurl's explanation of a failure
+    std::optional<int64_t> dateUnix; // the answer's Date, when it had one that reads
+    std::string detail;              // libcurl's explanation of a failure
 };
 
 class FeedFetcher {

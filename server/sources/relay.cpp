@@ -127,7 +127,7 @@ RelayAsk Relay::askOnce() {
                    ? fault(RelayOutcome::NotFeed, "上游的应答不是开奖接口的形式（" + read.error + "）")
                    : fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
     }
-    const auto admitted = lottery_.admitAnswer(index_, read.rows);
+    const auto admitted = lottery_.admitAnswer(index_, read.rows, fetched.dateUnix);
     if (!admitted) {
         return fault(RelayOutcome::StoreFailed, admitted.error());
     }

@@ -219,12 +219,46 @@ TEST_F(DrawDoorTest, ARowPublishedBeforeItsDrawStaysRefusedWhenItFallsDue) {
     ASSERT_EQ(again.refused.size(), 1u);
     EXPECT_FALSE(again.refused[0].firstSeen) << "logged and counted once while the source sends it";
 
+    ASSERT_EQ(relay.disputes().size(), 1u) << "listed, with the time it was first seen";
+    EXPECT_EQ(relay.disputes()[0].issue, "20190709037");
+    ASSERT_EQ(relay.disputes()[0].early.size(), 1u);
+    EXPECT_EQ(relay.disputes()[0].early[0].result, "37373");
+    EXPECT_EQ(relay.disputes()[0].early[0].firstSeenUnix, kNoon);
+
+    // Answers that leave it out, and a restart, forget nothing.
+    admitted(relay.admitAnswer(0, answer({{"20190709036", "36363"}}), kNoon + 60));
+    DrawDoor restarted = door();
+    ASSERT_TRUE(restarted.recallEarlyWords(kNoon + 120));
     const int64_t due = kNoon + 600; // 037's due time
-    const auto atItsTime = admitted(relay.admitAnswer(0, answer({{"20190709037", "37373"}}), due));
+    const auto atItsTime = admitted(restarted.admitAnswer(0, answer({{"20190709037", "37373"}}), due));
     EXPECT_EQ(causes(atItsTime), (std::map<std::string, Refusal>{{"20190709037", Refusal::Early}}));
     EXPECT_EQ(results().count("20190709037"), 0u);
-    EXPECT_EQ(admitted(relay.admitAnswer(0, answer({{"20190709037", "73737"}}), due)).admittedCount(), 1u)
+    ASSERT_EQ(restarted.disputes().size(), 1u);
+    EXPECT_EQ(restarted.disputes()[0].early[0].firstSeenUnix, kNoon);
+    EXPECT_EQ(admitted(restarted.admitAnswer(0, answer({{"20190709037", "73737"}}), due)).admittedCount(), 1u)
         << "another result, given after the draw";
+    EXPECT_EQ(restarted.disputes()[0].stored, "73737");
+}
+
+// Earliness by the earlier of the relay's clock and the answer's Date; a source has spoken early only
+// when its row was early by its own Date too.
+TEST_F(DrawDoorTest, AnAnswersDateAndTheRelaysClockAreJudgedByTheEarlier) {
+    DrawDoor relay = door();
+    const std::vector<Row> rows = {{"20190709036", "36363"}};
+    // The relay's clock five minutes slow: refused by its clock, yet due by the source's.
+    const auto slow = admitted(relay.admitAnswer(0, answer(rows), kNoon - 300, kNoon));
+    EXPECT_EQ(causes(slow), (std::map<std::string, Refusal>{{"20190709036", Refusal::Early}}));
+    EXPECT_TRUE(relay.disputes().empty()) << "no early word";
+    EXPECT_EQ(admitted(relay.admitAnswer(0, answer(rows), kNoon, kNoon)).admittedCount(), 1u)
+        << "taken once the relay's clock is right";
+
+    // The relay's clock ten minutes fast: the row due in five minutes by the source's Date is early,
+    // and the source's early word.
+    const std::vector<Row> early = {{"20190709037", "37373"}};
+    const auto fast = admitted(relay.admitAnswer(0, answer(early), kNoon + 600 + 300, kNoon + 300));
+    EXPECT_EQ(causes(fast), (std::map<std::string, Refusal>{{"20190709037", Refusal::Early}}));
+    const auto later = admitted(relay.admitAnswer(0, answer(early), kNoon + 900, kNoon + 900));
+    EXPECT_EQ(causes(later), (std::map<std::string, Refusal>{{"20190709037", Refusal::Early}}));
 }
 
 TEST_F(DrawDoorTest, MadeUpRowsComeInOnlyWhenTakenAndStayMadeUp) {

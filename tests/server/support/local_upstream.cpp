@@ -1,5 +1,6 @@
 #include "tests/server/support/local_upstream.h"
 
+#include <ctime>
 #include <nlohmann/json.hpp>
 
 namespace servertest {
@@ -37,6 +38,16 @@ std::string feedText(const std::vector<FeedRowText>& rows, size_t padBytes) {
 
 std::string feedAnswer(const std::vector<FeedRowText>& rows) {
     return nettest::RawHttpServer::response(200, feedText(rows), "application/json");
+}
+
+std::string datedFeedAnswer(const std::vector<FeedRowText>& rows, int64_t dateUnix) {
+    const time_t seconds = static_cast<time_t>(dateUnix);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char date[64];
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    std::string answer = feedAnswer(rows);
+    return answer.insert(answer.find("\r\n") + 2, std::string("Date: ") + date + "\r\n");
 }
 
 } // namespace servertest

@@ -4,6 +4,7 @@
 
 #include "tests/net/raw_http_server.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,7 +38,9 @@ struct FeedRowText {
 // adds a member of that many bytes before the rows.
 std::string feedText(const std::vector<FeedRowText>& rows, size_t padBytes = 0);
 
-// A 200 answer carrying the feed.
+// A 200 answer carrying the feed, without a Date.
 std::string feedAnswer(const std::vector<FeedRowText>& rows);
+// The same with the Date `dateUnix`, as an upstream whose clock reads that sends it.
+std::string datedFeedAnswer(const std::vector<FeedRowText>& rows, int64_t dateUnix);
 
 } // namespace servertest
