@@ -1,5 +1,6 @@
 // The store's versioned schema: every earlier form of the database, made here with the SQL the older
-// servers ran, opens with its rows and their origins right, and a second open runs nothing again.
+// servers ran, opens with its rows and their origins right, keeps early words, and a second open runs
+// nothing again.
 
 #include "server/lottery/draw_store.h"
 #include "server/lottery/draw_view.h"
@@ -67,6 +68,13 @@ std::vector<Form> earlierForms() {
         {"with origins, drawn here",
          std::string(kWithOrigins) + kScheduleSetting,
          {{"20190709003", "33333", DrawOrigin::Generated, server::kEarlierRows},
+          {"20190709002", "22222", DrawOrigin::Imported, "draws.csv"},
+          {"20190709001", "12345", DrawOrigin::Relayed, "http://a/feed.json"}}},
+        // Version 1, before early words were kept: its rows stay as they are, the one without an origin
+        // included (only version 0 is given origins; a reader takes it for made up).
+        {"version 1",
+         std::string(kWithOrigins) + "PRAGMA user_version = 1;",
+         {{"20190709003", "33333", DrawOrigin::Generated, ""},
           {"20190709002", "22222", DrawOrigin::Imported, "draws.csv"},
           {"20190709001", "12345", DrawOrigin::Relayed, "http://a/feed.json"}}},
     };
@@ -143,8 +151,16 @@ TEST(DrawStoreSchema, EveryEarlierFormOpensWithItsRowsAndOriginsAndASecondOpenRu
                 {{{"20190709", "100", "", "10000", 1}, {DrawOrigin::Imported, "f.csv"}}}, true);
             ASSERT_TRUE(added) << added.error();
             EXPECT_EQ((*added)[0].outcome, server::InsertOutcome::Added) << "it keeps working";
+            const server::KeptEarlyWord word{"20190709101", "http://a/feed.json", "12345", 1'562'600'000,
+                                             1'562'599'000};
+            ASSERT_TRUE((*store)->keepEarlyWords({word}, 0));
+            const auto words = (*store)->earlyWords(0);
+            ASSERT_TRUE(words) << words.error();
+            ASSERT_EQ(words->size(), 1u);
+            EXPECT_EQ((*words)[0].firstSeenUnix, word.firstSeenUnix);
         }
-        EXPECT_EQ(sqlNumber(path, "SELECT COUNT(*) FROM draws WHERE origin = ''"), 1);
+        const bool versionOne = std::string(form.name) == "version 1";
+        EXPECT_EQ(sqlNumber(path, "SELECT COUNT(*) FROM draws WHERE origin = ''"), versionOne ? 2 : 1);
         EXPECT_EQ(sqlNumber(path, "PRAGMA user_version"), server::currentSchemaVersion());
         EXPECT_EQ(storedRows(path).size(), form.rows.size() + 2);
     }
