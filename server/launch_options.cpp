@@ -2,12 +2,12 @@
 
 #include "net/deploy.h"
 #include "server/sources/relay.h"
+#include "server/sources/source_address.h"
 #include "server/whole_number.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <set>
 
 namespace server {
 namespace {
@@ -75,11 +75,9 @@ std::string settleSources(DrawSource& source, int kinds, std::optional<int> agre
     }
     source.kind = DrawSourceKind::Relay;
     // One upstream named twice would always agree with itself.
-    std::set<std::string> names;
-    for (const std::string& url : source.urls) {
-        if (!names.insert(sourceName(url)).second) {
-            return "--source " + sourceName(url) + " 给出了不止一次：同一上游只算一个来源";
-        }
+    if (const auto repeated = findRepeatedSource(source.urls)) {
+        return "--source " + sourceName(source.urls[repeated->first]) + " 与 --source " +
+               sourceName(source.urls[repeated->second]) + " 是同一上游：同一上游只算一个来源";
     }
     const int sources = static_cast<int>(source.urls.size());
     source.agree = agree.value_or(std::min(sources, 2));

@@ -4,7 +4,9 @@
 
 #include "tests/server/support/local_upstream.h"
 #include "tests/server/support/minute_calendar.h"
+#include "tests/server/support/programs.h"
 #include "tests/server/support/protocol_client.h"
+#include "tests/support/deploy_file.h"
 #include "tests/support/server_control.h"
 #include "tests/support/wait.h"
 
@@ -158,6 +160,28 @@ TEST_F(RelaySources, MadeUpRowsAreRefusedUnlessTheRelayIsToldToTakeThem) {
         EXPECT_EQ(row["origin"], "generated");
     }
     EXPECT_TRUE(headingSaysMadeUp(*taking));
+}
+
+// One upstream is one source: however its address is written, naming it twice is refused at start,
+// naming both, before it could agree with itself.
+TEST_F(RelaySources, OneUpstreamNamedTwiceIsRefusedAtStartNamingBoth) {
+    LocalUpstream upstream;
+    const std::string port = std::to_string(upstream.port());
+    testsupport::TempDir directory;
+    const std::string deploy = testsupport::writeDeployFile(directory.file("deploy.ini"));
+    for (const std::string& again :
+         {"http://localhost:" + port + "/feed", "http://LOCALHOST:" + port + "/feed",
+          "http://127.0.0.1:" + port + "//feed", "http://127.0.0.1:" + port + "/fe%65d",
+          "http://127.0.0.1:" + port + "/./feed?rows=5"}) {
+        const servertest::ProgramRun run = servertest::runProgram(
+            "lottery-server", {"--source", upstream.url(), "--source", again, "--agree", "2", "--listen",
+                               "127.0.0.1:0", "--deploy", deploy, "--db", directory.file("lottery.db")});
+        EXPECT_EQ(run.status, 2) << again;
+        EXPECT_NE(run.err.find("是同一上游"), std::string::npos) << again << ": " << run.err;
+        EXPECT_NE(run.err.find(upstream.url()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--source", run.err.find("--source") + 1), std::string::npos)
+            << "both: " << run.err;
+    }
 }
 
 // What an upstream sends reaches the log escaped: no control character can forge a line, drive the
