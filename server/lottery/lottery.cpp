@@ -3,12 +3,15 @@
 #include "server/log_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace server {
 namespace {
 
 constexpr int64_t kMsPerSecond = 1000;
+// An answer's refusals logged line by line; the rest are counted in one line.
+constexpr size_t kMostRefusalLines = 20;
 
 // Made-up draws run at their own pace (a demonstration's runs ahead of the calendar) and are seen when
 // made; a lottery of real draws shows each once it is due.
@@ -156,13 +159,35 @@ base::Result<void> Lottery::drawNow() {
     return drawn;
 }
 
+// The refusals the source's previous answer did not carry: each counted, the first kMostRefusalLines
+// logged line by line and the rest in one line by cause, so that no answer writes more than that.
 void Lottery::logRefusals(size_t source, const Admission& admission) {
-    const std::string& name = settings_.relay.sourceNames.at(source);
+    const std::string prefix = "lottery-server：转发 " + settings_.relay.sourceNames.at(source) + "：";
+    size_t logged = 0;
+    std::array<size_t, kRefusals.size()> rest{};
     for (const RefusedDraw& refused : admission.refused) {
-        if (refused.firstSeen) {
-            logLine(stderr, "lottery-server：转发 " + name + "：" + refusalText(refused));
-            figures_.countRefused(refused.cause);
+        if (!refused.firstSeen) {
+            continue;
         }
+        figures_.countRefused(refused.cause);
+        if (logged < kMostRefusalLines) {
+            logLine(stderr, prefix + refusalText(refused));
+            ++logged;
+        } else {
+            ++rest[static_cast<size_t>(refused.cause)];
+        }
+    }
+    std::string causes;
+    size_t restCount = 0;
+    for (const Refusal cause : kRefusals) {
+        if (const size_t count = rest[static_cast<size_t>(cause)]; count > 0) {
+            causes +=
+                (causes.empty() ? "" : "、") + std::string(refusalName(cause)) + " " + std::to_string(count);
+            restCount += count;
+        }
+    }
+    if (restCount > 0) {
+        logLine(stderr, prefix + "另有 " + std::to_string(restCount) + " 行未收（" + causes + "）");
     }
 }
 

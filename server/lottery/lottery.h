@@ -77,8 +77,9 @@ public:
     // Only a lottery that makes its draws.
     base::Result<void> drawNow();
     // One answer of the relay's source `source`, through the door, with the answer's Date when it had
-    // one (its source's clock is noted: source_clocks.h); its refusals are logged once and counted, and
-    // the newest state follows at once. Fails when the store did (nothing was stored).
+    // one (its source's clock is noted: source_clocks.h); its refusals are counted and logged once while
+    // the source sends them (up to 20 lines an answer, then one that counts the rest by cause), and the
+    // newest state follows at once. Fails when the store did (nothing was stored).
     base::Result<Admission> admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
                                         std::optional<int64_t> answerDateUnix = std::nullopt);
     // Takes up what another process stored since the last look (the newest draw may have changed).

@@ -6,10 +6,12 @@
 #include "tests/server/support/minute_calendar.h"
 #include "tests/server/support/programs.h"
 #include "tests/server/support/protocol_client.h"
+#include "tests/server/support/scrape.h"
 #include "tests/support/deploy_file.h"
 #include "tests/support/server_control.h"
 #include "tests/support/wait.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -182,6 +184,34 @@ TEST_F(RelaySources, OneUpstreamNamedTwiceIsRefusedAtStartNamingBoth) {
         EXPECT_NE(run.err.find("--source", run.err.find("--source") + 1), std::string::npos)
             << "both: " << run.err;
     }
+}
+
+// A hostile upstream's answers of thousands of unreadable rows, each of another text: every answer
+// logs its first refusals and one line that counts the rest by cause, and the figures count them all.
+TEST_F(RelaySources, AnAnswersRefusalsAreLoggedUpToTwentyLinesAndTheRestCounted) {
+    constexpr int kRows = 3000;
+    constexpr int kAnswers = 3;
+    LocalUpstream upstream;
+    const int metricsPort = servertest::freeLoopbackPort();
+    const auto relay = relayOf({&upstream}, {"--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)});
+    for (int answer = 0; answer < kAnswers; ++answer) {
+        std::vector<FeedRowText> rows = {{calendar.tomorrow(1), "12345", ""}}; // early
+        for (int row = 0; row < kRows; ++row) {
+            rows.push_back({"x" + std::to_string(answer) + "-" + std::to_string(row), "12345", ""});
+        }
+        upstream.answerWith(feedAnswer(rows));
+        EXPECT_EQ(testsupport::askRelay(*relay).outcome, "rows-refused");
+    }
+    const std::string log = relay->errorOutput();
+    EXPECT_LE(std::count(log.begin(), log.end(), '\n'), kAnswers * 21 + 5) << log.substr(0, 2000);
+    EXPECT_NE(log.find("另有 " + std::to_string(kRows - 19) + " 行未收（unreadable " +
+                       std::to_string(kRows - 19) + "）"),
+              std::string::npos)
+        << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    const std::string figures = servertest::getRaw(metricsPort, "/metrics").body;
+    EXPECT_EQ(servertest::seriesValue(figures, "lottery_rows_refused_total{cause=\"unreadable\"}"),
+              kRows * kAnswers);
+    EXPECT_EQ(servertest::seriesValue(figures, "lottery_rows_refused_total{cause=\"early\"}"), 1);
 }
 
 // What an upstream sends reaches the log escaped: no control character can forge a line, drive the
