@@ -187,15 +187,16 @@ TEST_P(FrontCap, OneAddressHoldsAtMost128Connections) {
     testsupport::waitUntil([&] { return answering() || front.ended(); });
     ASSERT_TRUE(answering()) << testsupport::readFile(said.errPath);
 
+    // A connection the front refuses may already be reset when connect() returns; it is not served
+    // either way.
     constexpr int kConnections = 300;
     std::vector<text::FileDescriptor> connections;
     for (int i = 0; i < kConnections; ++i) {
         connections.emplace_back(connectTo(client, frontPort));
-        ASSERT_TRUE(connections.back().isOpen()) << "connection " << i;
     }
     int served = 0;
     for (const auto& connection : connections) {
-        served += servedStatus(connection.get()) == 200 ? 1 : 0;
+        served += connection.isOpen() && servedStatus(connection.get()) == 200 ? 1 : 0;
     }
     EXPECT_EQ(served, 128);
 }
