@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Writes the HAProxy configuration of a lottery-server cluster's front on standard output: one front
-# address, the replicas behind it. The same file serves one machine (loopback addresses, run-local.sh)
+# Writes the HAProxy configuration of a lottery-server cluster's front on standard output: the front's
+# addresses, the replicas behind it. The same file serves one machine (loopback addresses, run-local.sh)
 # and several (real addresses).
-#     write-haproxy-cfg.sh [--maxconn N] [--source ADDR] FRONT_ADDR:PORT[,FRONT_ADDR:PORT...] REPLICA_ADDR:PORT...
-# The front listens on every address of its list, IPv6 ones in brackets ("127.0.0.1:19200,[::1]:19200").
+#     write-haproxy-cfg.sh [--maxconn N] [--source ADDR] FRONT_ADDR:PORT[,...] REPLICA_ADDR:PORT...
+# The front listens on every address of its comma-separated list, IPv6 ones in brackets
+# ("127.0.0.1:19200,[::1]:19200").
 # --maxconn: connections the front holds at once (default 20000); each takes two open files, one
 # towards the client and one towards a replica, so the proxy needs twice that many.
 # --source: the address the front connects to the replicas from (default: the system's choice); it is
