@@ -3,7 +3,7 @@
 #include "draws/draw_record.h"
 #include "net/cipher.h"
 #include "plans/plan_manager.h"
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/protocol_client.h"
 #include "tests/support/server_process.h"
 #include "text/split.h"
 

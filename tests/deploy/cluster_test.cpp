@@ -2,8 +2,8 @@
 // one that keeps serving when every replica is late at once.
 
 #include "clock/clock.h"
-#include "tests/server/protocol_client.h"
-#include "tests/server/scrape.h"
+#include "tests/server/support/protocol_client.h"
+#include "tests/server/support/scrape.h"
 #include "tests/support/child_process.h"
 #include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"

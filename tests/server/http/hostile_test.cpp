@@ -1,7 +1,7 @@
 // The server against hostile clients, each on raw sockets against the real program: requests built to
 // cost it memory, time, connections or other clients' keys.
 
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/protocol_client.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 

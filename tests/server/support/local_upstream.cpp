@@ -1,4 +1,4 @@
-#include "tests/server/local_upstream.h"
+#include "tests/server/support/local_upstream.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "draws/draw_statistics.h"
 #include "server/publish/statistics_section.h"
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/protocol_client.h"
 #include "tests/support/server_control.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // rows published before their draw, a contradicting row among good ones, several sources that agree,
 // disagree or are down, and made-up rows.
 
-#include "tests/server/local_upstream.h"
-#include "tests/server/minute_calendar.h"
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/local_upstream.h"
+#include "tests/server/support/minute_calendar.h"
+#include "tests/server/support/protocol_client.h"
 #include "tests/support/server_control.h"
 #include "tests/support/wait.h"
 

@@ -1,4 +1,4 @@
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/protocol_client.h"
 
 #include "net/cipher.h"
 #include "text/split.h"

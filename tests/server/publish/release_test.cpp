@@ -1,6 +1,6 @@
 // The release file: announced by "init", served with HEAD, lengths and byte ranges.
 
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/protocol_client.h"
 #include "tests/support/release_key.h"
 #include "tests/support/server_process.h"
 #include "text/digest.h"

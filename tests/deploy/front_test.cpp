@@ -4,8 +4,8 @@
 
 #include "draws/deployment.h"
 #include "net/cipher.h"
-#include "tests/server/programs.h"
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/programs.h"
+#include "tests/server/support/protocol_client.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "tests/server/programs.h"
+#include "tests/server/support/programs.h"
 
 #include "tests/support/child_process.h"
 #include "tests/support/paths.h"

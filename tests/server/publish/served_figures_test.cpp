@@ -1,8 +1,8 @@
 // The figures the HTTP layer and the protocol count, as a scrape of --metrics-listen reads them after
 // known traffic, in a form promtool accepts.
 
-#include "tests/server/protocol_client.h"
-#include "tests/server/scrape.h"
+#include "tests/server/support/protocol_client.h"
+#include "tests/server/support/scrape.h"
 #include "tests/support/server_process.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Faults on demand and the test-control routes, each against a server started with them.
 
 #include "draws/draw_record.h"
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/protocol_client.h"
 #include "tests/support/server_process.h"
 #include "text/split.h"
 

@@ -3,10 +3,10 @@
 // the one warning of a late draw, and a due draw that waits for another process's write without
 // failing or holding up an answer.
 
-#include "tests/server/local_upstream.h"
-#include "tests/server/minute_calendar.h"
-#include "tests/server/protocol_client.h"
-#include "tests/server/scrape.h"
+#include "tests/server/support/local_upstream.h"
+#include "tests/server/support/minute_calendar.h"
+#include "tests/server/support/protocol_client.h"
+#include "tests/server/support/scrape.h"
 #include "tests/support/server_control.h"
 #include "tests/support/wait.h"
 

@@ -6,9 +6,9 @@
 #include "server/publish/draw_feed.h"
 #include "server/sources/relay_cadence.h"
 #include "tests/net/raw_http_server.h"
-#include "tests/server/local_upstream.h"
-#include "tests/server/programs.h"
-#include "tests/server/protocol_client.h"
+#include "tests/server/support/local_upstream.h"
+#include "tests/server/support/programs.h"
+#include "tests/server/support/protocol_client.h"
 #include "tests/support/server_control.h"
 #include "tests/support/wait.h"
 
