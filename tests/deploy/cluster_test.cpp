@@ -202,8 +202,8 @@ TEST_P(FrontCap, OneAddressHoldsAtMost128Connections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherFamily, FrontCap, testing::Values("127.0.0.1", "::1"),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             return info.param == "::1" ? std::string("IPv6") : std::string("IPv4");
+                         [](const testing::TestParamInfo<std::string>& test) {
+                             return test.param == "::1" ? std::string("IPv6") : std::string("IPv4");
                          });
 
 } // namespace

@@ -98,8 +98,8 @@ TEST_P(RunLocal, LeavesTheOperatorsFileAsItIsAndServesEveryClientBehindTheFront)
 }
 
 INSTANTIATE_TEST_SUITE_P(OperatorFiles, RunLocal, testing::ValuesIn(kOperatorFiles),
-                         [](const testing::TestParamInfo<OperatorFile>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<OperatorFile>& test) {
+                             return std::string(test.param.name);
                          });
 
 } // namespace

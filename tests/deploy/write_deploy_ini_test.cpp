@@ -83,8 +83,8 @@ TEST_P(WriteDeployIni, LeavesNoFileBehindWhenItsWritesFail) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, WriteDeployIni, testing::ValuesIn(kFailingWrites),
-                         [](const testing::TestParamInfo<FailingWrites>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<FailingWrites>& test) {
+                             return std::string(test.param.name);
                          });
 
 } // namespace

@@ -113,8 +113,8 @@ TEST_P(ResumeAnswerTest, AnythingButTheRightRangeStartsOver) {
 INSTANTIATE_TEST_SUITE_P(Answers, ResumeAnswerTest,
                          ::testing::Values(ServerFaults{.ignoreRanges = true},
                                            ServerFaults{.wrongRangeStart = true}),
-                         [](const auto& info) {
-                             return info.param.ignoreRanges ? "WholeFile" : "WrongStart";
+                         [](const auto& test) {
+                             return test.param.ignoreRanges ? "WholeFile" : "WrongStart";
                          });
 
 TEST_F(DownloaderTest, ABrokenConnectionContinuesWhereItStopped) {

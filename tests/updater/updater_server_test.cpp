@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A digest other than the one signed: refused before anything is downloaded.
         ReleaseCase{"WrongDigest", {"wrong-digest"}, "更新失败!发布签名与公布的程序、版本、长度和摘要不符。"},
         ReleaseCase{"Unsigned", {}, "更新失败!公布的更新没有发布签名。", false}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace
 } // namespace updater

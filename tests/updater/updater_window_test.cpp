@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         // More than announced: the transfer stops at the excess instead of filling the disk.
         FailedUpdate{"LongerThanAnnounced", {.extraBodyBytes = 5'000'000}, Digest::Right, Failed, kDamaged},
         FailedUpdate{"BrokenForGood", {.stopAtOffset = 300'000}, Digest::Right, Failed, kBroken}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(UpdaterWindowTest, NoLengthNoUpdate) {
     const std::string content = newClient();
