@@ -224,9 +224,8 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
             }
             options.publicUrl = value.back() == '/' ? value.substr(0, value.size() - 1) : value;
         } else if (name == "--fault") {
-            std::string error;
-            if (!addFault(options.faults, value, error)) {
-                return fail(error);
+            if (const auto added = addFault(options.faults, value); !added) {
+                return fail(added.error());
             }
         } else {
             return fail("无法识别的选项：" + name);

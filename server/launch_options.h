@@ -1,7 +1,7 @@
 #pragma once
 // The command line of lottery-server.
 
-#include "server/protocol/faults.h"
+#include "server/control/faults.h"
 #include "server/sources/relay_cadence.h"
 
 #include <string>

@@ -251,7 +251,8 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
     ASSERT_TRUE(lottery) << error;
     server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, *lottery,
                                      nullptr);
-    ASSERT_TRUE(httpServer.bind(error)) << error;
+    const auto bound = httpServer.bind();
+    ASSERT_TRUE(bound) << bound.error();
 
     httpServer.stop();
     auto served = std::async(std::launch::async, [&] { httpServer.run(); });
