@@ -42,4 +42,8 @@ struct BodySink {
 // The transfer's body goes into the sink; an announced length above its limit is refused at once.
 void collectBodyInto(CURL* handle, BodySink& sink);
 
+// Why a transfer failed, for a person: "连接被拒绝", "超时", "找不到主机名", the limit of a body too
+// long, or libcurl's own words.
+std::string transferFailureText(CURL* handle, CURLcode code, const BodySink& sink);
+
 } // namespace net

@@ -67,22 +67,29 @@ TEST(PostForm, KeepsZeroBytesOfTheAnswer) {
     EXPECT_EQ(net::postForm(server.url(), "DATA="), bytes);
 }
 
-TEST(Transport, GivesTheEmptyResultWhenNoBodyCanBeHad) {
+// No body, and for a person the cause: the address of no server, one that never answers, one that
+// hangs up.
+TEST(Transport, GivesTheEmptyResultWhenNoBodyCanBeHadAndSaysWhy) {
     const net::HttpTimeouts quick{500, 500};
+    std::string cause;
     const std::string refused = "http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/";
-    EXPECT_EQ(net::postForm(refused, "DATA=00"), "");
+    EXPECT_EQ(net::postForm(refused, "DATA=00", {}, &cause), "");
+    EXPECT_EQ(cause, "连接被拒绝");
     EXPECT_EQ(net::plainGet(refused), "");
 
     RawHttpServer cut([](const std::string&) { return std::string(); });
-    EXPECT_EQ(net::postForm(cut.url(), "DATA=00"), "");
+    EXPECT_EQ(net::postForm(cut.url(), "DATA=00", {}, &cause), "");
+    EXPECT_EQ(cause, "服务器没有应答就关闭了连接");
     EXPECT_EQ(net::plainGet(cut.url()), "");
 
     RawHttpServer silent([](const std::string&) { return std::nullopt; });
-    EXPECT_EQ(net::postForm(silent.url(), "DATA=00", quick), "");
+    EXPECT_EQ(net::postForm(silent.url(), "DATA=00", quick, &cause), "");
+    EXPECT_EQ(cause, "超时");
     EXPECT_EQ(net::plainGet(silent.url(), quick), "");
 
     RawHttpServer empty = answering(200, "");
-    EXPECT_EQ(net::postForm(empty.url(), "DATA=00"), "");
+    EXPECT_EQ(net::postForm(empty.url(), "DATA=00", {}, &cause), "");
+    EXPECT_EQ(cause, "应答为空");
 }
 
 TEST(Transport, FetchesOnlyWebAddresses) {
