@@ -110,13 +110,14 @@ int main(int argc, char** argv) {
         return server::runCorrect({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
     }
     const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
-    if (!parse.ok) {
-        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n", parse.error.c_str());
+    if (!parse) {
+        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n",
+                     parse.error().c_str());
         return kUsageError;
     }
-    const auto& options = parse.options;
-    if (options.showHelp) {
-        std::fputs(server::usageText().c_str(), stdout);
+    const auto& options = *parse;
+    if (options.showHelp || options.showVersion) {
+        std::fputs((options.showHelp ? server::usageText() : server::versionText()).c_str(), stdout);
         return 0;
     }
 

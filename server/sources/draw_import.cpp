@@ -1,5 +1,8 @@
 #include "server/sources/draw_import.h"
 
+#include "cli/help_text.h"
+#include "cli/shared_options.h"
+#include "cli/value_readers.h"
 #include "clock/clock.h"
 #include "draws/deployment.h"
 #include "draws/draw_file.h"
@@ -99,38 +102,61 @@ CommandGround openCommandGround(const ImportOptions& options, std::string_view c
     return ground;
 }
 
-ImportParse parseImportOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
-    ImportParse parse = parseCommandOptions(arguments, executableDir);
-    if (parse.ok && parse.options.files.empty() && !parse.options.showHelp) {
-        parse.ok = false;
-        parse.error = "import 需要至少一个开奖文件";
-    }
-    return parse;
+std::vector<cli::Option> storeOptions(ImportOptions& options) {
+    return {
+        {.name = "--db",
+         .valueName = "FILE",
+         .help = "SQLite 开奖数据库（默认为当前目录下的 lottery.db）",
+         .read = cli::text(options.databasePath)},
+        cli::deployOption(options.deployPath, "，提供开奖时间表和时区"),
+    };
 }
 
-ImportParse parseCommandOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
-    ImportParse parse;
-    ImportOptions& options = parse.options;
-    options.deployPath = net::programDeployPath(executableDir);
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            options.showHelp = true;
-        } else if (argument == "--db" || argument == "--deploy") {
-            if (i + 1 >= arguments.size()) {
-                parse.error = "选项 " + argument + " 缺少取值";
-                return parse;
-            }
-            (argument == "--db" ? options.databasePath : options.deployPath) = arguments[++i];
-        } else if (argument.starts_with("--")) {
-            parse.error = "无法识别的选项：" + argument;
-            return parse;
-        } else {
-            options.files.push_back(argument);
-        }
+cli::CommandLine importCommandLine(ImportOptions& options) {
+    return {
+        .name = "lottery-server import",
+        .summary = "把过去的开奖导入开奖数据库",
+        .usage = {"FILE... [--db FILE] [--deploy FILE]"},
+        .description = {"正在运行的服务器也会读到导入的开奖。FILE 可以是开奖表文本、CSV（表头至少含 issue 和 "
+                        "result，可选 time、seedBase）或开奖接口的 "
+                        "JSON（data 数组，每期含 expect、opencode，可选 "
+                        "opentime、seedbase），按内容识别；每个文件至多 " +
+                            sizeText(draws::kMostDrawFileBytes) + "。",
+                        "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 "
+                        "年、不是真实的日子），或某期已存的开奖"
+                        "号码不同，该文件一期也不导入；已存且相同的跳过。缺少的开奖时间取开奖时间表的时间，缺"
+                        "少的 seedBase "
+                        "由期号推出。"},
+        .operands = {{"FILE...", "开奖文件，一个或多个"}},
+        .options = storeOptions(options),
+        .exitStatuses = {{0, "每个文件都已导入"},
+                         {kSomeFilesFailed, "有文件未能导入（其余的照样导入；每个文件的结果都打印出来）"},
+                         {kUsageError, "参数或部署设置不对，或开奖数据库打不开"}},
+        .answersVersion = false,
+    };
+}
+
+base::Result<ImportOptions> parseImportOptions(const std::vector<std::string>& arguments,
+                                               const std::string& executableDir) {
+    auto options = readCommandOptions(importCommandLine, arguments, executableDir);
+    if (options && options->files.empty() && !options->showHelp) {
+        return base::fail("import 需要至少一个开奖文件");
     }
-    parse.ok = true;
-    return parse;
+    return options;
+}
+
+base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportOptions&),
+                                               const std::vector<std::string>& arguments,
+                                               const std::string& executableDir) {
+    ImportOptions options;
+    options.deployPath = net::programDeployPath(executableDir);
+    const auto read = cli::read(table(options), arguments);
+    if (!read) {
+        return read.failure();
+    }
+    options.files = read->operands;
+    options.showHelp = read->request == cli::Request::Help;
+    return options;
 }
 
 FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar,
@@ -162,23 +188,25 @@ FileImport importDrawFile(DrawStore& store, const std::string& path, const draws
 }
 
 int runImport(const std::vector<std::string>& arguments, const std::string& executableDir) {
-    const auto parse = parseImportOptions(arguments, executableDir);
-    if (!parse.ok) {
-        std::fprintf(stderr, "lottery-server import：%s\n%s", parse.error.c_str(), importUsageText().c_str());
+    ImportOptions unused;
+    const cli::CommandLine commandLine = importCommandLine(unused);
+    const auto options = parseImportOptions(arguments, executableDir);
+    if (!options) {
+        std::fputs(cli::refusalText(commandLine, options.error()).c_str(), stderr);
         return kUsageError;
     }
-    if (parse.options.showHelp) {
-        std::fputs(importUsageText().c_str(), stdout);
+    if (options->showHelp) {
+        std::fputs(cli::helpText(commandLine).c_str(), stdout);
         return 0;
     }
-    auto ground = openCommandGround(parse.options, "import");
+    auto ground = openCommandGround(*options, "import");
     if (!ground.store) {
         return kUsageError;
     }
     DrawStore* store = ground.store.get();
     const draws::LotteryCalendar& calendar = *ground.calendar;
     int status = 0;
-    for (const std::string& path : parse.options.files) {
+    for (const std::string& path : options->files) {
         const FileImport outcome =
             importDrawFile(*store, path, calendar, clocks::systemClock().unixSeconds());
         logLine(outcome.ok ? stdout : stderr,
@@ -186,23 +214,6 @@ int runImport(const std::vector<std::string>& arguments, const std::string& exec
         status = outcome.ok ? status : kSomeFilesFailed;
     }
     return status;
-}
-
-std::string importUsageText() {
-    return "用法：lottery-server import FILE... [--db FILE] [--deploy FILE]\n"
-           "把过去的开奖导入开奖数据库（正在运行的服务器也会读到）。FILE 可以是开奖表文本、CSV（表头至少含 "
-           "issue 和 result，可选 time、seedBase）或开奖接口的 JSON（data 数组，每期含 "
-           "expect、opencode，可选 "
-           "opentime、seedbase），按内容识别。\n"
-           "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 "
-           "年、不是真实的日子），或某期已存的开奖号码不同，\n"
-           "该文件一期也不导入；已存且相同的跳过。\n"
-           "缺少的开奖时间取开奖时间表的时间，缺少的 seedBase 由期号推出。\n"
-           "\n"
-           "  --db FILE      SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
-           "  --deploy FILE  部署设置文件，提供开奖时间表和时区（默认为环境变量 SSC_DEPLOY 指定的文件；\n"
-           "                 否则安装的程序读系统的 deploy.ini（软件包为 /etc/tessary-ssc/deploy.ini），\n"
-           "                 未安装的读程序目录下的 deploy.ini）\n";
 }
 
 } // namespace server

@@ -13,6 +13,8 @@
 // (Lottery::refreshFromStore): its draw tables at once, its newest draw within half a second. Its due
 // draws wait for a long import's write to end, and are never lost to it.
 
+#include "base/result.h"
+#include "cli/command_line.h"
 #include "draws/draw_file.h"
 #include "draws/lottery_calendar.h"
 #include "server/lottery/draw_door.h"
@@ -33,16 +35,18 @@ struct ImportOptions {
     bool showHelp = false;
 };
 
-struct ImportParse {
-    bool ok = false;
-    ImportOptions options;
-    std::string error;
-};
+// The table of the import's command line, each option read into `options`.
+cli::CommandLine importCommandLine(ImportOptions& options);
+// --db and --deploy, which the operator's commands (import, correct) share.
+std::vector<cli::Option> storeOptions(ImportOptions& options);
 
 // Reads the arguments after "import".
-ImportParse parseImportOptions(const std::vector<std::string>& arguments, const std::string& executableDir);
-// The same options and the words besides them (as `files`), any number: the operator's commands share them.
-ImportParse parseCommandOptions(const std::vector<std::string>& arguments, const std::string& executableDir);
+base::Result<ImportOptions> parseImportOptions(const std::vector<std::string>& arguments,
+                                               const std::string& executableDir);
+// The arguments after an operator's command read by its table; the words besides the options in `files`.
+base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportOptions&),
+                                               const std::vector<std::string>& arguments,
+                                               const std::string& executableDir);
 
 // What an operator's command (import, correct) works on: the store and the deployment's calendar.
 struct CommandGround {
@@ -64,7 +68,5 @@ FileImport importDrawFile(DrawStore& store, const std::string& path, const draws
 // The whole command: 0 when every file was imported, 1 when one or more could not be (the others
 // are still imported; each file's outcome is printed), 2 for bad arguments or settings.
 int runImport(const std::vector<std::string>& arguments, const std::string& executableDir);
-
-std::string importUsageText();
 
 } // namespace server

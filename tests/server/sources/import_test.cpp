@@ -225,13 +225,13 @@ TEST_F(ImportTest, ControlCharactersOfAFileAreEscapedInItsMessage) {
 TEST(ImportOptions, FilesAndTheTwoOptions) {
     const auto given =
         server::parseImportOptions({"a.csv", "--db", "x.db", "b.json", "--deploy", "d.ini"}, "/opt");
-    ASSERT_TRUE(given.ok) << given.error;
-    EXPECT_EQ(given.options.files, (std::vector<std::string>{"a.csv", "b.json"}));
-    EXPECT_EQ(given.options.databasePath, "x.db");
-    EXPECT_EQ(given.options.deployPath, "d.ini");
+    ASSERT_TRUE(given) << given.error();
+    EXPECT_EQ(given->files, (std::vector<std::string>{"a.csv", "b.json"}));
+    EXPECT_EQ(given->databasePath, "x.db");
+    EXPECT_EQ(given->deployPath, "d.ini");
     for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
              {}, {"--db", "x.db"}, {"a.csv", "--db"}, {"a.csv", "--listen", "x"}}) {
-        EXPECT_FALSE(server::parseImportOptions(wrong, "/opt").ok) << testing::PrintToString(wrong);
+        EXPECT_FALSE(server::parseImportOptions(wrong, "/opt")) << testing::PrintToString(wrong);
     }
     EXPECT_EQ(servertest::runProgram("lottery-server", {"import"}).status, 2);
 }
