@@ -52,7 +52,8 @@ struct Relay {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
         }
-        door = std::make_unique<server::DrawDoor>(*store, kCalendar, server::DrawDoor::Rules{{"upstream"}, 1, false});
+        door = std::make_unique<server::DrawDoor>(*store, kCalendar,
+                                                  server::DrawDoor::Rules{{"upstream"}, 1, false});
     }
     size_t admit(const std::string& text) {
         const draws::FeedRows read = draws::readFeedRows(text, kCalendar);
