@@ -86,16 +86,19 @@ base::Result<std::unique_ptr<server::ReleaseFile>> openRelease(const server::Lau
 server::LotterySettings lotterySettings(const server::LaunchOptions& options,
                                         const draws::DeploymentLoad& deploy) {
     server::LotterySettings settings;
-    settings.intervalSeconds = options.intervalSeconds;
+    settings.mode = options.source.kind == server::DrawSourceKind::Generate ? server::LotteryMode::MakesDraws
+                    : options.source.kind == server::DrawSourceKind::Relay  ? server::LotteryMode::Relays
+                                                                            : server::LotteryMode::Archive;
+    settings.making.intervalSeconds = options.intervalSeconds;
     settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
     settings.timetable = deploy.timetable;
-    settings.makesDraws = options.source.kind == server::DrawSourceKind::Generate;
     for (const std::string& url : options.source.urls) {
-        settings.sourceNames.push_back(server::sourceName(url));
+        settings.relay.sourceNames.push_back(server::sourceName(url));
     }
-    settings.agree = options.source.agree;
-    settings.acceptGenerated = options.source.acceptGenerated;
+    settings.relay.agree = options.source.agree;
+    settings.relay.acceptGenerated = options.source.acceptGenerated;
     settings.lateAfterSeconds = options.lateAfterSeconds;
+    settings.store = options.store;
     return settings;
 }
 
@@ -140,12 +143,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     raiseOpenFilesLimit();
 
-    std::string error;
-    auto lottery = server::Lottery::open(options.databasePath, lotterySettings(options, deploy),
-                                         clocks::systemClock(), error);
-    if (!lottery) {
-        return fail(error);
+    auto opened =
+        server::Lottery::open(options.databasePath, lotterySettings(options, deploy), clocks::systemClock());
+    if (!opened) {
+        return fail(opened.error());
     }
+    const auto& lottery = *opened;
     server::LotteryServer httpServer(options, deploy.settings, *lottery, std::move(*release));
     if (auto bound = httpServer.bind(); !bound) {
         return fail(bound.error());

@@ -32,14 +32,13 @@ constexpr const char* kNothingStored = "；该文件的开奖一期也未导入"
 
 // Reads the file whole, counting as it reads: a file that grows while it is read, or a pipe, never
 // costs more than the limit.
-bool readWholeFile(const std::string& path, size_t mostBytes, std::string& text, std::string& error) {
+base::Result<std::string> readWholeFile(const std::string& path, size_t mostBytes) {
     const text::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.isOpen()) {
-        error = std::string("无法读取：") + std::strerror(errno);
-        return false;
+        return base::fail(std::string("无法读取：") + std::strerror(errno));
     }
     constexpr size_t kPieceBytes = size_t{1} << 20;
-    text.clear();
+    std::string text;
     for (;;) {
         const size_t before = text.size();
         const size_t wanted = std::min(kPieceBytes, mostBytes + 1 - before);
@@ -50,18 +49,14 @@ bool readWholeFile(const std::string& path, size_t mostBytes, std::string& text,
             continue;
         }
         if (count < 0) {
-            error = std::string("无法读取：") + std::strerror(errno);
-            return false;
+            return base::fail(std::string("无法读取：") + std::strerror(errno));
         }
         text.resize(before + static_cast<size_t>(count));
         if (text.size() > mostBytes) {
-            error = "文件超过 " + sizeText(mostBytes);
-            text.clear();
-            text.shrink_to_fit();
-            return false;
+            return base::fail("文件超过 " + sizeText(mostBytes));
         }
         if (count == 0) {
-            return true;
+            return text;
         }
     }
 }
@@ -89,17 +84,16 @@ std::string refusedText(const std::vector<RefusedDraw>& refused) {
 
 } // namespace
 
-CommandGround openCommandGround(const ImportOptions& options, std::string_view command) {
-    CommandGround ground;
+base::Result<CommandGround> openCommandGround(const ImportOptions& options) {
     const auto deploy = draws::loadDeployment(options.deployPath);
-    std::string error;
-    ground.store = deploy.ok ? DrawStore::open(options.databasePath, error) : nullptr;
-    if (!ground.store) {
-        logLine(stderr, "lottery-server " + std::string(command) + "：" + (deploy.ok ? error : deploy.error));
-        return ground;
+    if (!deploy.ok) {
+        return base::fail(deploy.error);
     }
-    ground.calendar = deploy.calendar();
-    return ground;
+    auto store = DrawStore::open(options.databasePath);
+    if (!store) {
+        return store.failure();
+    }
+    return CommandGround{std::move(*store), deploy.calendar()};
 }
 
 std::vector<cli::Option> storeOptions(ImportOptions& options) {
@@ -159,32 +153,27 @@ base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportO
     return options;
 }
 
-FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar,
-                          int64_t nowUnix, size_t mostBytes) {
-    FileImport outcome;
-    std::string text;
-    std::string error;
-    if (!readWholeFile(path, mostBytes, text, error)) {
-        outcome.message = path + "：" + error + kNothingStored;
-        return outcome;
+base::Result<FileImport> importDrawFile(DrawStore& store, const std::string& path,
+                                        const draws::LotteryCalendar& calendar, int64_t nowUnix,
+                                        size_t mostBytes) {
+    const auto text = readWholeFile(path, mostBytes);
+    if (!text) {
+        return base::fail(path + "：" + text.error() + kNothingStored);
     }
-    const draws::DrawFileRead read = draws::readDrawFile(text, calendar);
+    const draws::DrawFileRead read = draws::readDrawFile(*text, calendar);
     if (!read.ok) {
-        outcome.message = path + "：" + read.error + kNothingStored;
-        return outcome;
+        return base::fail(path + "：" + read.error + kNothingStored);
     }
     DrawDoor door(store, calendar, DrawDoor::Rules{});
-    outcome.admission = door.admitFile(read.draws, path, nowUnix);
-    if (!outcome.admission.ok || !outcome.admission.refused.empty()) {
-        outcome.message =
-            path + "：" +
-            (outcome.admission.ok ? refusedText(outcome.admission.refused) : outcome.admission.error) +
-            kNothingStored;
-        return outcome;
+    auto admission = door.admitFile(read.draws, path, nowUnix);
+    if (!admission) {
+        return base::fail(path + "：" + admission.error() + kNothingStored);
     }
-    outcome.ok = true;
-    outcome.message = path + "：" + addedText(outcome.admission);
-    return outcome;
+    if (!admission->refused.empty()) {
+        return base::fail(path + "：" + refusedText(admission->refused) + kNothingStored);
+    }
+    std::string message = path + "：" + addedText(*admission);
+    return FileImport{std::move(*admission), std::move(message)};
 }
 
 int runImport(const std::vector<std::string>& arguments, const std::string& executableDir) {
@@ -199,19 +188,21 @@ int runImport(const std::vector<std::string>& arguments, const std::string& exec
         std::fputs(cli::helpText(commandLine).c_str(), stdout);
         return 0;
     }
-    auto ground = openCommandGround(*options, "import");
-    if (!ground.store) {
+    const auto ground = openCommandGround(*options);
+    if (!ground) {
+        logLine(stderr, "lottery-server import：" + ground.error());
         return kUsageError;
     }
-    DrawStore* store = ground.store.get();
-    const draws::LotteryCalendar& calendar = *ground.calendar;
     int status = 0;
     for (const std::string& path : options->files) {
-        const FileImport outcome =
-            importDrawFile(*store, path, calendar, clocks::systemClock().unixSeconds());
-        logLine(outcome.ok ? stdout : stderr,
-                (outcome.ok ? "" : "lottery-server import：") + outcome.message);
-        status = outcome.ok ? status : kSomeFilesFailed;
+        const auto imported =
+            importDrawFile(*ground->store, path, ground->calendar, clocks::systemClock().unixSeconds());
+        if (imported) {
+            logLine(stdout, imported->message);
+        } else {
+            logLine(stderr, "lottery-server import：" + imported.error());
+            status = kSomeFilesFailed;
+        }
     }
     return status;
 }
