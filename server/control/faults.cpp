@@ -84,7 +84,8 @@ base::Result<void> addFault(Faults& faults, std::string_view faultText) {
             continue;
         }
         const auto bad = [&](std::string_view expected) {
-            return base::fail("故障 " + std::string(faultText) + " 的写法不对，应为 " + std::string(expected));
+            return base::fail("故障 " + std::string(faultText) + " 的写法不对，应为 " +
+                              std::string(expected));
         };
         switch (kind.value) {
         case ValueKind::None:
