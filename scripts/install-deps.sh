@@ -17,6 +17,8 @@ packages=(
 )
 if [[ $purpose == test ]]; then
     packages+=(clang libclang-rt-14-dev hyperfine wrk nginx-light sqlite3 time)
+    # The habits CI checks: formatting.
+    packages+=(clang-format)
     # A private session bus for the desktop notification tests.
     packages+=(dbus-daemon)
     # The cluster's front and its tests (haproxy -c), and the metrics' check (promtool).
