@@ -23,6 +23,18 @@ bool readNumber(const std::string& text, int minimum, int maximum, int& out) {
     return value.has_value();
 }
 
+// The options followed by a value; any other name is unknown, whatever follows it.
+bool takesValue(std::string_view name) {
+    constexpr std::string_view kWithValue[] = {"--listen",       "--metrics-listen",
+                                               "--deploy",       "--db",
+                                               "--interval",     "--source",
+                                               "--agree",        "--late-after",
+                                               "--relay-timing", "--release-version",
+                                               "--release-file", "--release-signature",
+                                               "--public-url",   "--fault"};
+    return std::find(std::begin(kWithValue), std::end(kWithValue), name) != std::end(kWithValue);
+}
+
 // ADDR:PORT, with an IPv6 address in brackets ([::1]:19200).
 bool readListen(const std::string& text, std::string& host, int& port) {
     const size_t colon = text.rfind(':');
@@ -168,8 +180,11 @@ LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const 
             options.source.acceptGenerated = true;
             continue;
         }
+        if (!takesValue(name)) {
+            return fail(name.starts_with("--") ? "无法识别的选项：" + name : "无法识别的参数：" + name);
+        }
         if (i + 1 >= arguments.size()) {
-            return fail(name.starts_with("--") ? "选项 " + name + " 缺少取值" : "无法识别的参数：" + name);
+            return fail("选项 " + name + " 缺少取值");
         }
         const std::string& value = arguments[++i];
         if (name == "--listen") {

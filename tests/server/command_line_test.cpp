@@ -199,6 +199,26 @@ TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
     }
 }
 
+// A misspelt option is called unknown, whether or not a value follows it; only an option that takes a
+// value is told that its value is missing.
+TEST(LotteryServerProgram, SaysWhichOptionItDoesNotKnow) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {{"--helpp"}, "无法识别的选项：--helpp"},
+        {{"--helpp", "--db", "x.db"}, "无法识别的选项：--helpp"},
+        {{"--test-controll"}, "无法识别的选项：--test-controll"},
+        {{"--db"}, "选项 --db 缺少取值"},
+        {{"extra"}, "无法识别的参数：extra"},
+    };
+    for (const auto& c : cases) {
+        const servertest::ProgramRun run = servertest::runProgram("lottery-server", c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments.front();
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
 TEST(LotteryServerProgram, RefusesABadTimetableNamingTheSetting) {
     testsupport::TempDir directory;
     net::DeploySettings settings = testsupport::usableDeploySettings();
