@@ -106,7 +106,14 @@ bool ConnectionBook::answerTaken(ConnectionWatch& watch, int64_t nowMs) {
     return false;
 }
 
-ConnectionBook::LateCuts ConnectionBook::cutLate(int64_t nowMs, const Deadlines& deadlines) {
+void ConnectionBook::setDeadlines(const Deadlines& deadlines) {
+    headersDeadlineMs_ = deadlines.headersMs;
+    bodyDeadlineMs_ = deadlines.bodyMs;
+    answerDeadlineMs_ = deadlines.answerMs;
+}
+
+ConnectionBook::LateCuts ConnectionBook::cutLate(int64_t nowMs) {
+    const Deadlines deadlines{headersDeadlineMs_, bodyDeadlineMs_, answerDeadlineMs_};
     LateCuts cuts;
     const auto late = [nowMs](const std::atomic<int64_t>& sinceMs, int64_t deadlineMs) {
         const int64_t since = sinceMs;

@@ -68,11 +68,13 @@ public:
         size_t body = 0;
         size_t answer = 0;
     };
+    // Safe from any thread; holds for the connections open already.
+    void setDeadlines(const Deadlines& deadlines);
     // Shuts the sockets of connections that have waited for their client longer than the deadline of
     // what they wait for (the event loop then sees them end); how many it cut of each. While an answer
     // is not yet taken only its deadline runs, and a connection cut at it is reset, so that the rest
     // of the answer is dropped rather than sent on at the client's pace.
-    LateCuts cutLate(int64_t nowMs, const Deadlines& deadlines);
+    LateCuts cutLate(int64_t nowMs);
 
 private:
     struct KeyHash {
@@ -91,6 +93,9 @@ private:
     static bool answerTaken(ConnectionWatch& watch, int64_t nowMs);
 
     unsigned connectionsPerAddress_;
+    std::atomic<int64_t> headersDeadlineMs_{0};
+    std::atomic<int64_t> bodyDeadlineMs_{0};
+    std::atomic<int64_t> answerDeadlineMs_{0};
     net::AddressRanges trusted_;
     mutable std::array<Shard, kShards> shards_;
 };

@@ -367,22 +367,14 @@ struct HttpServer::Impl {
     // Shuts the sockets of connections whose client has kept them waiting past a deadline; the event
     // loop then sees them end and closes them.
     void cutLate() {
-        const ConnectionBook::LateCuts cuts = book.cutLate(
-            steadyMs(), {headersDeadlineMs.load(), bodyDeadlineMs.load(), answerDeadlineMs.load()});
-        const std::pair<HttpRefusal, size_t> counts[] = {{HttpRefusal::HeaderDeadline, cuts.headers},
-                                                         {HttpRefusal::BodyDeadline, cuts.body},
-                                                         {HttpRefusal::AnswerDeadline, cuts.answer}};
-        for (const auto& [refusal, count] : counts) {
-            if (count > 0) {
-                figures.refused(refusal, count);
-            }
-        }
+        const ConnectionBook::LateCuts cuts = book.cutLate(steadyMs());
+        figures.refused(HttpRefusal::HeaderDeadline, cuts.headers);
+        figures.refused(HttpRefusal::BodyDeadline, cuts.body);
+        figures.refused(HttpRefusal::AnswerDeadline, cuts.answer);
     }
 
     void setDeadlines(const HttpDeadlines& deadlines) {
-        headersDeadlineMs = deadlines.headers.count();
-        bodyDeadlineMs = deadlines.body.count();
-        answerDeadlineMs = deadlines.answer.count();
+        book.setDeadlines({deadlines.headers.count(), deadlines.body.count(), deadlines.answer.count()});
     }
 
     // --- the daemon -----------------------------------------------------------------------------------
@@ -394,9 +386,6 @@ struct HttpServer::Impl {
     HttpLimits limits;
     HttpFigures uncounted;
     HttpFigures& figures;
-    std::atomic<int64_t> headersDeadlineMs{0};
-    std::atomic<int64_t> bodyDeadlineMs{0};
-    std::atomic<int64_t> answerDeadlineMs{0};
     ConnectionBook book;
     MHD_Daemon* daemon = nullptr;
     int boundPort = 0;
