@@ -86,16 +86,19 @@ base::Result<std::unique_ptr<server::ReleaseFile>> openRelease(const server::Lau
 server::LotterySettings lotterySettings(const server::LaunchOptions& options,
                                         const draws::DeploymentLoad& deploy) {
     server::LotterySettings settings;
-    settings.intervalSeconds = options.intervalSeconds;
+    settings.mode = options.source.kind == server::DrawSourceKind::Generate ? server::LotteryMode::MakesDraws
+                    : options.source.kind == server::DrawSourceKind::Relay  ? server::LotteryMode::Relays
+                                                                            : server::LotteryMode::Archive;
+    settings.making.intervalSeconds = options.intervalSeconds;
     settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
     settings.timetable = deploy.timetable;
-    settings.makesDraws = options.source.kind == server::DrawSourceKind::Generate;
     for (const std::string& url : options.source.urls) {
-        settings.sourceNames.push_back(server::sourceName(url));
+        settings.relay.sourceNames.push_back(server::sourceName(url));
     }
-    settings.agree = options.source.agree;
-    settings.acceptGenerated = options.source.acceptGenerated;
+    settings.relay.agree = options.source.agree;
+    settings.relay.acceptGenerated = options.source.acceptGenerated;
     settings.lateAfterSeconds = options.lateAfterSeconds;
+    settings.store = options.store;
     return settings;
 }
 
@@ -110,13 +113,14 @@ int main(int argc, char** argv) {
         return server::runCorrect({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
     }
     const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
-    if (!parse.ok) {
-        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n", parse.error.c_str());
+    if (!parse) {
+        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n",
+                     parse.error().c_str());
         return kUsageError;
     }
-    const auto& options = parse.options;
-    if (options.showHelp) {
-        std::fputs(server::usageText().c_str(), stdout);
+    const auto& options = *parse;
+    if (options.showHelp || options.showVersion) {
+        std::fputs((options.showHelp ? server::usageText() : server::versionText()).c_str(), stdout);
         return 0;
     }
 
@@ -139,12 +143,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     raiseOpenFilesLimit();
 
-    std::string error;
-    auto lottery = server::Lottery::open(options.databasePath, lotterySettings(options, deploy),
-                                         clocks::systemClock(), error);
-    if (!lottery) {
-        return fail(error);
+    auto opened =
+        server::Lottery::open(options.databasePath, lotterySettings(options, deploy), clocks::systemClock());
+    if (!opened) {
+        return fail(opened.error());
     }
+    const auto& lottery = *opened;
     server::LotteryServer httpServer(options, deploy.settings, *lottery, std::move(*release));
     if (auto bound = httpServer.bind(); !bound) {
         return fail(bound.error());

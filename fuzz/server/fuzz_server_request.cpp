@@ -32,14 +32,14 @@ struct Server {
         deploy.fixedKey = kFixedKey;
         deploy.answerFactor = 7919;
         deploy.accessToken = "token";
-        std::string error;
         // A store on disk: the lottery reads it through a connection of its own, which an in-memory
         // database would not share.
-        lottery = server::Lottery::open(folder.path + "/lottery.db", {}, clock, error);
-        if (!lottery) {
-            std::fprintf(stderr, "the lottery did not open: %s\n", error.c_str());
+        auto opened = server::Lottery::open(folder.path + "/lottery.db", {}, clock);
+        if (!opened) {
+            std::fprintf(stderr, "the lottery did not open: %s\n", opened.error().c_str());
             std::abort();
         }
+        lottery = std::move(*opened);
         protocol = std::make_unique<server::ProtocolService>(deploy, *lottery, keys, nullptr);
         forecasts = std::make_unique<server::ForecastMaker>(*lottery);
         protocol->setForecastSource([this](const std::string& name) { return forecasts->forecastFor(name); });

@@ -83,10 +83,9 @@ std::vector<HttpRoute> ControlRoutes::routes() {
 }
 
 void ControlRoutes::serveDraw(HttpResponse& response) {
-    std::string error;
-    if (!lottery_.drawNow(error)) {
+    if (const auto drawn = lottery_.drawNow(); !drawn) {
         response.status = 500;
-        response.setContent(answerText(static_cast<int>(ErrorCode::Internal), error, ""), kJsonType);
+        response.setContent(answerText(static_cast<int>(ErrorCode::Internal), drawn.error(), ""), kJsonType);
         return;
     }
     const auto latest = lottery_.current()->pair.latest;

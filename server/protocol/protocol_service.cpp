@@ -219,13 +219,11 @@ std::string ProtocolService::recentDraws(const Envelope& envelope) {
         return errorAnswer(ErrorCode::BadParameter);
     }
     const int64_t count = shaper_->tableRows(*asked);
-    std::vector<draws::DrawRecord> records;
-    std::string error;
-    lottery_.current();
-    if (!lottery_.recentDraws(static_cast<int>(std::min<int64_t>(count, kMaxTableRows)), records, error)) {
+    const auto stored = lottery_.draws().newest(static_cast<int>(std::min<int64_t>(count, kMaxTableRows)));
+    if (!stored) {
         return errorAnswer(ErrorCode::Internal);
     }
-    return drawTableAnswer(records);
+    return drawTableAnswer(recordsOf(*stored));
 }
 
 std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
@@ -233,13 +231,11 @@ std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
     if (!day) {
         return errorAnswer(ErrorCode::BadParameter);
     }
-    std::vector<draws::DrawRecord> records;
-    std::string error;
-    lottery_.current();
-    if (!lottery_.drawsOfDate(draws::compactDateText(*day), records, error)) {
+    const auto stored = lottery_.draws().ofDate(draws::compactDateText(*day));
+    if (!stored) {
         return errorAnswer(ErrorCode::Internal);
     }
-    return drawTableAnswer(records);
+    return drawTableAnswer(recordsOf(*stored));
 }
 
 std::string ProtocolService::forecasts(const Envelope& envelope) {

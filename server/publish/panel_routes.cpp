@@ -34,11 +34,12 @@ std::vector<HttpRoute> PanelRoutes::routes() {
 
 std::optional<PanelRoutes::Content> PanelRoutes::contentOf(const LotterySnapshot& snapshot) {
     Content content;
-    std::string error;
-    if (!lottery_.drawsOfDate(snapshot.pair.latest.date, content.today, error)) {
-        std::fprintf(stderr, "读取开奖数据库失败：%s\n", error.c_str());
+    const auto today = lottery_.draws().ofDate(snapshot.pair.latest.date);
+    if (!today) {
+        std::fprintf(stderr, "读取开奖数据库失败：%s\n", today.error().c_str());
         return std::nullopt;
     }
+    content.today = recordsOf(*today);
     auto statistics = statistics_.upTo(snapshot.pair.latest.issueNumber());
     if (!statistics) {
         std::fprintf(stderr, "读取开奖数据库失败：%s\n", statistics.error().c_str());
@@ -87,15 +88,13 @@ void PanelRoutes::serveFeed(const HttpRequest& request, HttpResponse& response) 
         answerJsonError(response, 400, ErrorCode::BadParameter);
         return;
     }
-    std::vector<StoredDraw> draws;
-    std::string error;
-    const bool read = query.compactDate
-                          ? lottery_.drawsOfDate(*query.compactDate, draws, error)
-                          : lottery_.recentDraws(query.rows.value_or(kDefaultFeedRows), draws, error);
+    auto read = query.compactDate ? lottery_.draws().ofDate(*query.compactDate)
+                                  : lottery_.draws().newest(query.rows.value_or(kDefaultFeedRows));
     if (!read) {
         answerJsonError(response, 500, ErrorCode::Internal);
         return;
     }
+    std::vector<StoredDraw>& draws = *read;
     if (query.rows && draws.size() > static_cast<size_t>(*query.rows)) {
         draws.resize(static_cast<size_t>(*query.rows));
     }

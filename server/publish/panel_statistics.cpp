@@ -45,9 +45,11 @@ base::Result<void> PanelStatistics::countFrom(const std::string& afterIssue, con
     std::vector<StoredResult> page;
     std::string after = afterIssue;
     do {
-        if (std::string error; !lottery_.resultsAfter(after, latestIssue, kDrawsAPage, page, error)) {
-            return base::fail(error);
+        auto read = lottery_.draws().resultsAfter(after, latestIssue, kDrawsAPage);
+        if (!read) {
+            return read.failure();
         }
+        page = std::move(*read);
         for (const StoredResult& draw : page) {
             tally_.add(draw.result);
         }

@@ -109,6 +109,9 @@ TEST(DrawStatsTool, RefusesABadHistoryAsPlanBacktestDoes) {
         file("bad-row.csv", "issue,result\n20170204052,12345\n20170204053,4444\n"),
         file("no-result.json", R"({"data":[{"expect":"20170204053"}]})"),
         file("bad-issue.csv", "issue,result\n20170204121,12345\n"), // beyond the day's 120
+        file("empty.txt", ""),
+        file("header-only.csv", "issue,result\n"),
+        file("no-rows.json", R"({"data":[]})"),
         fixture("missing.txt"),
     };
     for (const std::string& history : histories) {
@@ -117,9 +120,12 @@ TEST(DrawStatsTool, RefusesABadHistoryAsPlanBacktestDoes) {
         EXPECT_EQ(stats.exitStatus, 2) << history;
         EXPECT_EQ(stats.out, "") << history;
         EXPECT_EQ(backtest.exitStatus, 2) << history;
-        ASSERT_EQ(stats.err.rfind("draw-stats: ", 0), 0u) << stats.err;
-        ASSERT_EQ(backtest.err.rfind("plan-backtest: ", 0), 0u) << backtest.err;
-        EXPECT_EQ(stats.err.substr(12), backtest.err.substr(15)) << history;
+        const std::string statsPrefix = "draw-stats：";
+        const std::string backtestPrefix = "plan-backtest：";
+        ASSERT_TRUE(stats.err.starts_with(statsPrefix)) << stats.err;
+        ASSERT_TRUE(backtest.err.starts_with(backtestPrefix)) << backtest.err;
+        EXPECT_EQ(stats.err.substr(statsPrefix.size()), backtest.err.substr(backtestPrefix.size()))
+            << history;
     }
 }
 
@@ -130,17 +136,18 @@ TEST(DrawStatsTool, RefusesBadOptionsAndAHistoryWithoutDraws) {
     const std::string good = fixture("draws-59.txt");
     struct Case {
         std::vector<std::string> arguments;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
-        {{noDraws}, "the history holds no draw with a five-digit result"},
-        {{"--window", "0", good}, "--window needs a whole number from 1 to 2147483647, not '0'"},
-        {{"--window", "x", good}, "--window needs a whole number"},
-        {{"--format", "xml", good}, "--format needs text, csv or json"},
-        {{"--issues-per-day", "1000", good}, "--issues-per-day needs a whole number from 1 to 999"},
-        {{"--bogus", good}, "unknown option: --bogus"},
-        {{"--window"}, "option --window needs a value"},
-        {{good, good}, "more than one FILE"},
+        {{noDraws}, "draw-stats：没有开奖记录\n"},
+        {{"--window", "0", good}, "--window 的取值应为 1 到 2147483647 之间的期数：0"},
+        {{"--window", "x", good}, "--window 的取值应为 1 到 2147483647 之间的期数：x"},
+        {{"--format", "xml", good}, "--format 的取值应为 text、csv 或 json：xml"},
+        {{"--issues-per-day", "1000", good}, "--issues-per-day 的取值应为 1 到 999 之间的每天期数：1000"},
+        {{"--bogus", good}, "draw-stats：无法识别的选项：--bogus\n（draw-stats --help 显示用法）\n"},
+        {{"--window"}, "选项 --window 缺少取值"},
+        {{"--version=1"}, "无法识别的选项：--version=1"},
+        {{good, good}, "只能读一个文件，多给了：" + good},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool("draw-stats", c.arguments);
@@ -150,7 +157,10 @@ TEST(DrawStatsTool, RefusesBadOptionsAndAHistoryWithoutDraws) {
     }
     const ToolRun help = runTool("draw-stats", {"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.out.rfind("Usage: draw-stats [--window W] [--format text|csv|json]", 0), 0u);
+    EXPECT_TRUE(help.out.starts_with("用法：draw-stats [--window W] [--format text|csv|json]")) << help.out;
+    const ToolRun version = runTool("draw-stats", {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(version.out.starts_with("draw-stats ")) << version.out;
 }
 
 } // namespace

@@ -145,8 +145,8 @@ start_server() {
 }
 start_server
 newest=$("$root/usr/bin/draw-query" --deploy "$deploy" newest) || fail "draw-query newest"
-issue=$(sed -n 1p <<<"$newest")-$(sed -n 2p <<<"$newest")
-digits=$(sed -n 4p <<<"$newest")
+issue=$(sed -n 's/^最新一期日期=//p' <<<"$newest")-$(sed -n 's/^最新一期序号=//p' <<<"$newest")
+digits=$(sed -n 's/^最新一期开奖号码=//p' <<<"$newest")
 echo "newest draw: $issue $digits"
 
 echo "== package: the installed server and tools read /etc/$family/deploy.ini unless told otherwise"

@@ -12,27 +12,9 @@
 namespace backtest {
 namespace {
 
-// Columns a character takes in a terminal: two for the CJK characters of plan names and verdicts
-// (U+2E80 on), one for the others.
-size_t displayWidth(std::string_view text) {
-    constexpr char32_t kFirstWide = 0x2E80;
-    constexpr unsigned kContinuationBits = 6;
-    size_t width = 0;
-    while (!text.empty()) {
-        const size_t size = text::utf8CharSize(text);
-        char32_t point = static_cast<unsigned char>(text[0]) & (size == 1 ? 0x7F : 0x3F >> (size - 1));
-        for (size_t i = 1; i < size; ++i) {
-            point = (point << kContinuationBits) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        }
-        width += point >= kFirstWide ? 2 : 1;
-        text.remove_prefix(size);
-    }
-    return width;
-}
-
 std::string padded(std::string_view text, size_t width) {
     std::string out(text);
-    out.append(width > displayWidth(text) ? width - displayWidth(text) : 0, ' ');
+    out.append(width > text::displayColumns(text) ? width - text::displayColumns(text) : 0, ' ');
     return out;
 }
 
@@ -57,9 +39,9 @@ std::string csvField(std::string_view field) {
 }
 
 std::string textTable(const Summary& summary) {
-    size_t nameWidth = displayWidth("plan");
+    size_t nameWidth = text::displayColumns("plan");
     for (const PlanTally& plan : summary.plans) {
-        nameWidth = std::max(nameWidth, displayWidth(plan.name()));
+        nameWidth = std::max(nameWidth, text::displayColumns(plan.name()));
     }
     const std::vector<double> adjusted = summary.adjustedPValues();
     const std::vector<Verdict> verdicts = summary.verdicts();
@@ -132,44 +114,6 @@ const std::vector<std::string>& standardPlans() {
         "后一五码", "后三组六复式",   "后三组三复式", "后二单式50注", "前三复式5*5*5注",
     };
     return names;
-}
-
-bool isReportOption(std::string_view name) {
-    return name == "--format" || name == "--plot";
-}
-
-bool isReportFlag(std::string_view argument) {
-    return argument == "--summary" || argument == "--all";
-}
-
-void readReportFlag(std::string_view argument, ReportOptions& report) {
-    (argument == "--summary" ? report.summary : report.all) = true;
-}
-
-bool readReportOption(std::string_view name, std::string_view value, ReportOptions& report,
-                      std::string& error) {
-    if (name == "--plot") {
-        if (value.empty()) {
-            error = "--plot needs a file name";
-            return false;
-        }
-        report.plotPath = value;
-        return true;
-    }
-    ReportFormat format = ReportFormat::Text;
-    if (!tools::readOutputFormat(value, format, error)) {
-        return false;
-    }
-    report.format = format;
-    return true;
-}
-
-bool checkReportOptions(const ReportOptions& report, std::string& error) {
-    if (!report.summary && (report.all || report.format)) {
-        error = std::string(report.all ? "--all" : "--format") + " goes with --summary";
-        return false;
-    }
-    return true;
 }
 
 std::vector<std::string> distinctPlanNames(const std::vector<std::string>& namesTexts) {
