@@ -90,8 +90,8 @@ TEST(DrawStatsTool, TheWindowBoundsTheCountsAndTheTextSaysWhatItMeans) {
 
     const ToolRun text = runTool("draw-stats", {fixture("draws-59.txt")});
     ASSERT_EQ(text.exitStatus, 0) << text.err;
-    for (const char* part : {"8 draws; counts over the last 8 (window 100)", "万位", "个位", "omission",
-                             "record", "chance", "verdict: 与随机一致", "0.9^omission"}) {
+    for (const char* part : {"8 期开奖；次数取最近 8 期（窗口 100）", "万位", "个位", "\n  遗漏 ",
+                             "\n  最大 ", "\n  机会 ", "\n  次数 ", "结论：与随机一致", "0.9^遗漏"}) {
         EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
     }
 }

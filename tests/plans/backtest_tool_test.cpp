@@ -172,7 +172,7 @@ TEST(PlanBacktest, TheVerdictOfSeveralPlansAccountsForHowManyWereCompared) {
     const ToolRun text = runTool({"--summary", "--all", sample});
     ASSERT_EQ(text.exitStatus, 0) << text.err;
     EXPECT_EQ(text.out.find("高于随机\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("p-value   Holm p  verdict\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("   p 值   Holm p  结论\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("0.0105   0.1159  与随机一致\n"), std::string::npos) << text.out;
 
     const ToolRun json = runTool({"--summary", "--all", "--format", "json", sample});
