@@ -10,61 +10,14 @@
 #include "server/log_line.h"
 #include "text/files.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace server {
 namespace {
 
-// "256 MiB", or bytes when below a MiB.
-std::string sizeText(size_t bytes) {
-    return bytes >= (size_t{1} << 20) ? std::to_string(bytes >> 20) + " MiB"
-                                      : std::to_string(bytes) + " 字节";
-}
-
 constexpr int kSomeFilesFailed = 1;
 constexpr int kUsageError = 2;
 constexpr const char* kNothingStored = "；该文件的开奖一期也未导入";
-
-// Reads the file whole, counting as it reads: a file that grows while it is read, or a pipe, never
-// costs more than the limit.
-bool readWholeFile(const std::string& path, size_t mostBytes, std::string& text, std::string& error) {
-    const text::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen()) {
-        error = std::string("无法读取：") + std::strerror(errno);
-        return false;
-    }
-    constexpr size_t kPieceBytes = size_t{1} << 20;
-    text.clear();
-    for (;;) {
-        const size_t before = text.size();
-        const size_t wanted = std::min(kPieceBytes, mostBytes + 1 - before);
-        text.resize(before + wanted);
-        const ssize_t count = ::read(file.get(), text.data() + before, wanted);
-        if (count < 0 && errno == EINTR) {
-            text.resize(before);
-            continue;
-        }
-        if (count < 0) {
-            error = std::string("无法读取：") + std::strerror(errno);
-            return false;
-        }
-        text.resize(before + static_cast<size_t>(count));
-        if (text.size() > mostBytes) {
-            error = "文件超过 " + sizeText(mostBytes);
-            text.clear();
-            text.shrink_to_fit();
-            return false;
-        }
-        if (count == 0) {
-            return true;
-        }
-    }
-}
 
 std::string addedText(const Admission& admission) {
     std::string text = admittedText(admission);
@@ -121,7 +74,7 @@ cli::CommandLine importCommandLine(ImportOptions& options) {
                         "result，可选 time、seedBase）或开奖接口的 "
                         "JSON（data 数组，每期含 expect、opencode，可选 "
                         "opentime、seedbase），按内容识别；每个文件至多 " +
-                            sizeText(draws::kMostDrawFileBytes) + "。",
+                            text::sizeText(draws::kMostDrawFileBytes) + "。",
                         "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 "
                         "年、不是真实的日子），或某期已存的开奖"
                         "号码不同，该文件一期也不导入；已存且相同的跳过。缺少的开奖时间取开奖时间表的时间，缺"
@@ -162,13 +115,12 @@ base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportO
 FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar,
                           int64_t nowUnix, size_t mostBytes) {
     FileImport outcome;
-    std::string text;
-    std::string error;
-    if (!readWholeFile(path, mostBytes, text, error)) {
-        outcome.message = path + "：" + error + kNothingStored;
+    const auto content = text::readBoundedFile(path, mostBytes);
+    if (!content) {
+        outcome.message = path + "：" + content.error() + kNothingStored;
         return outcome;
     }
-    const draws::DrawFileRead read = draws::readDrawFile(text, calendar);
+    const draws::DrawFileRead read = draws::readDrawFile(*content, calendar);
     if (!read.ok) {
         outcome.message = path + "：" + read.error + kNothingStored;
         return outcome;
