@@ -144,8 +144,7 @@ int runImport(const std::vector<std::string>& arguments, const std::string& exec
     const cli::CommandLine commandLine = importCommandLine(unused);
     const auto options = parseImportOptions(arguments, executableDir);
     if (!options) {
-        std::fputs(cli::refusalText(commandLine, options.error()).c_str(), stderr);
-        return kUsageError;
+        return cli::refuse(commandLine, options.error());
     }
     if (options->showHelp) {
         std::fputs(cli::helpText(commandLine).c_str(), stdout);
