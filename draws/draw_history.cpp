@@ -40,7 +40,7 @@ bool checkTable(std::string_view table, std::string& error) {
 
 bool DrawHistory::open(std::string_view text, int32_t issuesPerDay, std::string& error) {
     *this = DrawHistory();
-    if (detectDrawFileForm(text) == DrawFileForm::DrawTable) {
+    if (detectDrawFileForm(text) == DrawFileForm::TableText) {
         const std::string_view table = withoutByteOrderMark(text);
         if (!checkTable(table, error)) {
             return false;

@@ -67,15 +67,15 @@ bool RpcClient::exchange(std::string& raw, std::string_view function, const std:
     answer.reset();
     std::string body(kCallPrefix);
     body += encodeRequest(urlEscape(envelopeText(callRand, function, params)), requestKey);
-    std::string cause;
-    const std::string bytes = postForm(url_, body, timeouts_, &cause);
+    TransferFailure failure;
+    const std::string bytes = postForm(url_, body, timeouts_, &failure);
     if (!bytes.empty()) {
         raw = bytes;
         rand = callRand;
     }
     const bool answered = readCallAnswer(bytes, answer);
     if (bytes.empty()) {
-        answer.set(kTransportCauseMember, cause);
+        answer.set(kTransportCauseMember, failure.text.empty() ? kEmptyAnswerCause : failure.text);
     }
     return answered;
 }
@@ -83,11 +83,12 @@ bool RpcClient::exchange(std::string& raw, std::string_view function, const std:
 std::string RpcClient::fetchRequestKey(ServerAnswer& answer) {
     std::string body(kKeyRequestPrefix);
     body += timestampText();
-    std::string cause;
-    const std::string bytes = postForm(url_, body, timeouts_, &cause);
+    TransferFailure failure;
+    const std::string bytes = postForm(url_, body, timeouts_, &failure);
     std::string key = readKeyAnswer(bytes, answer);
     if (untilZero(bytes).empty()) {
-        answer.set(kTransportCauseMember, bytes.empty() ? cause : "应答为空");
+        answer.set(kTransportCauseMember,
+                   bytes.empty() && !failure.text.empty() ? failure.text : kEmptyAnswerCause);
     }
     return key;
 }

@@ -26,6 +26,8 @@ inline constexpr std::string_view kBadAnswerMessage = "服务器访问错误!";
 inline constexpr std::string_view kBadDataMessage = "服务器访问错误!2";
 // A failure for want of an answer carries the transport's cause (http_transport.h) in this member too.
 inline constexpr std::string_view kTransportCauseMember = "cause";
+// The cause of an exchange that went through but brought an empty body.
+inline constexpr std::string_view kEmptyAnswerCause = "应答为空";
 
 class RpcClient {
 public:

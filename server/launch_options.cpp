@@ -110,7 +110,7 @@ bool readRelayTiming(const std::string& text, RelayTiming& timing) {
 }
 
 // The choices that only make sense together.
-std::string checkCombinations(const LaunchOptions& options, bool relayTimingGiven) {
+std::string checkCombinations(const LaunchOptions& options, bool relayTimingGiven, bool storeWaitGiven) {
     if (options.releaseVersion.empty() != options.releaseFile.empty()) {
         return "--release-version 和 --release-file 必须一起给出";
     }
@@ -125,6 +125,9 @@ std::string checkCombinations(const LaunchOptions& options, bool relayTimingGive
     }
     if (relayTimingGiven && (!options.testControl || options.source.kind != DrawSourceKind::Relay)) {
         return "--relay-timing 只用于测试，须与 --test-control 和上游地址 --source URL 一起给出";
+    }
+    if (storeWaitGiven && !options.testControl) {
+        return "--store-wait 只用于测试，须与 --test-control 一起给出";
     }
     return {};
 }
@@ -187,6 +190,15 @@ cli::Reader relayTimingReader(LaunchReading& reading) {
     };
 }
 
+cli::Reader storeWaitReader(LaunchReading& reading) {
+    const cli::Reader number =
+        cli::wholeNumber(reading.options.store.busyTimeoutMs, 1, kMaxIntervalSeconds * 1000, "毫秒数");
+    return [&reading, number](const cli::Given& given) -> base::Result<void> {
+        reading.storeWaitGiven = true;
+        return number(given);
+    };
+}
+
 cli::Reader publicUrlReader(std::string& publicUrl) {
     return [&publicUrl](const cli::Given& given) -> base::Result<void> {
         const std::string value(given.value);
@@ -199,13 +211,7 @@ cli::Reader publicUrlReader(std::string& publicUrl) {
 }
 
 cli::Reader faultReader(Faults& faults) {
-    return [&faults](const cli::Given& given) -> base::Result<void> {
-        std::string error;
-        if (!addFault(faults, given.value, error)) {
-            return base::fail(error);
-        }
-        return base::ok();
-    };
+    return [&faults](const cli::Given& given) { return addFault(faults, given.value); };
 }
 
 // The faults' lines of help, each as it stands.
@@ -294,6 +300,11 @@ std::vector<cli::Option> testOptions(LaunchReading& reading) {
          .help = "转发的间隔、最长间隔和超时，毫秒（须与 --test-control 和上游地址 --source URL 一起给出）",
          .read = relayTimingReader(reading),
          .audience = cli::Audience::TestsOnly},
+        {.name = "--store-wait",
+         .valueName = "MS",
+         .help = "开奖数据库被别的进程写着时最多等候的毫秒数（默认 5000；须与 --test-control 一起给出）",
+         .read = storeWaitReader(reading),
+         .audience = cli::Audience::TestsOnly},
         {.name = "--fault",
          .valueName = "NAME[=VALUE]",
          .help = "模拟故障，可重复：",
@@ -348,7 +359,9 @@ base::Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& a
     if (static_cast<int>(options.source.urls.size()) > kMostSources) {
         return base::fail("上游地址至多 " + std::to_string(kMostSources) + " 个");
     }
-    if (const std::string problem = checkCombinations(options, reading.relayTimingGiven); !problem.empty()) {
+    if (const std::string problem =
+            checkCombinations(options, reading.relayTimingGiven, reading.storeWaitGiven);
+        !problem.empty()) {
         return base::fail(problem);
     }
     return options;

@@ -25,5 +25,7 @@ inline constexpr std::string_view kControlRequestsPath = "/control/requests";
 inline constexpr std::string_view kControlDrawPath = "/control/draw";
 inline constexpr std::string_view kControlCutPath = "/control/cut";
 inline constexpr std::string_view kControlRelayPath = "/control/relay";
+// The HTTP layer's deadlines, for a test that would otherwise wait for them.
+inline constexpr std::string_view kControlDeadlinesPath = "/control/deadlines";
 
 } // namespace server

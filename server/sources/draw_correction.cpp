@@ -50,21 +50,21 @@ int runCorrect(const std::vector<std::string>& arguments, const std::string& exe
         std::fputs(cli::helpText(commandLine).c_str(), stdout);
         return 0;
     }
-    auto ground = openCommandGround(*options, "correct");
-    if (!ground.store) {
+    const auto ground = openCommandGround(*options);
+    if (!ground) {
+        logLine(stderr, "lottery-server correct：" + ground.error());
         return kUsageError;
     }
     const std::string& issue = options->files[0];
     const std::string& result = options->files[1];
-    DrawDoor door(*ground.store, *ground.calendar, DrawDoor::Rules{});
-    std::string oldResult;
-    std::string error;
-    if (!door.correct(issue, result, clocks::systemClock().unixSeconds(), oldResult, error)) {
-        logLine(stderr, "lottery-server correct：" + error + "；未更正");
+    DrawDoor door(*ground->store, ground->calendar, DrawDoor::Rules{});
+    const auto oldResult = door.correct(issue, result, clocks::systemClock().unixSeconds());
+    if (!oldResult) {
+        logLine(stderr, "lottery-server correct：" + oldResult.error() + "；未更正");
         return kRefused;
     }
     logLine(stdout,
-            "lottery-server correct：第 " + issue + " 期的开奖号码由 " + oldResult + " 改为 " + result);
+            "lottery-server correct：第 " + issue + " 期的开奖号码由 " + *oldResult + " 改为 " + result);
     return 0;
 }
 

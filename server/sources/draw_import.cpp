@@ -42,17 +42,16 @@ std::string refusedText(const std::vector<RefusedDraw>& refused) {
 
 } // namespace
 
-CommandGround openCommandGround(const ImportOptions& options, std::string_view command) {
-    CommandGround ground;
+base::Result<CommandGround> openCommandGround(const ImportOptions& options) {
     const auto deploy = draws::loadDeployment(options.deployPath);
-    std::string error;
-    ground.store = deploy.ok ? DrawStore::open(options.databasePath, error) : nullptr;
-    if (!ground.store) {
-        logLine(stderr, "lottery-server " + std::string(command) + "：" + (deploy.ok ? error : deploy.error));
-        return ground;
+    if (!deploy.ok) {
+        return base::fail(deploy.error);
     }
-    ground.calendar = deploy.calendar();
-    return ground;
+    auto store = DrawStore::open(options.databasePath);
+    if (!store) {
+        return store.failure();
+    }
+    return CommandGround{std::move(*store), deploy.calendar()};
 }
 
 std::vector<cli::Option> storeOptions(ImportOptions& options) {
@@ -70,16 +69,14 @@ cli::CommandLine importCommandLine(ImportOptions& options) {
         .name = "lottery-server import",
         .summary = "把过去的开奖导入开奖数据库",
         .usage = {"FILE... [--db FILE] [--deploy FILE]"},
-        .description = {"正在运行的服务器也会读到导入的开奖。FILE 可以是开奖表文本、CSV（表头至少含 issue 和 "
-                        "result，可选 time、seedBase）或开奖接口的 "
-                        "JSON（data 数组，每期含 expect、opencode，可选 "
-                        "opentime、seedbase），按内容识别；每个文件至多 " +
-                            text::sizeText(draws::kMostDrawFileBytes) + "。",
-                        "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 "
-                        "年、不是真实的日子），或某期已存的开奖"
-                        "号码不同，该文件一期也不导入；已存且相同的跳过。缺少的开奖时间取开奖时间表的时间，缺"
-                        "少的 seedBase "
-                        "由期号推出。"},
+        .description =
+            {"正在运行的服务器也会读到导入的开奖。FILE 可以是开奖表文本、CSV（表头至少含 issue 和 result，"
+             "可选 time、seedBase）或开奖接口的 JSON（data 数组，每期含 expect、opencode，可选 opentime、"
+             "seedbase），按内容识别；每个文件至多 " +
+                 text::sizeText(draws::kMostDrawFileBytes) + "。",
+             "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 年、不是真实的日子），或某期已存"
+             "的开奖号码不同，该文件一期也不导入；已存且相同的跳过。缺少的开奖时间取开奖时间表的时间，"
+             "缺少的 seedBase 由期号推出。"},
         .operands = {{"FILE...", "开奖文件，一个或多个"}},
         .options = storeOptions(options),
         .exitStatuses = {{0, "每个文件都已导入"},
@@ -112,31 +109,27 @@ base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportO
     return options;
 }
 
-FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar,
-                          int64_t nowUnix, size_t mostBytes) {
-    FileImport outcome;
+base::Result<FileImport> importDrawFile(DrawStore& store, const std::string& path,
+                                        const draws::LotteryCalendar& calendar, int64_t nowUnix,
+                                        size_t mostBytes) {
     const auto content = text::readBoundedFile(path, mostBytes);
     if (!content) {
-        outcome.message = path + "：" + content.error() + kNothingStored;
-        return outcome;
+        return base::fail(path + "：" + content.error() + kNothingStored);
     }
     const draws::DrawFileRead read = draws::readDrawFile(*content, calendar);
     if (!read.ok) {
-        outcome.message = path + "：" + read.error + kNothingStored;
-        return outcome;
+        return base::fail(path + "：" + read.error + kNothingStored);
     }
     DrawDoor door(store, calendar, DrawDoor::Rules{});
-    outcome.admission = door.admitFile(read.draws, path, nowUnix);
-    if (!outcome.admission.ok || !outcome.admission.refused.empty()) {
-        outcome.message =
-            path + "：" +
-            (outcome.admission.ok ? refusedText(outcome.admission.refused) : outcome.admission.error) +
-            kNothingStored;
-        return outcome;
+    auto admission = door.admitFile(read.draws, path, nowUnix);
+    if (!admission) {
+        return base::fail(path + "：" + admission.error() + kNothingStored);
     }
-    outcome.ok = true;
-    outcome.message = path + "：" + addedText(outcome.admission);
-    return outcome;
+    if (!admission->refused.empty()) {
+        return base::fail(path + "：" + refusedText(admission->refused) + kNothingStored);
+    }
+    std::string message = path + "：" + addedText(*admission);
+    return FileImport{std::move(*admission), std::move(message)};
 }
 
 int runImport(const std::vector<std::string>& arguments, const std::string& executableDir) {
@@ -150,19 +143,21 @@ int runImport(const std::vector<std::string>& arguments, const std::string& exec
         std::fputs(cli::helpText(commandLine).c_str(), stdout);
         return 0;
     }
-    auto ground = openCommandGround(*options, "import");
-    if (!ground.store) {
+    const auto ground = openCommandGround(*options);
+    if (!ground) {
+        logLine(stderr, "lottery-server import：" + ground.error());
         return kUsageError;
     }
-    DrawStore* store = ground.store.get();
-    const draws::LotteryCalendar& calendar = *ground.calendar;
     int status = 0;
     for (const std::string& path : options->files) {
-        const FileImport outcome =
-            importDrawFile(*store, path, calendar, clocks::systemClock().unixSeconds());
-        logLine(outcome.ok ? stdout : stderr,
-                (outcome.ok ? "" : "lottery-server import：") + outcome.message);
-        status = outcome.ok ? status : kSomeFilesFailed;
+        const auto imported =
+            importDrawFile(*ground->store, path, ground->calendar, clocks::systemClock().unixSeconds());
+        if (imported) {
+            logLine(stdout, imported->message);
+        } else {
+            logLine(stderr, "lottery-server import：" + imported.error());
+            status = kSomeFilesFailed;
+        }
     }
     return status;
 }

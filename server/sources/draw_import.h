@@ -21,7 +21,6 @@
 #include "server/lottery/draw_store.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,20 +49,22 @@ base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportO
 
 // What an operator's command (import, correct) works on: the store and the deployment's calendar.
 struct CommandGround {
-    std::unique_ptr<DrawStore> store; // null when the deployment or the store could not be had (logged)
-    std::optional<draws::LotteryCalendar> calendar;
+    std::unique_ptr<DrawStore> store;
+    draws::LotteryCalendar calendar;
 };
-CommandGround openCommandGround(const ImportOptions& options, std::string_view command);
+// Fails, saying why, when the deployment or the store cannot be had.
+base::Result<CommandGround> openCommandGround(const ImportOptions& options);
 
 struct FileImport {
-    bool ok = false;
     Admission admission;
-    std::string message; // what was added, or why nothing was; names the file
+    std::string message; // what was added; names the file
 };
 
-// Imports one file into the store, as of `nowUnix`; a file longer than `mostBytes` is refused.
-FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar,
-                          int64_t nowUnix, size_t mostBytes = draws::kMostDrawFileBytes);
+// Imports one file into the store, as of `nowUnix`; a file longer than `mostBytes` is refused. A
+// failure says why nothing of the file was stored, and names the file.
+base::Result<FileImport> importDrawFile(DrawStore& store, const std::string& path,
+                                        const draws::LotteryCalendar& calendar, int64_t nowUnix,
+                                        size_t mostBytes = draws::kMostDrawFileBytes);
 
 // The whole command: 0 when every file was imported, 1 when one or more could not be (the others
 // are still imported; each file's outcome is printed), 2 for bad arguments or settings.

@@ -67,29 +67,22 @@ TEST(PostForm, KeepsZeroBytesOfTheAnswer) {
     EXPECT_EQ(net::postForm(server.url(), "DATA="), bytes);
 }
 
-// No body, and for a person the cause: the address of no server, one that never answers, one that
-// hangs up.
-TEST(Transport, GivesTheEmptyResultWhenNoBodyCanBeHadAndSaysWhy) {
-    const net::HttpTimeouts quick{500, 500};
-    std::string cause;
+TEST(Transport, GivesTheEmptyResultWhenNoBodyCanBeHad) {
+    const net::HttpTimeouts quick{100, 100};
     const std::string refused = "http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/";
-    EXPECT_EQ(net::postForm(refused, "DATA=00", {}, &cause), "");
-    EXPECT_EQ(cause, "连接被拒绝");
+    EXPECT_EQ(net::postForm(refused, "DATA=00"), "");
     EXPECT_EQ(net::plainGet(refused), "");
 
     RawHttpServer cut([](const std::string&) { return std::string(); });
-    EXPECT_EQ(net::postForm(cut.url(), "DATA=00", {}, &cause), "");
-    EXPECT_EQ(cause, "服务器没有应答就关闭了连接");
+    EXPECT_EQ(net::postForm(cut.url(), "DATA=00"), "");
     EXPECT_EQ(net::plainGet(cut.url()), "");
 
     RawHttpServer silent([](const std::string&) { return std::nullopt; });
-    EXPECT_EQ(net::postForm(silent.url(), "DATA=00", quick, &cause), "");
-    EXPECT_EQ(cause, "超时");
+    EXPECT_EQ(net::postForm(silent.url(), "DATA=00", quick), "");
     EXPECT_EQ(net::plainGet(silent.url(), quick), "");
 
     RawHttpServer empty = answering(200, "");
-    EXPECT_EQ(net::postForm(empty.url(), "DATA=00", {}, &cause), "");
-    EXPECT_EQ(cause, "应答为空");
+    EXPECT_EQ(net::postForm(empty.url(), "DATA=00"), "");
 }
 
 TEST(Transport, FetchesOnlyWebAddresses) {
@@ -97,6 +90,34 @@ TEST(Transport, FetchesOnlyWebAddresses) {
     EXPECT_EQ(net::postForm("file:///etc/hostname", "DATA=00"), "");
     EXPECT_EQ(net::plainGet(""), "");
     EXPECT_EQ(net::postForm("not an address", "DATA=00"), "");
+}
+
+TEST(Transport, SaysWhyNoBodyCouldBeHad) {
+    RawHttpServer cut([](const std::string&) { return std::string(); });
+    RawHttpServer silent([](const std::string&) { return std::nullopt; });
+    RawHttpServer huge = answering(200, std::string(net::kMaxGetBodyBytes + 1, '7'));
+    const struct {
+        std::string url;
+        net::TransferCause cause;
+        std::string text;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/", net::TransferCause::Refused,
+         "连接被拒绝"},
+        {silent.url(), net::TransferCause::TimedOut, "连接超时"},
+        {cut.url(), net::TransferCause::Other, "连接被对方中断"},
+        {huge.url(), net::TransferCause::TooLarge, "回答过长"},
+        {"file:///etc/hostname", net::TransferCause::NotWeb, "不是网址（只访问 http 和 https）"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.url);
+        net::TransferFailure failure;
+        EXPECT_EQ(net::plainGet(each.url, {100, 100}, &failure), "");
+        EXPECT_EQ(failure.cause, each.cause);
+        EXPECT_EQ(failure.text, each.text);
+    }
+    net::TransferFailure failure;
+    EXPECT_EQ(net::postForm(cases[0].url, "DATA=00", {}, &failure), "");
+    EXPECT_EQ(failure.text, "连接被拒绝");
 }
 
 TEST(PlainGet, RefusesABodyBeyondItsLimit) {

@@ -129,6 +129,9 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
     EXPECT_EQ(relay->relayTiming.mostEveryMs, 200);
     EXPECT_EQ(relay->relayTiming.timeoutMs, 1000);
     EXPECT_EQ(parseLaunchOptions({"--source", "http://x/feed.json"}, "/opt")->relayTiming.timeoutMs, 10'000);
+    EXPECT_EQ(parseLaunchOptions({}, "/opt")->store.busyTimeoutMs, 5000);
+    EXPECT_EQ(parseLaunchOptions({"--test-control", "--store-wait", "300"}, "/opt")->store.busyTimeoutMs,
+              300);
 
     const std::vector<std::vector<std::string>> wrong = {
         {"--source", "relay"},
@@ -139,6 +142,8 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200"},
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,0"},
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,1000,4"},
+        {"--store-wait", "300"}, // tests only
+        {"--test-control", "--store-wait", "0"},
     };
     for (const auto& arguments : wrong) {
         const auto parse = parseLaunchOptions(arguments, "/opt");
@@ -269,13 +274,13 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
     options.listenPort = 0;
     options.databasePath = directory.file("lottery.db");
     options.intervalSeconds = 5;
-    std::string error;
-    auto lottery =
-        server::Lottery::open(options.databasePath, {.intervalSeconds = 5}, clocks::systemClock(), error);
-    ASSERT_TRUE(lottery) << error;
-    server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, *lottery,
+    auto lottery = server::Lottery::open(options.databasePath, {.making = {.intervalSeconds = 5}},
+                                         clocks::systemClock());
+    ASSERT_TRUE(lottery) << lottery.error();
+    server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, **lottery,
                                      nullptr);
-    ASSERT_TRUE(httpServer.bind(error)) << error;
+    const auto bound = httpServer.bind();
+    ASSERT_TRUE(bound) << bound.error();
 
     httpServer.stop();
     auto served = std::async(std::launch::async, [&] { httpServer.run(); });
@@ -298,6 +303,7 @@ TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
                              "release-slow",
                              "--source",
                              "--relay-timing",
+                             "--store-wait",
                              "/feed.json",
                              "lottery-server import",
                              "--metrics-listen",

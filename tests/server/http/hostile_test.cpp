@@ -2,8 +2,10 @@
 // cost it memory, time, connections or other clients' keys.
 
 #include "tests/server/support/protocol_client.h"
+#include "tests/server/support/scrape.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -100,8 +102,10 @@ protected:
     static void SetUpTestSuite() {
         directory = new testsupport::TempDir();
         testsupport::writeFile(directory->file("client"), std::string(100'000, 'x'));
-        server = new ServerProcess(ServerOptions{{"--interval", "86400", "--release-version", "2.0",
-                                                  "--release-file", directory->file("client")}});
+        metricsPort = servertest::freeLoopbackPort();
+        server = new ServerProcess(ServerOptions{
+            {"--interval", "86400", "--release-version", "2.0", "--release-file", directory->file("client"),
+             "--test-control", "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)}});
     }
     static void TearDownTestSuite() {
         delete server;
@@ -113,12 +117,32 @@ protected:
                         extraHeaders + "\r\n");
         return connection.receive(10s);
     }
+    static double openConnections() {
+        return servertest::seriesValue(servertest::getRaw(metricsPort, "/metrics").body,
+                                       "lottery_http_open_connections");
+    }
 
     static testsupport::TempDir* directory;
     static ServerProcess* server;
+    static int metricsPort;
 };
 testsupport::TempDir* HostileHttp::directory = nullptr;
 ServerProcess* HostileHttp::server = nullptr;
+int HostileHttp::metricsPort = 0;
+
+// The HTTP layer's deadlines set for one test (/control/deadlines), and back to the program's own after.
+class Deadlines {
+public:
+    Deadlines(int port, const std::string& json) : port_(port) {
+        EXPECT_EQ(servertest::postRaw(port_, "/control/deadlines", json).status, 200) << json;
+    }
+    ~Deadlines() { servertest::postRaw(port_, "/control/deadlines", R"({"headersMs":10000})"); }
+    Deadlines(const Deadlines&) = delete;
+    Deadlines& operator=(const Deadlines&) = delete;
+
+private:
+    int port_;
+};
 
 TEST_F(HostileHttp, HeadersBeyondTheirCountOrSizeAreRefusedWith431) {
     std::string manyHeaders;
@@ -240,16 +264,18 @@ private:
 TEST_F(HostileHttp, ANormalRequestIsAnsweredWhileManySlowConnectionsAreOpen) {
     // More slow connections than a server with a thread for each connection would have threads.
     SlowClients slow(server->port(), {"127.0.0.2", "127.0.0.3"}, 75);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(testsupport::waitUntil([] { return openConnections() >= 150; }))
+        << "the server holds " << openConnections() << " connections";
     const auto answer = servertest::getRaw(server->port(), "/newphase");
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body.size(), 11u);
 }
 
 TEST_F(HostileHttp, AConnectionStillSendingItsHeadersIsClosedAtTheDeadline) {
+    const Deadlines deadlines(server->port(), R"({"headersMs":300})");
     SlowClients slow(server->port(), {"127.0.0.4"}, 1);
-    // The deadline is 10 s; the bound leaves room for a busy machine.
-    const auto until = std::chrono::steady_clock::now() + 40s;
+    // The bound leaves room for a busy machine.
+    const auto until = std::chrono::steady_clock::now() + 30s;
     bool closed = false;
     while (!closed && std::chrono::steady_clock::now() < until) {
         slow.first().receive(1s);
