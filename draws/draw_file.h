@@ -53,7 +53,7 @@
 namespace draws {
 
 enum class DrawFileForm {
-    DrawTable, // also an empty text (or one of blanks only): no draws
+    TableText, // the draw-table text; also an empty text (or one of blanks only): no draws
     Csv,
     FeedJson,
 };
@@ -63,7 +63,7 @@ inline constexpr int32_t kMostJsonDepth = 64;
 
 struct DrawFileRead {
     bool ok = false;
-    DrawFileForm form = DrawFileForm::DrawTable;
+    DrawFileForm form = DrawFileForm::TableText;
     std::vector<DrawRecord> draws; // in the order of the text; empty unless ok
     // generated[i]: a row of draws[i] says it was made up by a demonstration server (the feed's origin
     // "generated", a CSV column origin of that value). Empty, or as long as draws.

@@ -69,53 +69,22 @@ std::string sourceText(const server::DrawSource& source) {
     return "";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments.front() == "import") {
-        return server::runImport({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
+// The release file "init" announces, with its signature when one is given; none without --release-file.
+base::Result<std::unique_ptr<server::ReleaseFile>> openRelease(const server::LaunchOptions& options) {
+    if (options.releaseFile.empty()) {
+        return std::unique_ptr<server::ReleaseFile>();
     }
-    if (!arguments.empty() && arguments.front() == "correct") {
-        return server::runCorrect({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
-    }
-    const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
-    if (!parse.ok) {
-        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n", parse.error.c_str());
-        return kUsageError;
-    }
-    const auto& options = parse.options;
-    if (options.showHelp) {
-        std::fputs(server::usageText().c_str(), stdout);
-        return 0;
-    }
-
-    const auto deploy = draws::loadDeployment(options.deployPath);
-    if (!deploy.ok) {
-        return fail(deploy.error);
-    }
-    std::string error;
-    std::unique_ptr<server::ReleaseFile> release;
-    if (!options.releaseFile.empty()) {
-        release = server::ReleaseFile::open(options.releaseFile, options.releaseVersion, error);
-        if (!release) {
-            return fail(error);
-        }
-        if (!options.releaseSignature.empty() && !release->attachSignature(options.releaseSignature, error)) {
-            return fail(error);
+    auto release = server::ReleaseFile::open(options.releaseFile, options.releaseVersion);
+    if (release && !options.releaseSignature.empty()) {
+        if (auto signature = (*release)->attachSignature(options.releaseSignature); !signature) {
+            return signature.failure();
         }
     }
+    return release;
+}
 
-    // Signals are taken by one waiting thread; every other thread is created with them blocked.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    // A client that goes away while we write must not end the process.
-    signal(SIGPIPE, SIG_IGN);
-    raiseOpenFilesLimit();
-
+server::LotterySettings lotterySettings(const server::LaunchOptions& options,
+                                        const draws::DeploymentLoad& deploy) {
     server::LotterySettings settings;
     settings.mode = options.source.kind == server::DrawSourceKind::Generate ? server::LotteryMode::MakesDraws
                     : options.source.kind == server::DrawSourceKind::Relay  ? server::LotteryMode::Relays
@@ -130,14 +99,59 @@ int main(int argc, char** argv) {
     settings.relay.acceptGenerated = options.source.acceptGenerated;
     settings.lateAfterSeconds = options.lateAfterSeconds;
     settings.store = options.store;
-    auto opened = server::Lottery::open(options.databasePath, settings, clocks::systemClock());
+    return settings;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "import") {
+        return server::runImport({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
+    }
+    if (!arguments.empty() && arguments.front() == "correct") {
+        return server::runCorrect({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
+    }
+    const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
+    if (!parse) {
+        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n",
+                     parse.error().c_str());
+        return kUsageError;
+    }
+    const auto& options = *parse;
+    if (options.showHelp || options.showVersion) {
+        std::fputs((options.showHelp ? server::usageText() : server::versionText()).c_str(), stdout);
+        return 0;
+    }
+
+    const auto deploy = draws::loadDeployment(options.deployPath);
+    if (!deploy.ok) {
+        return fail(deploy.error);
+    }
+    auto release = openRelease(options);
+    if (!release) {
+        return fail(release.error());
+    }
+
+    // Signals are taken by one waiting thread; every other thread is created with them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that goes away while we write must not end the process.
+    signal(SIGPIPE, SIG_IGN);
+    raiseOpenFilesLimit();
+
+    auto opened =
+        server::Lottery::open(options.databasePath, lotterySettings(options, deploy), clocks::systemClock());
     if (!opened) {
         return fail(opened.error());
     }
     const auto& lottery = *opened;
-    server::LotteryServer httpServer(options, deploy.settings, *lottery, std::move(release));
-    if (!httpServer.bind(error)) {
-        return fail(error);
+    server::LotteryServer httpServer(options, deploy.settings, *lottery, std::move(*release));
+    if (auto bound = httpServer.bind(); !bound) {
+        return fail(bound.error());
     }
 
     std::thread signalWaiter([&] {

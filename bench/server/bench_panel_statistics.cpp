@@ -76,9 +76,8 @@ private:
 };
 
 void panelSection(server::PanelStatistics& statistics, const std::string& latest) {
-    std::string error;
-    const auto figures = statistics.upTo(latest, error);
-    benchmark::DoNotOptimize(server::statisticsSection(*figures));
+    const auto figures = statistics.upTo(latest);
+    benchmark::DoNotOptimize(server::statisticsSection(**figures));
 }
 
 void BM_NewDraw(benchmark::State& state) {
@@ -99,9 +98,8 @@ void BM_PollWhileNothingIsNew(benchmark::State& state) {
     MadeUpStore store(static_cast<int>(state.range(0)));
     server::PanelStatistics statistics(store.lottery());
     const std::string latest = store.latest();
-    std::string error;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(statistics.upTo(latest, error));
+        benchmark::DoNotOptimize(statistics.upTo(latest));
     }
 }
 BENCHMARK(BM_PollWhileNothingIsNew)->Arg(5 * kDrawsAYear)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,6 @@
 // memory (source_tally.h), the early results in the store too: a restart hears the rest again from the
 // next answers. A server that relays nothing has none.
 
-#include "server/http/http_exchange.h"
 #include "server/lottery/lottery.h"
 
 #include <string>
@@ -22,7 +21,5 @@ namespace server {
 
 std::string disputesJson(const std::vector<Dispute>& disputes, const std::vector<std::string>& sourceNames,
                          int utcOffsetMinutes);
-
-HttpHandler disputesHandler(const Lottery& lottery);
 
 } // namespace server

@@ -6,6 +6,9 @@
 // draw's origin detail keeps the old one. A database that is not there is refused, never made. A
 // server running on the database shows it within a tick.
 
+#include "cli/command_line.h"
+#include "server/sources/draw_import.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@ namespace server {
 // arguments or settings.
 int runCorrect(const std::vector<std::string>& arguments, const std::string& executableDir);
 
-std::string correctUsageText();
+// The table of the correction's command line: the import's options, an issue and a result.
+cli::CommandLine correctCommandLine(ImportOptions& options);
 
 } // namespace server

@@ -7,14 +7,15 @@
 // result stores nothing of that file, and the message names the row. Draws stored already with the same
 // result are skipped, so importing a file twice adds nothing. Each draw keeps the file's name as its
 // origin; a row that says it was made up (a feed's origin, a CSV's origin column) stays made up. A
-// file is read up to kMostDrawFileBytes as it is read (a file that grows meanwhile, or a pipe,
-// is stopped there).
+// file is read up to kMostDrawFileBytes as it is read (text/files.h readBoundedFile: a file that grows
+// meanwhile, or a pipe, is stopped there; one that shrinks is refused).
 //
 // A server running on the same database takes the imported draws up by itself within a tick
 // (Lottery::refreshFromStore): its draw tables at once, its newest draw within half a second. Its due
 // draws wait for a long import's write to end, and are never lost to it.
 
 #include "base/result.h"
+#include "cli/command_line.h"
 #include "draws/draw_file.h"
 #include "draws/lottery_calendar.h"
 #include "server/lottery/draw_door.h"
@@ -34,12 +35,18 @@ struct ImportOptions {
     bool showHelp = false;
 };
 
+// The table of the import's command line, each option read into `options`.
+cli::CommandLine importCommandLine(ImportOptions& options);
+// --db and --deploy, which the operator's commands (import, correct) share.
+std::vector<cli::Option> storeOptions(ImportOptions& options);
+
 // Reads the arguments after "import".
 base::Result<ImportOptions> parseImportOptions(const std::vector<std::string>& arguments,
                                                const std::string& executableDir);
-// The same options and the words besides them (as `files`), any number: the operator's commands share them.
-base::Result<ImportOptions> parseCommandOptions(const std::vector<std::string>& arguments,
-                                                const std::string& executableDir);
+// The arguments after an operator's command read by its table; the words besides the options in `files`.
+base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportOptions&),
+                                               const std::vector<std::string>& arguments,
+                                               const std::string& executableDir);
 
 // What an operator's command (import, correct) works on: the store and the deployment's calendar.
 struct CommandGround {
@@ -64,7 +71,5 @@ base::Result<FileImport> importDrawFile(DrawStore& store, const std::string& pat
 // The whole command: 0 when every file was imported, 1 when one or more could not be (the others
 // are still imported; each file's outcome is printed), 2 for bad arguments or settings.
 int runImport(const std::vector<std::string>& arguments, const std::string& executableDir);
-
-std::string importUsageText();
 
 } // namespace server

@@ -50,10 +50,9 @@ protected:
     }
 
     std::shared_ptr<const draws::DrawStatistics> shown(server::PanelStatistics& statistics) {
-        std::string error;
-        auto figures = statistics.upTo(lottery->current()->pair.latest.issueNumber(), error);
-        EXPECT_TRUE(figures) << error;
-        return figures;
+        auto figures = statistics.upTo(lottery->current()->pair.latest.issueNumber());
+        EXPECT_TRUE(figures) << (figures ? "" : figures.error());
+        return figures ? *figures : nullptr;
     }
 
     static void expectSame(const draws::DrawStatistics& a, const draws::DrawStatistics& b) {
