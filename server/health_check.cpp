@@ -34,7 +34,8 @@ Health checkHealth(Lottery& lottery, const std::string& databasePath, int64_t la
         return {false, "开奖数据库无法读取：" + answers.error()}; // its path is the operator's business
     }
     if (lottery.current()->pair.latest.date.empty()) {
-        return {false, "库中尚无开奖"}; // nothing to show a client yet: an empty archive, a relay not yet fed
+        // Nothing to show a client yet: an empty archive, a relay not yet fed (its clock may say why).
+        return {false, "库中尚无开奖" + lottery.clockNotice()};
     }
     const int64_t late = lottery.secondsLate();
     if (late > lateAfterSeconds) {
