@@ -7,7 +7,10 @@
 //   time is a witness  no result before its draw: a draw whose issue is due, by the timetable in lottery
 //                      time, more than kMostSecondsEarly after now is refused (early). Made-up draws a
 //                      relay takes are exempt (their demonstration pace runs ahead of the calendar). A
-//                      row a source published early stays refused when its issue falls due.
+//                      relayed row is judged by the earlier of the relay's clock and its answer's Date;
+//                      a result a source published early (by its own Date too) stays refused from that
+//                      source for that issue, across answers that leave it out and restarts (the store
+//                      keeps it: source_tally.h)
 //   a real issue       a real calendar day (not-a-day), a sequence from 1 to the timetable's N
 //                      (sequence), no day before 2000-01-01 (before-2000)
 //   never overwrite    a stored result is never replaced by a draw that comes in (contradiction); only

@@ -142,9 +142,10 @@ private:
     const clocks::Clock* clock_;
     LotteryFigures figures_;
 
-    std::mutex drawMutex_;             // one maker of draws at a time; guards the members below
+    std::mutex drawMutex_;             // one maker of draws at a time; guards the two members below
     std::unique_ptr<DrawMaker> maker_; // only in a lottery that makes its draws
     NewestDraw newest_;
+    // The tick's alone.
     bool drawFailing_ = false; // the last try to make a due draw failed (logged once)
     std::string lateWarned_;   // the issue last warned of as late
 

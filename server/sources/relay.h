@@ -3,10 +3,11 @@
 // /feed.json, or a public results feed) offered to the lottery's door, row by row. It never makes up a
 // result and decides nothing: it fetches, reads, and hands every row to the door (draw_door.h), which
 // stores the good rows, earlier missing ones too, sets each bad one aside with its cause, and with
-// several sources waits until enough of them agree. An answer that fails as a whole (no answer,
-// time-out, another status, a redirect elsewhere, over the size limit, not JSON, not the feed form)
-// offers nothing and is logged with its cause. When it asks: relay_cadence.h, from the timetable and the
-// clock (Lottery::relayWaitMs), so that nothing stored can silence it.
+// several sources waits until enough of them agree; the answer's Date goes with it, so that the door
+// judges earliness by the earlier clock and a wrong clock is noticed (source_clocks.h). An answer that fails
+// as a whole (no answer, time-out, another status, a redirect elsewhere, over the size limit, not JSON, not
+// the feed form) offers nothing and is logged with its cause. When it asks: relay_cadence.h, from the
+// timetable and the clock (Lottery::relayWaitMs), so that nothing stored can silence it.
 //
 // Each source asks on its own thread over libcurl, outside every lock the request handlers wait on, so
 // a source that is down or slow holds back none of the others; the handlers see the new draws through
