@@ -46,7 +46,8 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
-# Starts an archive of the week's draws with the program; prints its base address.
+# Starts an archive of the week's draws with the program (in this shell, so that the trap stops it);
+# sets `base` to its address.
 start_archive() {
     local program=$1 name=$2 port
     port=$(free_loopback_port)
@@ -54,11 +55,13 @@ start_archive() {
     "$program" --source none --listen "127.0.0.1:$port" --deploy "$work/deploy.ini" --db "$work/$name.db" \
         >"$work/$name.log" 2>&1 &
     pids+=($!)
-    wait_until_answering "http://127.0.0.1:$port/newphase" || { echo "$name did not answer" >&2; exit 1; }
-    echo "http://127.0.0.1:$port"
+    base=http://127.0.0.1:$port
+    wait_until_answering "$base/newphase" || { echo "$name did not answer" >&2; exit 1; }
 }
-base_before=$(start_archive "$before" before)
-base_after=$(start_archive "$after" after)
+start_archive "$before" before
+base_before=$base
+start_archive "$after" after
+base_after=$base
 [[ $(curl -s "$base_before/newphase") == $(curl -s "$base_after/newphase") ]] ||
     { echo "the two archives show different latest issues" >&2; exit 1; }
 
