@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
 #include "app/settings_file.h"
+#include "app/startup_connection.h"
 #include "app/update_hook.h"
 #include "draws/deployment.h"
 #include "draws/init_endpoints.h"
@@ -160,12 +161,13 @@ bool Shell::connectToServer() {
         options_.primaryInitUrl ? *options_.primaryInitUrl : draws::primaryInitUrl(deploy_);
     const std::string fallback =
         options_.fallbackInitUrl ? *options_.fallbackInitUrl : std::string(draws::kFallbackInitUrl);
-    const int32_t appId = state_.constants.appId;
-    const bool connected =
-        (!primary.empty() && api_->connect(primary, appId)) || api_->connect(fallback, appId);
-    if (!connected) {
-        notice_.close();
-        dialogs_->showMessage(api_->lastError());
+    const StartupConnection step{*api_,
+                                 notice_,
+                                 *dialogs_,
+                                 {primary, fallback},
+                                 state_.constants.appId,
+                                 hintsLocalServer(state_.installedByPackage, deploy_)};
+    if (!connectUntilQuit(step)) {
         return false;
     }
     initInfo_ = api_->initInfo();

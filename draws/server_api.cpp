@@ -41,6 +41,12 @@ bool ServerApi::connect(const std::string& url, int32_t appId) {
     return true;
 }
 
+std::string ServerApi::connectFailureReason() const {
+    const std::string cause = net::transportCauseOf(initAnswer_);
+    return cause.empty() ? initAnswer_.message() + std::string(kErrorCodeLabel) + initAnswer_.errorCode()
+                         : cause;
+}
+
 void ServerApi::readInitInfo(const net::ServerAnswer& answer, InitInfo& record) {
     record.drawurl = answer.get("drawurl");
     record.newphase = answer.get("newphase");

@@ -54,6 +54,9 @@ public:
     bool connect(const std::string& url, int32_t appId);
 
     const std::string& lastError() const { return lastErrorText_; }
+    // Why the last connect gave no init record, as a person acts on it: the transport's cause when no
+    // answer came ("连接被拒绝", "连接超时", "找不到主机"), else the answer's message and code.
+    std::string connectFailureReason() const;
     void setLastError(std::string text) { lastErrorText_ = std::move(text); }
     const std::string& accessToken() const { return deploy_.accessToken; }
     const InitInfo& initInfo() const { return initRecord_; }

@@ -17,6 +17,9 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons) {
         return QMessageBox::Ok | QMessageBox::Cancel;
     case Buttons::RetryCancel:
         return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::RetryQuit:
+        // Close has the rejecting role: Escape and the window's close button answer 退出.
+        return QMessageBox::Retry | QMessageBox::Close;
     }
     return QMessageBox::Ok;
 }
@@ -28,6 +31,7 @@ void nameButtons(QMessageBox& box) {
         {QMessageBox::Ok, kOkButtonText},
         {QMessageBox::Cancel, kCancelButtonText},
         {QMessageBox::Retry, kRetryButtonText},
+        {QMessageBox::Close, kQuitButtonText},
     };
     for (const auto& [button, name] : kNames) {
         if (QAbstractButton* shown = box.button(button)) {

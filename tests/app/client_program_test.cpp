@@ -54,8 +54,9 @@ TEST(ClientProgram, WithNoServerItSaysWhyAndEndsWithZero) {
                                                     "SSC_DIALOG_TRANSCRIPT=" + transcript}),
               0);
     const std::string messages = readFile(transcript);
-    EXPECT_TRUE(messages.starts_with("初始化连接服务器失败！：服务器访问失败! 错误代码：9999\n")) << messages;
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1);
+    // One box (the transcript ends each with LF; the text's own lines end with CR LF), answered 退出.
+    EXPECT_EQ(messages, "初始化连接服务器失败！：服务器访问失败! 错误代码：9999\r\n尝试连接的地址及原因：\r\n"
+                        "  http://127.0.0.1:19200/：连接被拒绝\n");
 }
 
 TEST(ClientProgram, MissingDeploymentSettingsEndWithZero) {

@@ -43,6 +43,8 @@ public:
     net::DeploySettings deploy() const;
     // Stops the server and starts it again on the same port with the same database.
     void restart();
+    // Stops the server until a restart(): its port refuses connections meanwhile.
+    void stop();
 
     // Where the server keeps its draws.
     const std::string& databasePath() const { return databasePath_; }
@@ -51,7 +53,6 @@ public:
 
 private:
     void start(int port);
-    void stop();
 
     ServerOptions options_;
     TempDir directory_;
