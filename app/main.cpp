@@ -3,6 +3,7 @@
 #include "app/build_constants.h"
 #include "app/shell.h"
 #include "app/single_instance.h"
+#include "app/terminal_messages.h"
 #include "app/theme.h"
 #include "app/web_engine_setup.h"
 #include "ui/qt_translations.h"
@@ -12,11 +13,16 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Qt speaks of the graphics it cannot use before its application exists: the filter comes first.
+    const bool verbose = app::verboseTerminal();
+    if (!verbose) {
+        app::quietTerminal();
+    }
     // The web panel's renderer cannot use its sandbox under root.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    app::WebEngineSetup webEngine(argc, argv);
+    app::WebEngineSetup webEngine(argc, argv, verbose);
     QApplication application(webEngine.argc(), webEngine.argv());
     webEngine.applicationCreated();
     QApplication::setWindowIcon(app::theme::appIcon());
