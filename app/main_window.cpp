@@ -8,15 +8,14 @@
 #include "app/theme.h"
 #include "app/web_panel_page.h"
 #include "ui/placement.h"
+#include "ui/scaled_layout.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -99,20 +98,22 @@ void fill(QWidget* widget, QRgb background) {
     widget->setPalette(colours);
 }
 
-// History rows: 30 pixels high, centred, the drawn digits in bold red, a hairline under every row.
+// History rows: 30 pixels high, centred, the drawn digits in bold red, a hairline under every row; all
+// at the window's scale.
 class HistoryRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    HistoryRowDelegate(const ui::ScaledLayout& layout, QObject* parent)
+        : QStyledItemDelegate(parent), layout_(layout) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), kHistoryRowHeight};
+        return {QStyledItemDelegate::sizeHint(option, index).width(), layout_.scaled(kHistoryRowHeight)};
     }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = Qt::AlignCenter;
-        option->font = theme::uiFont(kHistory.font.pixelSize, index.column() == 1);
+        option->font = layout_.scaled(theme::uiFont(kHistory.font.pixelSize, index.column() == 1));
         const QColor text = index.column() == 1 ? QColor(221, 44, 44) : QColor(51, 51, 51);
         option->palette.setColor(QPalette::Text, text);
         option->palette.setColor(QPalette::HighlightedText, text);
@@ -125,6 +126,9 @@ protected:
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
                           theme::kSeparator);
     }
+
+private:
+    const ui::ScaledLayout& layout_;
 };
 
 } // namespace
@@ -136,6 +140,8 @@ MainWindow::MainWindow(const clocks::Clock& clock, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setStyleSheet(QString::fromLatin1(kScrollBarStyle));
     move(kDesignPosition);
+    screenFit_ =
+        new ui::ScreenFit(*this, kWindowSize, std::nullopt, [this](double scale) { setScale(scale); });
 
     buildTitleBand();
     buildDrawPanel();
@@ -156,11 +162,10 @@ MainWindow::~MainWindow() = default;
 
 template <typename Widget>
 Widget* MainWindow::put(Widget* widget, const Control& control) {
-    ui::place(widget, control.name, control.rect);
     if (control.font.face != Face::Inherited) {
         widget->setFont(fontOf(control.font));
     }
-    return widget;
+    return layout_.place(widget, control.name, control.rect);
 }
 
 QWidget* MainWindow::holderOf(const Control& control) {
@@ -295,7 +300,7 @@ void MainWindow::buildHistoryColumn() {
     history->setSelectionMode(QAbstractItemView::SingleSelection);
     history->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    history->setItemDelegate(new HistoryRowDelegate(history));
+    history->setItemDelegate(new HistoryRowDelegate(layout_, history));
     history->viewport()->setAutoFillBackground(false);
     history->setAutoFillBackground(false);
     history->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"));
@@ -316,51 +321,76 @@ void MainWindow::buildWebPanel(const clocks::Clock& clock) {
 void MainWindow::showBetStrip() {
     useBackground(BackgroundLayout::WithBetStrip);
     controls_.betStrip->show();
-    // Laid out in design pixels: the strip takes the plan text box's top, the box moves down below it
-    // by the gap, and the period choice moves down with it.
-    const QRect planBox = controls_.planText->geometry();
-    controls_.betStrip->move(planBox.topLeft());
-    const QRect strip = controls_.betStrip->geometry();
+    // In design pixels: the strip takes the plan text box's top left corner, the box moves down below
+    // it by the gap, and the period choice moves down with it.
+    const QRect planBox = layout_.designRect(controls_.planText);
+    QRect strip = layout_.designRect(controls_.betStrip);
+    strip.moveTopLeft(planBox.topLeft());
+    layout_.move(controls_.betStrip, strip);
     const int planTop = strip.top() + strip.height() + kStripGap;
-    controls_.planText->setGeometry(planBox.left(), planTop, planBox.width(),
-                                    planBox.height() - strip.height() - kStripGap);
-    controls_.periodPanel->move(controls_.periodPanel->x(), planTop);
+    layout_.move(controls_.planText, QRect(planBox.left(), planTop, planBox.width(),
+                                           planBox.height() - strip.height() - kStripGap));
+    QRect period = layout_.designRect(controls_.periodPanel);
+    period.moveTop(planTop);
+    layout_.move(controls_.periodPanel, period);
+}
+
+double MainWindow::scale() const {
+    return layout_.scale();
+}
+
+void MainWindow::setScale(double scale) {
+    layout_.setScale(scale);
+    setFixedSize(ui::scaled(kWindowSize, scale));
+    setStyleSheet(ui::scaledStyleSheet(QString::fromLatin1(kScrollBarStyle), scale));
+    controls_.betStrip->setStyleSheet(ui::scaledStyleSheet(QString::fromLatin1(kBetStripStyle), scale));
+    for (PictureButton* button : {controls_.minimise, controls_.close, controls_.applyPeriod,
+                                  controls_.clearPlan, controls_.copyPlan}) {
+        button->setScale(scale);
+    }
+    controls_.history->setColumnWidth(0, layout_.scaled(kIssueColumnWidth));
+    controls_.history->setColumnWidth(1, layout_.scaled(kDigitsColumnWidth));
+    controls_.history->doItemsLayout(); // the rows take their new height
+    controls_.webPanel->setZoomFactor(scale);
+    if (scale < 1.0 && comboStyle_ == nullptr) {
+        comboStyle_ = new ui::ScaledComboStyle();
+        comboStyle_->setParent(controls_.periodChoice);
+        controls_.periodChoice->setStyle(comboStyle_);
+    }
+    if (comboStyle_) {
+        comboStyle_->setScale(scale);
+        controls_.periodChoice->update();
+    }
+    repaintBackground();
 }
 
 void MainWindow::useBackground(BackgroundLayout layout) {
-    if (layout_ == layout) {
+    if (backgroundLayout_ == layout) {
         return;
     }
-    layout_ = layout;
+    backgroundLayout_ = layout;
     repaintBackground();
 }
 
 void MainWindow::repaintBackground() {
-    background_ = paintMainBackground(layout_, devicePixelRatioF());
+    background_ = paintMainBackground(backgroundLayout_, devicePixelRatioF(), layout_.scale());
     update();
 }
 
-void MainWindow::centreOnScreen() {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect available = screen->availableGeometry();
-    QRect area = geometry();
-    area.moveCenter(available.center());
-    move(std::max(area.left(), available.left()), std::max(area.top(), available.top()));
+void MainWindow::openOnScreen() {
+    screenFit_->open();
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
     if (background_.devicePixelRatio() != devicePixelRatioF()) {
-        background_ = paintMainBackground(layout_, devicePixelRatioF());
+        repaintBackground();
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, background_);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || event->position().y() >= kTitleBandHeight) {
+    if (event->button() != Qt::LeftButton || event->position().y() >= layout_.scaled(kTitleBandHeight)) {
         QWidget::mousePressEvent(event);
         return;
     }

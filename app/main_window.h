@@ -6,6 +6,7 @@
 
 #include "app/window_background.h"
 #include "clock/clock.h"
+#include "ui/scaled_layout.h"
 
 #include <QPixmap>
 #include <QPoint>
@@ -20,6 +21,10 @@ class QSpinBox;
 class QTimer;
 class QTreeWidget;
 class QWebEngineView;
+
+namespace ui {
+class ScreenFit;
+}
 
 namespace app {
 
@@ -74,14 +79,21 @@ public:
 
     // Switches between the two background pictures.
     void useBackground(BackgroundLayout layout);
-    BackgroundLayout backgroundLayout() const { return layout_; }
+    BackgroundLayout backgroundLayout() const { return backgroundLayout_; }
 
     // Shows the bet-count strip on its own panel where the plan text box began, with the plan text box
     // and the period choice moved down below it.
     void showBetStrip();
 
-    // Places the window in the middle of the screen it is on.
-    void centreOnScreen();
+    // Fits the window to the work area of the screen it is on (drawn smaller in proportion where its
+    // design size does not fit there) and centres it within it; it is fitted again whenever it moves to
+    // another screen or the work area changes. Call before showing it.
+    void openOnScreen();
+
+    // The scale it is drawn at: 1 at its design size. Every place, font and picture of the layout table,
+    // and the web panel's zoom, follow it.
+    double scale() const;
+    void setScale(double scale);
 
     // What the close button does (the tray menu's 退出 too): the clock stops and the window closes.
     void closeByUser();
@@ -115,7 +127,10 @@ private:
     void repaintBackground();
 
     Controls controls_;
-    BackgroundLayout layout_ = BackgroundLayout::Standard;
+    ui::ScaledLayout layout_;
+    ui::ScreenFit* screenFit_ = nullptr;
+    ui::ScaledComboStyle* comboStyle_ = nullptr; // the period choice's (its child), once drawn smaller
+    BackgroundLayout backgroundLayout_ = BackgroundLayout::Standard;
     QPixmap background_;
     bool dragging_ = false;
     QPoint dragOffset_;

@@ -151,7 +151,7 @@ bool MainWindowAdapter::startupDone() const {
 }
 
 void MainWindowAdapter::showWindow() {
-    window_.centreOnScreen();
+    window_.openOnScreen();
     window_.show();
     window_.raise();
     window_.activateWindow();

@@ -77,7 +77,7 @@ public:
     void finishStartup();
     bool startupDone() const;
 
-    // Centred on its screen, shown and brought to the front.
+    // Fitted to its screen and centred there, shown and brought to the front.
     void showWindow();
     // Restored from the task bar and brought to the front.
     void bringToFront();
