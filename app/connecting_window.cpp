@@ -2,6 +2,7 @@
 
 #include "app/loading_picture.h"
 #include "app/theme.h"
+#include "ui/accessibility.h"
 #include "ui/placement.h"
 #include "ui/scaled_layout.h"
 
@@ -30,6 +31,7 @@ void endProcessNow(int exitCode) {
 ConnectingWindow::ConnectingWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), onCloseRequest_([] { endProcessNow(); }) {
     setObjectName(QStringLiteral("ConnectingWindow"));
+    ui::setAccessibleRole(*this, QAccessible::Window); // a frame, read by its message
     setFixedSize(kDesignSize);
     setAttribute(Qt::WA_OpaquePaintEvent);
     move(kDesignPosition);
@@ -41,6 +43,7 @@ ConnectingWindow::ConnectingWindow(QWidget* parent)
     message_->setFont(theme::uiFont(19, true));
     layout_.place(message_, "标签1", {0, 144, 300, 40});
     message_->setAlignment(Qt::AlignCenter);
+    setAccessibleName(message_->text());
     QPalette colours = message_->palette();
     colours.setColor(QPalette::WindowText, theme::kBandBottom);
     message_->setPalette(colours);
@@ -48,6 +51,7 @@ ConnectingWindow::ConnectingWindow(QWidget* parent)
 
 void ConnectingWindow::setMessage(const QString& message) {
     message_->setText(message);
+    setAccessibleName(message);
 }
 
 QString ConnectingWindow::message() const {

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class QShortcut;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -30,6 +31,7 @@ namespace app {
 
 class BalloonTip;
 class BetCountEdit;
+class FocusRing;
 class PictureButton;
 class PlanTextBox;
 class WebPanelPage;
@@ -69,6 +71,9 @@ public:
         QWebEngineView* webPanel = nullptr;   // 超文本浏览框1
         WebPanelPage* webPage = nullptr;      // the panel's page
         QTimer* clock = nullptr;              // 时钟_剩余开奖时间
+        QShortcut* copyKey = nullptr;         // Ctrl+C: the plan, or the plan box's selection
+        QShortcut* rebuildKey = nullptr;      // F5: as 超级按钮_清理计划
+        FocusRing* focusRing = nullptr;       // round the control with the keyboard focus
     };
 
     // The clock paces the web panel's openings in the browser and tells the user's input from a page's.
@@ -98,6 +103,12 @@ public:
     // What the close button does (the tray menu's 退出 too): the clock stops and the window closes.
     void closeByUser();
 
+    // What a screen reader says for the draw and the countdown, from what their labels show now: the
+    // draw read as one ("第20270103-060期 开奖号码 1 2 7 1 9") and each digit with its place, the
+    // countdown after its caption. Called whenever they change.
+    void nameDraw();
+    void nameCountdown();
+
 signals:
     // The close button was pressed; the window has closed itself.
     void closedByUser();
@@ -124,6 +135,8 @@ private:
     void buildPlanPanel();
     void buildHistoryColumn();
     void buildWebPanel(const clocks::Clock& clock);
+    void buildKeyboardAccess();
+    QWidget* controlOf(QWidget* focused) const;
     void repaintBackground();
 
     Controls controls_;

@@ -28,6 +28,8 @@ public:
     void move(QWidget* widget, const QRect& designRect);
     void setFont(QWidget* widget, const QFont& designFont);
     QRect designRect(const QWidget* widget) const;
+    // The widget was placed here.
+    bool holds(const QWidget* widget) const { return find(widget) != nullptr; }
 
     void setScale(double scale);
     double scale() const { return scale_; }
