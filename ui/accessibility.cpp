@@ -1,25 +1,28 @@
 #include "ui/accessibility.h"
 
 #include <QAccessibleWidget>
-#include <QVariant>
+#include <QHash>
 #include <QWidget>
 
 namespace ui {
 namespace {
 
-constexpr const char* kRoleProperty = "ssc_accessibleRole";
+// The widgets given a role. The factory is asked about every object a screen reader or the toolkit
+// looks at (parts of the web engine among them, some of them still being made): it only compares
+// addresses, and touches no object but those given here.
+QHash<const QObject*, QAccessible::Role>& givenRoles() {
+    static QHash<const QObject*, QAccessible::Role> roles;
+    return roles;
+}
 
 // Asked for each class of an object, most derived first, after Qt's own factories: those know the
 // standard widgets, so this answers only for the classes they leave alone.
 QAccessibleInterface* roleFactory(const QString&, QObject* object) {
-    if (!object->isWidgetType()) {
+    const auto given = givenRoles().constFind(object);
+    if (given == givenRoles().constEnd()) {
         return nullptr;
     }
-    const QVariant role = object->property(kRoleProperty);
-    if (!role.isValid()) {
-        return nullptr;
-    }
-    return new QAccessibleWidget(static_cast<QWidget*>(object), static_cast<QAccessible::Role>(role.toInt()));
+    return new QAccessibleWidget(static_cast<QWidget*>(object), *given);
 }
 
 } // namespace
@@ -30,7 +33,10 @@ void setAccessibleRole(QWidget& widget, QAccessible::Role role) {
         return true;
     }();
     (void)installed;
-    widget.setProperty(kRoleProperty, static_cast<int>(role));
+    if (!givenRoles().contains(&widget)) {
+        QObject::connect(&widget, &QObject::destroyed, [](QObject* gone) { givenRoles().remove(gone); });
+    }
+    givenRoles().insert(&widget, role);
 }
 
 } // namespace ui
