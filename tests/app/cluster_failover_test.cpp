@@ -10,6 +10,7 @@
 #include "tests/support/cluster_process.h"
 #include "tests/support/paths.h"
 #include "tests/support/wait.h"
+#include "text/split.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -97,10 +98,15 @@ protected:
         EXPECT_EQ(query.waitFor(30s), 0) << testsupport::readFile(output.errPath);
         return testsupport::readFile(output.outPath);
     }
-    // The newest issue as draw-query reads it: its first two fields, date and sequence.
+    // The newest issue as draw-query reads it: its labelled date and sequence, in that order.
     std::string drawQueryNewest() const {
-        const std::string fields = drawQuery("newest");
-        return fields.substr(0, fields.find('\n')) + fields.substr(fields.find('\n') + 1, 3);
+        std::string issue;
+        for (const std::string& line : text::splitText(drawQuery("newest"), "\n")) {
+            for (const std::string label : {"最新一期日期=", "最新一期序号="}) {
+                issue += line.starts_with(label) ? line.substr(label.size()) : "";
+            }
+        }
+        return issue;
     }
 
     ClusterProcess cluster{testCluster()};
