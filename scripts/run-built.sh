@@ -97,7 +97,7 @@ fi
 # is and then waits for this script to end. It has a session of its own, since Xvfb ends at a Ctrl+C
 # by itself, which would pull the screen away from under the client.
 screen_file=$state/screen
-setsid xvfb-run -a -s "-screen 0 1000x749x24" sh -c \
+setsid xvfb-run -a -s "-screen 0 1024x773x24" sh -c \
     'printf "%s\n%s\n%s\n" "$$" "$DISPLAY" "$XAUTHORITY" >"$1.part" && mv "$1.part" "$1" && exec tail --pid="$2" -f /dev/null' \
     sh "$screen_file" "$$" &
 screen=$!
@@ -113,6 +113,8 @@ fi
 { read -r screen_holder; read -r DISPLAY; read -r XAUTHORITY; } <"$screen_file"
 export DISPLAY XAUTHORITY
 
+# The screen leaves the window its design size with the margin it keeps from the screen's edges (12
+# pixels all round, ui/placement.h), and the picture is the window, centred there.
 picture=$folder/client-screenshot.png
 half=$((interval / 2)).$((interval % 2 * 5))
 echo "No display found: the client runs on a virtual screen (Xvfb $DISPLAY), and a picture of it is saved"
@@ -121,7 +123,7 @@ start_client
 
 latest_issue() { curl -s --max-time 2 "http://$listen/newphase" || true; }
 take_picture() {
-    xwd -root -silent | convert xwd:- -crop 1000x749+0+0 +repage "$picture.part.png" 2>/dev/null &&
+    xwd -root -silent | convert xwd:- -crop 1000x749+12+12 +repage "$picture.part.png" 2>/dev/null &&
         mv "$picture.part.png" "$picture"
 }
 # Every draw shows in the client as it comes, the countdown at 00：00 and the panel moving on: the

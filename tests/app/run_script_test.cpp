@@ -81,12 +81,15 @@ TEST_P(RunScript, WithoutAScreenASignalEndsEverythingItStartedAndTheTerminalStay
     deploy.initHost = host;
     testsupport::writeDeployFile(folder.file("deploy.ini"), deploy);
     const std::string output = folder.file("terminal.txt");
+    // In a process group of its own, as a terminal starts a command (setsid execs it: the script's
+    // process is the group's first).
     testsupport::ChildProcess script(
-        testsupport::sourcePath("scripts/run-built.sh"), {SSC_BIN_DIR},
+        "/usr/bin/setsid", {testsupport::sourcePath("scripts/run-built.sh"), SSC_BIN_DIR},
         {"DISPLAY=", "WAYLAND_DISPLAY=", "SSC_VERBOSE=", "RUN_FOLDER=" + folder.path().string(),
          "RUN_LISTEN=" + host + ":" + std::to_string(testsupport::kPrimaryInitPort), "DRAW_INTERVAL=2"},
-        folder.path().string(), {output, output}, testsupport::ChildGroup::Own);
+        folder.path().string(), {output, output});
     ASSERT_TRUE(script.started());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ::getpgid(script.pid()) == script.pid(); }));
 
     // A picture half-way between two draws: the client stands on the virtual screen.
     const std::string picture = folder.file("client-screenshot.png");
