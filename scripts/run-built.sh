@@ -52,6 +52,9 @@ stop_all() {
     if [[ -n $screen_holder ]]; then
         kill -PIPE "$screen_holder" 2>/dev/null || true
         await_child "$screen" -
+    elif [[ -n $screen ]]; then
+        kill -- "-$screen" 2>/dev/null || true # a screen that never said where it is
+        await_child "$screen" -
     fi
     stop_child "$server"
     rm -rf "$state"
