@@ -19,7 +19,7 @@ public:
 
 } // namespace
 
-bool Clock::sleepUntilMs(int64_t dueMs, std::stop_token stop) const {
+bool Clock::sleepUntilMs(int64_t dueMs, const std::stop_token& stop) const {
     std::mutex mutex;
     std::condition_variable_any stopped;
     std::unique_lock lock(mutex);
@@ -39,7 +39,7 @@ const Clock& systemClock() {
     return clock;
 }
 
-bool ManualClock::sleepUntilMs(int64_t dueMs, std::stop_token stop) const {
+bool ManualClock::sleepUntilMs(int64_t dueMs, const std::stop_token& stop) const {
     std::unique_lock lock(sleepMutex_);
     ++sleepers_;
     const bool due = moved_.wait(lock, stop, [&] { return monotonicMs_.load() >= dueMs; });

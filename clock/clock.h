@@ -24,9 +24,9 @@ public:
 
     // Blocks the calling thread until monotonicMs() has reached dueMs; false when `stop` was asked for
     // first. This one waits on the machine's steady time, right for any clock that runs at its pace.
-    virtual bool sleepUntilMs(int64_t dueMs, std::stop_token stop) const;
-    bool sleepMs(int64_t milliseconds, std::stop_token stop) const {
-        return sleepUntilMs(monotonicMs() + milliseconds, std::move(stop));
+    virtual bool sleepUntilMs(int64_t dueMs, const std::stop_token& stop) const;
+    bool sleepMs(int64_t milliseconds, const std::stop_token& stop) const {
+        return sleepUntilMs(monotonicMs() + milliseconds, stop);
     }
 };
 
@@ -42,7 +42,7 @@ public:
 
     int64_t unixSeconds() const override { return floorDiv(unixMs_.load(), 1000); }
     int64_t monotonicMs() const override { return monotonicMs_.load(); }
-    bool sleepUntilMs(int64_t dueMs, std::stop_token stop) const override;
+    bool sleepUntilMs(int64_t dueMs, const std::stop_token& stop) const override;
 
     void setUnixSeconds(int64_t seconds);
     void setMonotonicMs(int64_t milliseconds);

@@ -36,16 +36,18 @@ if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
     exec ./Tessary平刷个位大小
 fi
 
-# No screen here: the client runs on a virtual one, and a picture of it is saved every 30 seconds.
+# No screen here: the client runs on a virtual one, and a picture of it is saved every 30 seconds. The
+# screen leaves the window its design size with the margin it keeps from the screen's edges (12 pixels
+# all round, ui/placement.h), and the picture is the window, centred there.
 picture=$bin/client-screenshot.png
 cat >"$bin/.headless-client.sh" <<SH
 ./Tessary平刷个位大小 &
 client=\$!
 while kill -0 \$client 2>/dev/null; do
     sleep "\${1:-30}"
-    xwd -root -silent | convert xwd:- -crop 1000x749+0+0 +repage "$picture.tmp.png" 2>/dev/null &&
+    xwd -root -silent | convert xwd:- -crop 1000x749+12+12 +repage "$picture.tmp.png" 2>/dev/null &&
         mv "$picture.tmp.png" "$picture" && echo "Screenshot: $picture"
 done
 SH
 echo "No display found: the client runs on a virtual screen (Xvfb). Press Ctrl+C to end."
-xvfb-run -a -s "-screen 0 1000x749x24" bash "$bin/.headless-client.sh" 30
+xvfb-run -a -s "-screen 0 1024x773x24" bash "$bin/.headless-client.sh" 30

@@ -33,6 +33,9 @@ Health checkHealth(Lottery& lottery, const std::string& databasePath, int64_t la
     if (const auto answers = storeAnswers(databasePath); !answers) {
         return {false, "开奖数据库无法读取：" + answers.error()}; // its path is the operator's business
     }
+    if (lottery.current()->pair.latest.date.empty()) {
+        return {false, "库中尚无开奖"}; // nothing to show a client yet: an empty archive, a relay not yet fed
+    }
     const int64_t late = lottery.secondsLate();
     if (late > lateAfterSeconds) {
         return {false, "第" + lottery.current()->pair.next.issueNumber() + "期已晚 " + std::to_string(late) +

@@ -17,7 +17,8 @@ inline constexpr std::string_view kReleasePrefix = "/release/";
 inline constexpr std::string_view kFeedPath = "/feed.json";
 // A relay's open disputes (publish/dispute_list.h).
 inline constexpr std::string_view kDisputesPath = "/disputes.json";
-// For a load balancer's health checks: 200 while the store answers and the newest draw is not late.
+// For a load balancer's health checks: 200 while the store answers, holds a draw and the newest draw is
+// not late.
 inline constexpr std::string_view kHealthPath = "/healthz";
 // Served on the metrics listener only.
 inline constexpr std::string_view kMetricsPath = "/metrics";

@@ -43,7 +43,10 @@ std::unique_ptr<QMessageBox> makeMessageBox(Buttons buttons, const std::string& 
                                              standardButtons(buttons));
     // Texts from servers and files are never read as markup.
     box->setTextFormat(Qt::PlainText);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A dialog with a title and a close button, and no minimise or maximise button whatever the platform
+    // plugin would add by itself.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     nameButtons(*box);
     return box;
 }

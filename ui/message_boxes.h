@@ -1,5 +1,6 @@
 #pragma once
-// Real message boxes for the Dialogs seam (ui/dialogs.h): modal, above other windows, caption 信息：,
+// Real message boxes for the Dialogs seam (ui/dialogs.h): modal dialogs above other windows with no
+// minimise or maximise button, caption 信息：,
 // the text as plain text with the system's CR LF line ends shown as line breaks, and buttons named in
 // Chinese (确定, 取消, 重试) by the box itself.
 

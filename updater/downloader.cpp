@@ -173,7 +173,7 @@ bool Downloader::truncateTo(int64_t bytes) {
     return true;
 }
 
-void Downloader::run(DownloadParams params) {
+void Downloader::run(const DownloadParams& params) {
     pacer_.restart();
     const DownloadState end = transferUntilOver(params);
     file_.reset();

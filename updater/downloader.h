@@ -96,7 +96,7 @@ private:
 
     bool launch(const DownloadParams& params, text::FileDescriptor file, int64_t offsetBytes);
     void stopWorker();
-    void run(DownloadParams params);
+    void run(const DownloadParams& params);
     DownloadState transferUntilOver(const DownloadParams& params);
     Outcome perform(const DownloadParams& params, Attempt& attempt);
     // What an attempt that has ended comes to.

@@ -13,10 +13,13 @@ constexpr int64_t kMostDeadlineMs = 86'400'000;
 nlohmann::ordered_json deadlinesJson(const HttpDeadlines& deadlines) {
     nlohmann::ordered_json json;
     json["headersMs"] = deadlines.headers.count();
+    json["bodyMs"] = deadlines.body.count();
+    json["answerMs"] = deadlines.answer.count();
     return json;
 }
 
-// Reads {"headersMs": N, ...}: the members given change, the others stay; false for anything else.
+// Reads {"headersMs": N, "bodyMs": N, "answerMs": N}: the members given change, the others stay; false
+// for anything else.
 bool readDeadlines(const std::string& body, HttpDeadlines& deadlines) {
     const auto json = nlohmann::json::parse(body, nullptr, false);
     if (!json.is_object()) {
@@ -31,6 +34,10 @@ bool readDeadlines(const std::string& body, HttpDeadlines& deadlines) {
         const auto ms = std::chrono::milliseconds(value.get<int64_t>());
         if (name == "headersMs") {
             read.headers = ms;
+        } else if (name == "bodyMs") {
+            read.body = ms;
+        } else if (name == "answerMs") {
+            read.answer = ms;
         } else {
             return false;
         }
@@ -129,8 +136,8 @@ void ControlRoutes::serveRelayAsk(HttpResponse& response) {
     response.setContent(jsonText(outcome), kJsonType);
 }
 
-// Body {"headersMs": N} (milliseconds): the deadlines given change from now on; the answer is all of
-// them as they stand.
+// Body {"headersMs": N, "bodyMs": N, "answerMs": N} (milliseconds, any of them): the deadlines given
+// change from now on; the answer is all of them as they stand.
 void ControlRoutes::serveDeadlines(const HttpRequest& request, HttpResponse& response) {
     std::lock_guard lock(deadlinesMutex_);
     if (!setDeadlines_ || !readDeadlines(request.body, deadlines_)) {

@@ -18,8 +18,10 @@ enum class HttpRefusal {
     BodySize,              // a body beyond the limit
     HeaderDeadline,        // a request whose headers did not come in time
     Framing,               // a body framed in two ways (400)
+    BodyDeadline,          // a request whose body did not come in time after its headers
+    AnswerDeadline,        // an answer the client did not take in time
 };
-inline constexpr size_t kHttpRefusals = 5;
+inline constexpr size_t kHttpRefusals = 7;
 
 class HttpFigures {
 public:

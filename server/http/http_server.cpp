@@ -20,7 +20,6 @@
 namespace server {
 namespace {
 
-constexpr size_t kStreamPieceBytes = 16 * 1024;
 constexpr auto kStopBound = std::chrono::seconds(10);
 constexpr const char* kTooManyHeaders = "431 请求头过多";
 constexpr const char* kTwoFramings = "400 请求体的长度有两种说法";
@@ -74,7 +73,7 @@ struct HttpServer::Impl {
         : routes(std::move(routeTable)), notFound(std::move(notFoundHandler)), limits(httpLimits),
           figures(givenFigures != nullptr ? *givenFigures : uncounted),
           book(limits.connectionsPerAddress, std::move(trustedProxies)), workers(limits.workerThreads),
-          alarms([this] { cutLateHeaders(); }) {
+          alarms([this] { cutLate(); }) {
         setDeadlines(limits.deadlines);
         figures.serving(routes);
     }
@@ -100,8 +99,10 @@ struct HttpServer::Impl {
         if (exchange == nullptr) {
             return;
         }
-        if (exchange->watch != nullptr) {
-            exchange->watch->headersSinceMs = steadyMs();
+        // The answer stays the client's to take until the sweep finds it taken (connection_book.h).
+        if (ConnectionWatch* watch = exchange->watch; watch != nullptr) {
+            watch->bodySinceMs = 0;
+            watch->headersSinceMs = steadyMs();
         }
         delete exchange;
         *context = nullptr;
@@ -141,6 +142,7 @@ struct HttpServer::Impl {
     struct Stream {
         Impl* owner;
         MHD_Connection* connection;
+        ConnectionWatch* watch; // may be null
         BodyReader reader;
     };
 
@@ -152,6 +154,8 @@ struct HttpServer::Impl {
         if (impl.stopping) {
             return MHD_CONTENT_READER_END_WITH_ERROR;
         }
+        // Asked for more: the client has taken the pieces before.
+        waitingForClient(stream.watch);
         const BodyPiece piece = stream.reader(offset, buffer, capacity);
         switch (piece.kind) {
         case BodyPiece::Kind::Bytes:
@@ -173,6 +177,8 @@ struct HttpServer::Impl {
     MHD_Result begin(MHD_Connection* connection, const char* url, const char* method, void** context) {
         auto* watch = socketWatch(connection);
         if (watch != nullptr) {
+            watch->answerSinceMs = 0; // a client that asks again has taken the last answer in
+            watch->bodySinceMs = steadyMs();
             watch->headersSinceMs = 0;
         }
         auto exchange = std::make_unique<Exchange>();
@@ -206,6 +212,10 @@ struct HttpServer::Impl {
     // request is read.
     MHD_Result refuse(Exchange& exchange, size_t routeIndex, HttpRefusal why, int status, const char* text) {
         exchange.stage = Stage::Answered;
+        if (exchange.watch != nullptr) {
+            exchange.watch->bodySinceMs = 0;
+        }
+        waitingForClient(exchange.watch);
         figures.refused(why, 1);
         figures.answered(routeIndex, status);
         MHD_Response* answer = MHD_create_response_from_buffer(std::strlen(text), const_cast<char*>(text),
@@ -230,6 +240,9 @@ struct HttpServer::Impl {
     MHD_Result proceed(Exchange& exchange) {
         switch (exchange.stage.load()) {
         case Stage::Receiving:
+            if (exchange.watch != nullptr) {
+                exchange.watch->bodySinceMs = 0; // the whole body is here
+            }
             if (exchange.request.bodyTooLarge) {
                 figures.refused(HttpRefusal::BodySize, 1);
             }
@@ -278,14 +291,15 @@ struct HttpServer::Impl {
         }
         MHD_Response* answer = nullptr;
         if (response.streamedBytes) {
-            answer = MHD_create_response_from_callback(*response.streamedBytes, kStreamPieceBytes, readPiece,
-                                                       new Stream{this, exchange.connection, response.reader},
-                                                       freeStream);
+            answer = MHD_create_response_from_callback(
+                *response.streamedBytes, kAnswerPieceBytes, readPiece,
+                new Stream{this, exchange.connection, exchange.watch, response.reader}, freeStream);
         } else {
             answer = MHD_create_response_from_buffer(
                 response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
         }
         exchange.stage = Stage::Answered;
+        waitingForClient(exchange.watch);
         figures.answered(exchange.route != nullptr ? size_t(exchange.route - routes.data()) : routes.size(),
                          response.status);
         return queue(exchange.connection, response.status, answer, response.contentType, response.headers);
@@ -305,6 +319,13 @@ struct HttpServer::Impl {
         const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), answer);
         MHD_destroy_response(answer);
         return queued;
+    }
+
+    // The answer is the client's to take from now on.
+    static void waitingForClient(ConnectionWatch* watch) {
+        if (watch != nullptr) {
+            watch->answerSinceMs = steadyMs();
+        }
     }
 
     static ConnectionWatch* socketWatch(MHD_Connection* connection) {
@@ -343,16 +364,18 @@ struct HttpServer::Impl {
         allResumed.notify_all();
     }
 
-    // Shuts the sockets of connections that have spent too long on a request's headers; the event loop
-    // then sees them end and closes them.
-    void cutLateHeaders() {
-        const size_t cut = book.cutLateHeaders(steadyMs(), headersDeadlineMs.load());
-        if (cut > 0) {
-            figures.refused(HttpRefusal::HeaderDeadline, cut);
-        }
+    // Shuts the sockets of connections whose client has kept them waiting past a deadline; the event
+    // loop then sees them end and closes them.
+    void cutLate() {
+        const ConnectionBook::LateCuts cuts = book.cutLate(steadyMs());
+        figures.refused(HttpRefusal::HeaderDeadline, cuts.headers);
+        figures.refused(HttpRefusal::BodyDeadline, cuts.body);
+        figures.refused(HttpRefusal::AnswerDeadline, cuts.answer);
     }
 
-    void setDeadlines(const HttpDeadlines& deadlines) { headersDeadlineMs = deadlines.headers.count(); }
+    void setDeadlines(const HttpDeadlines& deadlines) {
+        book.setDeadlines({deadlines.headers.count(), deadlines.body.count(), deadlines.answer.count()});
+    }
 
     // --- the daemon -----------------------------------------------------------------------------------
     base::Result<void> start(const std::string& host, int port);
@@ -363,7 +386,6 @@ struct HttpServer::Impl {
     HttpLimits limits;
     HttpFigures uncounted;
     HttpFigures& figures;
-    std::atomic<int64_t> headersDeadlineMs{0};
     ConnectionBook book;
     MHD_Daemon* daemon = nullptr;
     int boundPort = 0;

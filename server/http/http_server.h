@@ -4,6 +4,8 @@
 // no thread; handlers that may block run on a pool of workers while their connection waits. Limits:
 //   - the request line and headers must fit the connection's memory, and be at most maxHeaderCount
 //     headers (431 otherwise), and arrive within deadlines.headers of the connection or the last answer;
+//   - a request's body must arrive within deadlines.body of its headers, and the client must take an
+//     answer within deadlines.answer (a body sent in pieces: each piece), or the connection is closed;
 //   - at most connectionsPerAddress connections from one address (refused as they come), connections
 //     in all (those beyond wait in the listen queue, of listenBacklog at most);
 //   - bodies above maxBodyBytes reach the handler marked too large; far larger ones close the connection;
@@ -30,6 +32,11 @@ namespace server {
 struct HttpDeadlines {
     // From the connection, or the last answer, to the end of a request's headers.
     std::chrono::milliseconds headers{10'000};
+    // From the end of the headers to the end of the body.
+    std::chrono::milliseconds body{10'000};
+    // From the answer's queuing to the client's taking the last of it; for a body sent in pieces, from
+    // one piece to the next (a client that takes a piece of 16 KiB within it keeps the download going).
+    std::chrono::milliseconds answer{30'000};
 };
 
 struct HttpLimits {

@@ -5,12 +5,15 @@ namespace {
 
 constexpr const char* kStatusClassNames[] = {"1xx", "2xx", "3xx", "4xx", "5xx"};
 // By HttpRefusal.
-constexpr const char* kRefusalNames[kHttpRefusals] = {"connections_per_address", "header_count", "body_size",
-                                                      "header_deadline", "framing"};
+constexpr const char* kRefusalNames[kHttpRefusals] = {
+    "connections_per_address", "header_count",   "body_size", "header_deadline", "framing",
+    "body_deadline",           "answer_deadline"};
 
 } // namespace
 
-HttpMetrics::HttpMetrics(Metrics& metrics) : metrics_(metrics) {}
+HttpMetrics::HttpMetrics(Metrics& metrics) : metrics_(metrics) {
+    refused_.fill(&uncounted_);
+}
 
 void HttpMetrics::serving(const std::vector<HttpRoute>& routes) {
     answered_.clear();

@@ -36,8 +36,7 @@ private:
 
     Metrics& metrics_;
     std::vector<std::array<Counter*, kStatusClasses>> answered_;
-    std::array<Counter*, kHttpRefusals> refused_{&uncounted_, &uncounted_, &uncounted_, &uncounted_,
-                                                 &uncounted_};
+    std::array<Counter*, kHttpRefusals> refused_{}; // each uncounted_ until serving()
     Gauge* open_ = &uncountedGauge_;
     Counter uncounted_;
     Gauge uncountedGauge_;

@@ -44,8 +44,7 @@ int runCorrect(const std::vector<std::string>& arguments, const std::string& exe
         options = base::fail("correct 需要期号和开奖号码两项");
     }
     if (!options) {
-        std::fputs(cli::refusalText(commandLine, options.error()).c_str(), stderr);
-        return kUsageError;
+        return cli::refuse(commandLine, options.error());
     }
     if (options->showHelp) {
         std::fputs(cli::helpText(commandLine).c_str(), stdout);

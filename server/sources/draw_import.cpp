@@ -10,56 +10,14 @@
 #include "server/log_line.h"
 #include "text/files.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace server {
 namespace {
 
-// "256 MiB", or bytes when below a MiB.
-std::string sizeText(size_t bytes) {
-    return bytes >= (size_t{1} << 20) ? std::to_string(bytes >> 20) + " MiB"
-                                      : std::to_string(bytes) + " 字节";
-}
-
 constexpr int kSomeFilesFailed = 1;
 constexpr int kUsageError = 2;
 constexpr const char* kNothingStored = "；该文件的开奖一期也未导入";
-
-// Reads the file whole, counting as it reads: a file that grows while it is read, or a pipe, never
-// costs more than the limit.
-base::Result<std::string> readWholeFile(const std::string& path, size_t mostBytes) {
-    const text::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen()) {
-        return base::fail(std::string("无法读取：") + std::strerror(errno));
-    }
-    constexpr size_t kPieceBytes = size_t{1} << 20;
-    std::string text;
-    for (;;) {
-        const size_t before = text.size();
-        const size_t wanted = std::min(kPieceBytes, mostBytes + 1 - before);
-        text.resize(before + wanted);
-        const ssize_t count = ::read(file.get(), text.data() + before, wanted);
-        if (count < 0 && errno == EINTR) {
-            text.resize(before);
-            continue;
-        }
-        if (count < 0) {
-            return base::fail(std::string("无法读取：") + std::strerror(errno));
-        }
-        text.resize(before + static_cast<size_t>(count));
-        if (text.size() > mostBytes) {
-            return base::fail("文件超过 " + sizeText(mostBytes));
-        }
-        if (count == 0) {
-            return text;
-        }
-    }
-}
 
 std::string addedText(const Admission& admission) {
     std::string text = admittedText(admission);
@@ -111,16 +69,14 @@ cli::CommandLine importCommandLine(ImportOptions& options) {
         .name = "lottery-server import",
         .summary = "把过去的开奖导入开奖数据库",
         .usage = {"FILE... [--db FILE] [--deploy FILE]"},
-        .description = {"正在运行的服务器也会读到导入的开奖。FILE 可以是开奖表文本、CSV（表头至少含 issue 和 "
-                        "result，可选 time、seedBase）或开奖接口的 "
-                        "JSON（data 数组，每期含 expect、opencode，可选 "
-                        "opentime、seedbase），按内容识别；每个文件至多 " +
-                            sizeText(draws::kMostDrawFileBytes) + "。",
-                        "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 "
-                        "年、不是真实的日子），或某期已存的开奖"
-                        "号码不同，该文件一期也不导入；已存且相同的跳过。缺少的开奖时间取开奖时间表的时间，缺"
-                        "少的 seedBase "
-                        "由期号推出。"},
+        .description =
+            {"正在运行的服务器也会读到导入的开奖。FILE 可以是开奖表文本、CSV（表头至少含 issue 和 result，"
+             "可选 time、seedBase）或开奖接口的 JSON（data 数组，每期含 expect、opencode，可选 opentime、"
+             "seedbase），按内容识别；每个文件至多 " +
+                 text::sizeText(draws::kMostDrawFileBytes) + "。",
+             "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 年、不是真实的日子），或某期已存"
+             "的开奖号码不同，该文件一期也不导入；已存且相同的跳过。缺少的开奖时间取开奖时间表的时间，"
+             "缺少的 seedBase 由期号推出。"},
         .operands = {{"FILE...", "开奖文件，一个或多个"}},
         .options = storeOptions(options),
         .exitStatuses = {{0, "每个文件都已导入"},
@@ -156,11 +112,11 @@ base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportO
 base::Result<FileImport> importDrawFile(DrawStore& store, const std::string& path,
                                         const draws::LotteryCalendar& calendar, int64_t nowUnix,
                                         size_t mostBytes) {
-    const auto text = readWholeFile(path, mostBytes);
-    if (!text) {
-        return base::fail(path + "：" + text.error() + kNothingStored);
+    const auto content = text::readBoundedFile(path, mostBytes);
+    if (!content) {
+        return base::fail(path + "：" + content.error() + kNothingStored);
     }
-    const draws::DrawFileRead read = draws::readDrawFile(*text, calendar);
+    const draws::DrawFileRead read = draws::readDrawFile(*content, calendar);
     if (!read.ok) {
         return base::fail(path + "：" + read.error + kNothingStored);
     }
@@ -181,8 +137,7 @@ int runImport(const std::vector<std::string>& arguments, const std::string& exec
     const cli::CommandLine commandLine = importCommandLine(unused);
     const auto options = parseImportOptions(arguments, executableDir);
     if (!options) {
-        std::fputs(cli::refusalText(commandLine, options.error()).c_str(), stderr);
-        return kUsageError;
+        return cli::refuse(commandLine, options.error());
     }
     if (options->showHelp) {
         std::fputs(cli::helpText(commandLine).c_str(), stdout);

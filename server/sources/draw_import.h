@@ -6,8 +6,8 @@
 // from now), an issue that is no day of the calendar or before 2000, or a draw stored with another
 // result stores nothing of that file, and the message names the row. Draws stored already with the same
 // result are skipped, so importing a file twice adds nothing. Each draw keeps the file's name as its
-// origin. A file is read up to kMostDrawFileBytes as it is read (a file that grows meanwhile, or a pipe,
-// is stopped there).
+// origin. A file is read up to kMostDrawFileBytes as it is read (text/files.h readBoundedFile: a file
+// that grows meanwhile, or a pipe, is stopped there; one that shrinks is refused).
 //
 // A server running on the same database takes the imported draws up by itself within a tick
 // (Lottery::refreshFromStore): its draw tables at once, its newest draw within half a second. Its due

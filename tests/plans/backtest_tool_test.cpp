@@ -172,7 +172,7 @@ TEST(PlanBacktest, TheVerdictOfSeveralPlansAccountsForHowManyWereCompared) {
     const ToolRun text = runTool({"--summary", "--all", sample});
     ASSERT_EQ(text.exitStatus, 0) << text.err;
     EXPECT_EQ(text.out.find("高于随机\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("p-value   Holm p  verdict\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("   p 值   Holm p  结论\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("0.0105   0.1159  与随机一致\n"), std::string::npos) << text.out;
 
     const ToolRun json = runTool({"--summary", "--all", "--format", "json", sample});
@@ -251,8 +251,9 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
         {{"--plan", "前六大小", good}, "未知或不接受的计划名：前六大小"},
         {{"--plan", "后二单式101注", good}, "未知或不接受的计划名：后二单式101注"},
         {{"--plan", "后一大小 后一单双", good}, "显示的计划须是一个计划名"},
-        {{"--plan", "后一大小", directory.file("missing.txt")}, "cannot open"},
-        {{"--plan", "后一大小", directory.path().string()}, "cannot read"},
+        {{"--plan", "后一大小", directory.file("missing.txt")},
+         "missing.txt：无法读取：No such file or directory"},
+        {{"--plan", "后一大小", directory.path().string()}, "：无法读取：Is a directory"},
         {{"--plan", "后一大小", "--window", "0", good}, "--window 的取值应为"},
         {{"--plan", "后一大小", "--window", "3x", good}, "--window 的取值应为"},
         {{"--plan", "后一大小", "--window", "121", good},

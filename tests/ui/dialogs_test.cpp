@@ -7,6 +7,7 @@
 #include "ui/qt_translations.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -106,17 +107,27 @@ TEST_P(MessageBoxTest, ShowsThePlainTextAndTellsTheClick) {
     QString caption;
     QString text;
     Qt::TextFormat format = Qt::AutoText;
+    Qt::WindowFlags flags;
+    QAccessible::Role role = QAccessible::NoRole;
     ButtonTexts texts;
     const bool answer = showAndClick(c.buttons, "第一行\r\n<b>第二行</b>", c.clicked, [&](QMessageBox& box) {
         caption = box.windowTitle();
         text = box.text();
         format = box.textFormat();
+        flags = box.windowFlags();
+        role = QAccessible::queryAccessibleInterface(&box)->role();
         texts = buttonTexts(box);
     });
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(caption, QString::fromUtf8("信息："));
     EXPECT_EQ(text, QString::fromUtf8("第一行\n<b>第二行</b>"));
     EXPECT_EQ(format, Qt::PlainText);
+    // A dialog, above the client, with its own flags only: none for a minimise or maximise button.
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(role == QAccessible::Dialog || role == QAccessible::AlertMessage) << role;
     std::vector<QMessageBox::StandardButton> shown;
     for (const auto& [button, name] : texts) {
         shown.push_back(button);

@@ -169,7 +169,7 @@ std::string answerFailure(const std::string& what, const draws::ServerApi& api) 
 
 // Why one address gave no start-up record: the transport's cause when no answer came, else the answer.
 std::string connectFailure(const draws::ServerApi& api) {
-    const std::string cause = transportCause([&](std::string_view key) { return api.initValue(key); });
+    std::string cause = transportCause([&](std::string_view key) { return api.initValue(key); });
     if (!cause.empty()) {
         return cause;
     }

@@ -29,12 +29,11 @@ int main(int argc, char** argv) {
     if (const auto answered = cli::answerRequest(commandLine, options->request)) {
         return *answered;
     }
-    tools::InputText input;
-    std::string error;
-    if (!input.read(options->inputPath, error)) {
-        return fail(error);
+    const auto input = tools::readInput(options->inputPath);
+    if (!input) {
+        return fail(input.error());
     }
-    const auto statistics = drawstats::countHistory(input.text(), *options);
+    const auto statistics = drawstats::countHistory(*input, *options);
     if (!statistics) {
         return fail(statistics.error());
     }

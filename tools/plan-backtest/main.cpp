@@ -66,12 +66,11 @@ int main(int argc, char** argv) {
     if (const auto answered = cli::answerRequest(commandLine, options->request)) {
         return *answered;
     }
-    tools::InputText input;
-    std::string error;
-    if (!input.read(options->inputPath, error)) {
-        return fail(error);
+    const auto input = tools::readInput(options->inputPath);
+    if (!input) {
+        return fail(input.error());
     }
-    const auto output = report(*options, input.text());
+    const auto output = report(*options, *input);
     if (!output) {
         return fail(output.error());
     }
