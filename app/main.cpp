@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -36,7 +37,13 @@ int main(int argc, char** argv) {
     // A second start in the same working folder shows the first and ends, touching nothing.
     app::SingleInstance instance(app::instanceKey(constants.appName, app::family::kDesktopId),
                                  QDir::currentPath().toStdString());
-    if (!instance.claim()) {
+    const bool first = instance.claim();
+    // A lock place of someone else's was passed over: the user hears where the lock lives instead.
+    if (!instance.notice().isEmpty()) {
+        std::fprintf(stderr, "%s：%s\n", qUtf8Printable(QCoreApplication::applicationName()),
+                     qUtf8Printable(instance.notice()));
+    }
+    if (!first) {
         instance.askFirstToShow();
         return 0;
     }

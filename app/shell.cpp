@@ -17,7 +17,6 @@
 #include "ui/placement.h"
 #include "update/updater_image.h"
 
-#include <QGuiApplication>
 #include <filesystem>
 
 namespace app {
@@ -210,13 +209,17 @@ void Shell::finishStartup() {
 
 void Shell::startDrawNotices() {
     const DesktopNotifier::Identity identity{QString::fromStdString(state_.constants.appName),
-                                             QGuiApplication::desktopFileName()};
+                                             QString::fromLatin1(family::kDesktopId)};
+    const bool madeUp = initInfo_.drawsource == draws::kGeneratedDrawSource;
     notices_ = std::make_unique<DrawNotices>(
-        DrawNotices::Setup{*settings_, deploy_.lotteryName, identity, options_.notificationBus},
+        DrawNotices::Setup{*settings_, deploy_.lotteryName, madeUp ? kMadeUpTitleSuffix : "",
+                           window_->windowTitle(), identity, options_.notificationBus},
         TrayIcon::Handlers{[this] { bringToFront(); }, {}, [this] { adapter_->closeByUser(); }});
     notices_->tray().showIfTrayAvailable();
     drawClock_->setDrawListener(
         [this](const std::vector<DrawClock::TakenDraw>& taken) { notices_->onDrawsTaken(taken); });
+    drawClock_->setStepListener(
+        [this](const std::string& countdown) { notices_->showStatus(session_.newestHeld(), countdown); });
 }
 
 void Shell::bringToFront() {

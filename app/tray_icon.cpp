@@ -46,4 +46,11 @@ bool TrayIcon::showMessage(const QString& title, const QString& text) {
     return true;
 }
 
+void TrayIcon::setToolTip(const QString& text) {
+    // Set at every step of the draw clock: only a change reaches the tray.
+    if (text != icon_.toolTip()) {
+        icon_.setToolTip(text);
+    }
+}
+
 } // namespace app
