@@ -59,7 +59,7 @@ QString statusToolTip(const QString& title, const draws::DrawRecord& current, co
     return title + QLatin1Char('\n') + issue + clock;
 }
 
-DrawNotices::DrawNotices(Setup setup, TrayIcon::Handlers tray)
+DrawNotices::DrawNotices(Setup setup, const TrayIcon::Handlers& tray)
     : settings_(setup.settings), lotteryName_(std::move(setup.lotteryName)),
       madeUpMark_(std::move(setup.madeUpMark)), title_(std::move(setup.title)),
       enabled_(readChoice(settings_)),

@@ -54,7 +54,7 @@ public:
 
     // `tray`'s notificationsChanged is this object's own; the others are the caller's, and a notice
     // clicked shows the window as the tray's showWindow does.
-    DrawNotices(Setup setup, TrayIcon::Handlers tray);
+    DrawNotices(Setup setup, const TrayIcon::Handlers& tray);
     DrawNotices(const DrawNotices&) = delete;
     DrawNotices& operator=(const DrawNotices&) = delete;
 

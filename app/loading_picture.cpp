@@ -33,7 +33,7 @@ void LoadingPicture::paintEvent(QPaintEvent*) {
         const qreal angle = 2 * std::numbers::pi * i / kDotCount - std::numbers::pi / 2;
         const QPointF dot = centre + QPointF(std::cos(angle), std::sin(angle)) * kRingRadius * scale_;
         QColor colour = theme::kBandTop;
-        colour.setAlphaF(0.15 + 0.85 * strength);
+        colour.setAlphaF(static_cast<float>(0.15 + 0.85 * strength));
         painter.setBrush(colour);
         const qreal radius = kDotRadius * scale_ * (0.55 + 0.45 * strength);
         painter.drawEllipse(dot, radius, radius);

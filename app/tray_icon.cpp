@@ -6,7 +6,7 @@
 
 namespace app {
 
-TrayIcon::TrayIcon(const QString& toolTip, bool notificationsOn, Handlers handlers) {
+TrayIcon::TrayIcon(const QString& toolTip, bool notificationsOn, const Handlers& handlers) {
     showWindow_ = menu_.addAction(QString::fromUtf8(kShowWindowAction));
     notifications_ = menu_.addAction(QString::fromUtf8(kNotificationsAction));
     notifications_->setCheckable(true);

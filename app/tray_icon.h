@@ -25,7 +25,7 @@ public:
         std::function<void()> quit;
     };
 
-    TrayIcon(const QString& toolTip, bool notificationsOn, Handlers handlers);
+    TrayIcon(const QString& toolTip, bool notificationsOn, const Handlers& handlers);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 

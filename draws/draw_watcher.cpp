@@ -112,6 +112,7 @@ std::vector<DrawRecord> DrawWatcher::recentDrawsBetween(const Issue& held, const
         }
     }
     std::vector<DrawRecord> draws;
+    draws.reserve(between.size());
     for (auto& entry : between) {
         draws.push_back(std::move(entry.second));
     }
