@@ -397,9 +397,11 @@ void LotteryServer::servePanelState(const HttpRequest& request, HttpResponse& re
         response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, today, *statistics, lotteryName_,
-                                                      lottery_.drawsMadeUp())),
-                        kJsonType);
+    response.setContent(
+        panelState(latest,
+                   panelParts(snapshot->pair, today, *statistics, lotteryName_, lottery_.drawsMadeUp()),
+                   request.queryValue("since")),
+        kJsonType);
 }
 
 void LotteryServer::serveRelease(const HttpRequest& request, HttpResponse& response) {
