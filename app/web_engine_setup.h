@@ -5,7 +5,9 @@
 // - it draws in software, and no OpenGL driver is loaded: a software driver alone maps and touches tens
 //   of megabytes in the client and compiles shaders for every frame, for a page that needs none of it;
 // - the engine starts no helper that the panel never uses (its second, unsandboxed zygote: the engine
-//   runs its GPU and network services inside the client).
+//   runs its GPU and network services inside the client);
+// - the page's script engine favours size over speed, collecting garbage early (the panel's script is
+//   small; what it leaves behind is old layout, which otherwise piles up between collections).
 //
 // Chromium's switches reach the engine after --webEngineArgs on the application's command line rather
 // than through QTWEBENGINE_CHROMIUM_FLAGS, so that programs the client starts (the browser, the updater)
