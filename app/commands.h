@@ -14,7 +14,6 @@ class Dialogs;
 namespace app {
 
 struct AppState;
-class MainWindow;
 class MainWindowAdapter;
 class SettingsFile;
 
@@ -26,11 +25,9 @@ inline constexpr const char* kBetCountRefusedMessage = "更改获取注数失败
 
 class Commands {
 public:
-    Commands(AppState& state, MainWindow& window, MainWindowAdapter& adapter, const SettingsFile& settings,
-             ui::Dialogs& dialogs, plans::PlanView& planView);
-
-    // Connects the buttons, the slider and the bet-count box to the commands below.
-    void connectControls();
+    // The window is reached through its adapter alone.
+    Commands(AppState& state, MainWindowAdapter& window, const SettingsFile& settings, ui::Dialogs& dialogs,
+             plans::PlanView& planView);
 
     // The whole plan text box onto the clipboard, and a balloon at the top centre of the copy button.
     void copyPlan();
@@ -51,8 +48,7 @@ public:
 
 private:
     AppState& state_;
-    MainWindow& window_;
-    MainWindowAdapter& adapter_;
+    MainWindowAdapter& window_;
     const SettingsFile& settings_;
     ui::Dialogs& dialogs_;
     plans::PlanView& planView_;

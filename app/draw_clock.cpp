@@ -1,7 +1,6 @@
 #include "app/draw_clock.h"
 
-#include "app/commands.h"
-#include "app/main_window.h"
+#include "app/draw_session.h"
 #include "app/main_window_adapter.h"
 #include "app/web_panel_page.h"
 #include "draws/draw_watcher.h"
@@ -21,12 +20,12 @@ void DrawClock::onClockTick() {
 
     const std::string countdown = parts_.watcher.countdownText();
     if (!countdown.empty()) {
-        parts_.adapter.showCountdown(countdown);
+        parts_.window.showCountdown(countdown);
         return;
     }
-    parts_.adapter.showCountdown(kDrawingText);
+    parts_.window.showCountdown(kDrawingText);
     QCoreApplication::processEvents();
-    if (!takingDraws_ && parts_.watcher.poll(parts_.latestPair)) {
+    if (!takingDraws_ && parts_.session.pollLatest(parts_.watcher)) {
         takingDraws_ = true;
         takeNewDraw();
         takingDraws_ = false;
@@ -35,19 +34,17 @@ void DrawClock::onClockTick() {
 
 void DrawClock::takeNewDraw() {
     // Copied first: window events run below, and a nested tick must not change the draw under us.
-    const draws::DrawRecord arrived = parts_.latestPair.latest;
-    parts_.adapter.showCurrentDraw(arrived.displayIssue(), arrived.result);
+    const draws::DrawRecord arrived = parts_.session.latestPair().latest;
+    parts_.window.showCurrentDraw(arrived.displayIssue(), arrived.result);
     QCoreApplication::processEvents();
 
     // A draw that already heads the history (the start-up poll failed, so the first poll brings it
     // again) is shown but neither settled nor listed a second time.
-    const std::vector<draws::DrawRecord>& recent = parts_.recentDraws;
-    const draws::DrawRecord newestHeld = recent.empty() ? draws::DrawRecord{} : recent.front();
-    if (!recent.empty() && newestHeld.date == arrived.date && newestHeld.sequence == arrived.sequence) {
+    if (parts_.session.heads(arrived)) {
         return;
     }
     std::vector<TakenDraw> taken;
-    for (const draws::DrawRecord& draw : parts_.watcher.drawsToTake(newestHeld, arrived)) {
+    for (const draws::DrawRecord& draw : parts_.watcher.drawsToTake(parts_.session.newestHeld(), arrived)) {
         taken.push_back(takeDraw(draw));
     }
     if (drawListener_ && !taken.empty()) {
@@ -57,8 +54,8 @@ void DrawClock::takeNewDraw() {
 
 DrawClock::TakenDraw DrawClock::takeDraw(const draws::DrawRecord& draw) {
     TakenDraw taken{draw, parts_.planView.onNewDraw(draw)};
-    parts_.recentDraws.insert(parts_.recentDraws.begin(), draw);
-    parts_.adapter.addHistoryRow(draw.displayIssue(), draw.result);
+    parts_.session.putInFront(draw);
+    parts_.window.addHistoryRow(draw.displayIssue(), draw.result);
     return taken;
 }
 
@@ -86,23 +83,24 @@ bool DrawClock::loadInitialDraws(const draws::InitInfo& init) {
     QCoreApplication::processEvents();
     // The page comes from the server: only a web address is loaded into the panel.
     const QUrl page(QString::fromStdString(init.advert1));
-    parts_.window.controls().webPage->loadHome(
-        WebPanelPage::opensOutside(page) ? page : QUrl(QStringLiteral("about:blank")));
+    parts_.window.loadWebPanel(WebPanelPage::opensOutside(page) ? page : QUrl(QStringLiteral("about:blank")));
     QCoreApplication::processEvents();
 
     draws::DrawPair first;
     parts_.watcher.poll(first);
-    queryRecentDraws(kInitialDrawCount, parts_.recentDraws);
-
-    if (parts_.recentDraws.empty()) {
+    std::vector<draws::DrawRecord> loaded;
+    if (queryRecentDraws(kInitialDrawCount, loaded)) {
+        parts_.session.replaceRecentDraws(std::move(loaded));
+    }
+    const std::vector<draws::DrawRecord>& recent = parts_.session.recentDraws();
+    if (recent.empty()) {
         parts_.dialogs.showMessage(kNoDrawsFailure);
         return false;
     }
-    parts_.adapter.showCurrentDraw(first.latest.displayIssue(), first.latest.result);
-    for (auto draw = parts_.recentDraws.rbegin(); draw != parts_.recentDraws.rend(); ++draw) {
-        parts_.adapter.addHistoryRow(draw->displayIssue(), draw->result);
+    parts_.window.showCurrentDraw(first.latest.displayIssue(), first.latest.result);
+    for (auto draw = recent.rbegin(); draw != recent.rend(); ++draw) {
+        parts_.window.addHistoryRow(draw->displayIssue(), draw->result);
     }
-    parts_.commands.applyPeriodChoice();
     return true;
 }
 

@@ -3,7 +3,8 @@
 // announced time has passed it shows "正在开奖……" and lets the draw watcher poll, and a new draw is shown,
 // handed to the plan view, put in front of the recent draws and on top of the history list. Draws that
 // came while the client was not looking (a gap before the new one) are taken first, oldest first, each
-// as if it had arrived on time. At start-up the same parts load the 50 latest draws.
+// as if it had arrived on time. At start-up the same parts load the 50 latest draws. The draws it takes
+// are kept in the draw session; everything it shows goes through the main window's adapter.
 
 #include "draws/draw_record.h"
 #include "draws/server_api.h"
@@ -23,8 +24,7 @@ class Dialogs;
 
 namespace app {
 
-class Commands;
-class MainWindow;
+class DrawSession;
 class MainWindowAdapter;
 
 inline constexpr const char* kDrawingText = "正在开奖……";
@@ -41,15 +41,12 @@ public:
 
     // Everything is owned by the shell and outlives the clock.
     struct Parts {
+        DrawSession& session; // the recent draws and the latest pair
         draws::DrawWatcher& watcher;
         draws::ServerApi& api;
-        MainWindow& window;
-        MainWindowAdapter& adapter;
+        MainWindowAdapter& window;
         plans::PlanView& planView;
         ui::Dialogs& dialogs;
-        Commands& commands;
-        draws::DrawPair& latestPair;                 // the watcher's scratch pair
-        std::vector<draws::DrawRecord>& recentDraws; // newest first
     };
 
     // A draw taken after start-up, settled and listed, with the row of the plan shown that it settled.
@@ -68,9 +65,9 @@ public:
     // The timer's handler.
     void onClockTick();
 
-    // Start-up: the web panel's page, a first poll, the latest draws into recentDraws and the history, the
-    // current draw, and the first application of the period choice (which builds the plan text). False,
-    // after its messages, when no draws could be loaded.
+    // Start-up: the web panel's page, a first poll, the latest draws into the session and the history,
+    // and the current draw; the shell then applies the period choice for the first time, which builds
+    // the plan text. False, after its messages, when no draws could be loaded.
     bool loadInitialDraws(const draws::InitInfo& init);
 
     // The latest `count` draws as exactly `count` records (missing rows stay empty records). False, after
@@ -78,8 +75,8 @@ public:
     bool queryRecentDraws(int count, std::vector<draws::DrawRecord>& out);
 
 private:
-    // The new draw of latestPair: labels, then it and any draws missed before it to the plan view, the
-    // recent draws and the history.
+    // The new draw of the latest pair: labels, then it and any draws missed before it to the plan view,
+    // the recent draws and the history.
     void takeNewDraw();
     TakenDraw takeDraw(const draws::DrawRecord& draw);
 

@@ -2,6 +2,7 @@
 
 #include "app/balloon_tip.h"
 #include "app/bet_count_edit.h"
+#include "app/main_window_layout.h"
 #include "app/picture_button.h"
 #include "app/plan_text_box.h"
 #include "app/theme.h"
@@ -26,9 +27,6 @@
 
 namespace app {
 namespace {
-
-constexpr int kIssueColumnWidth = 100;
-constexpr int kDigitsColumnWidth = 62;
 
 const char* const kScrollBarStyle = R"(
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 1px 2px 1px; }
@@ -61,33 +59,44 @@ QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: #e1f0ff; }
 QSpinBox::up-arrow, QSpinBox::down-arrow { image: none; width: 0px; height: 0px; }
 )";
 
-using ui::place;
+using namespace layout;
 
 QString name(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, QRect geometry, const char* text,
-                  const QFont& font, const QColor& colour, Qt::Alignment alignment) {
-    auto* label = place(new QLabel(name(text), parent), objectName, geometry);
-    label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    QPalette colours = label->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        colours.setColor(group, QPalette::WindowText, colour);
+QFont fontOf(const TextFont& font) {
+    switch (font.face) {
+    case Face::Ui:
+        return theme::uiFont(font.pixelSize, font.bold);
+    case Face::Heading:
+        return theme::headingFont(font.pixelSize, font.bold);
+    case Face::Digits:
+        return theme::digitFont(font.pixelSize);
+    case Face::Inherited:
+        break;
     }
-    label->setPalette(colours);
-    return label;
+    return {};
 }
 
-// A panel on a white ground.
-QWidget* whitePanel(QWidget* parent, const char* objectName, QRect geometry) {
-    auto* panel = place(new QWidget(parent), objectName, geometry);
-    panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(white);
-    return panel;
+PictureButton::Look lookOf(Picture picture) {
+    switch (picture) {
+    case Picture::Minimise:
+        return PictureButton::Look::Minimise;
+    case Picture::Close:
+        return PictureButton::Look::Close;
+    case Picture::Push:
+    case Picture::None:
+        break;
+    }
+    return PictureButton::Look::Push;
+}
+
+void fill(QWidget* widget, QRgb background) {
+    widget->setAutoFillBackground(true);
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, QColor(background));
+    widget->setPalette(colours);
 }
 
 // History rows: 30 pixels high, centred, the drawn digits in bold red, a hairline under every row.
@@ -103,11 +112,11 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = Qt::AlignCenter;
-        option->font = theme::uiFont(13, index.column() == 1);
+        option->font = theme::uiFont(kHistory.font.pixelSize, index.column() == 1);
         const QColor text = index.column() == 1 ? QColor(221, 44, 44) : QColor(51, 51, 51);
         option->palette.setColor(QPalette::Text, text);
         option->palette.setColor(QPalette::HighlightedText, text);
-        option->palette.setColor(QPalette::Highlight, theme::kHistoryTitles);
+        option->palette.setColor(QPalette::Highlight, QColor(kHistoryTitles.background));
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -120,12 +129,13 @@ protected:
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+MainWindow::MainWindow(const clocks::Clock& clock, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("MainWindow"));
-    setFixedSize(kMainWindowWidth, kMainWindowHeight);
+    setFixedSize(kWindowSize);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setStyleSheet(QString::fromLatin1(kScrollBarStyle));
-    move(50, 50);
+    move(kDesignPosition);
 
     buildTitleBand();
     buildDrawPanel();
@@ -133,7 +143,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     buildPeriodPanel();
     buildBetStrip();
     buildHistoryColumn();
-    buildWebPanel();
+    buildWebPanel(clock);
 
     controls_.clock = new QTimer(this);
     controls_.clock->setObjectName(name("时钟_剩余开奖时间"));
@@ -144,20 +154,67 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
 
 MainWindow::~MainWindow() = default;
 
+template <typename Widget>
+Widget* MainWindow::put(Widget* widget, const Control& control) {
+    ui::place(widget, control.name, control.rect);
+    if (control.font.face != Face::Inherited) {
+        widget->setFont(fontOf(control.font));
+    }
+    return widget;
+}
+
+QWidget* MainWindow::holderOf(const Control& control) {
+    if (control.parent == &kPeriodPanel) {
+        return controls_.periodPanel;
+    }
+    if (control.parent == &kBetStrip) {
+        return controls_.betStrip;
+    }
+    return this;
+}
+
+QLabel* MainWindow::label(const Control& control) {
+    auto* label = put(new QLabel(name(control.text), holderOf(control)), control);
+    if (control.alignment != Qt::Alignment()) {
+        label->setAlignment(control.alignment | Qt::AlignVCenter);
+    }
+    if (control.colour != 0) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, QColor(control.colour));
+        label->setPalette(colours);
+    }
+    if (control.background != 0) {
+        fill(label, control.background);
+    }
+    return label;
+}
+
+PictureButton* MainWindow::pictureButton(const Control& control) {
+    auto* button = put(new PictureButton(lookOf(control.picture), holderOf(control)), control);
+    if (control.text != nullptr) {
+        button->setText(name(control.text));
+    }
+    return button;
+}
+
+// A panel on a white ground.
+QWidget* MainWindow::panel(const Control& control) {
+    auto* panel = put(new QWidget(holderOf(control)), control);
+    fill(panel, control.background);
+    return panel;
+}
+
 void MainWindow::buildTitleBand() {
-    controls_.title = makeLabel(this, "透明标签_窗口标题", {9, 4, 806, 24}, "Norvale重庆时时彩计划全能版",
-                                theme::uiFont(16, true), Qt::white, Qt::AlignLeft);
+    controls_.title = label(kTitle);
     // The title takes no mouse input, so the band under it drags the window.
     controls_.title->setEnabled(false);
     controls_.title->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    controls_.minimise =
-        place(new PictureButton(PictureButton::Look::Minimise, this), "图形按钮2", {944, 0, 28, 33});
+    controls_.minimise = pictureButton(kMinimise);
     controls_.minimise->setToolTip(name("最小化"));
     connect(controls_.minimise, &QAbstractButton::clicked, this, &QWidget::showMinimized);
 
-    controls_.close =
-        place(new PictureButton(PictureButton::Look::Close, this), "图形按钮1", {972, 0, 28, 33});
+    controls_.close = pictureButton(kClose);
     controls_.close->setToolTip(name("关闭"));
     connect(controls_.close, &QAbstractButton::clicked, this, &MainWindow::closeByUser);
 }
@@ -169,89 +226,60 @@ void MainWindow::closeByUser() {
 }
 
 void MainWindow::buildDrawPanel() {
-    controls_.drawTab = makeLabel(this, "透明标签1", {7, 37, 83, 32}, "实时开奖", theme::uiFont(14),
-                                  Qt::white, Qt::AlignHCenter);
-    controls_.currentIssue = makeLabel(this, "透明标签_当前期号", {14, 108, 154, 16}, "当前期号:00000000-00",
-                                       theme::uiFont(14), Qt::black, Qt::AlignRight);
-    static const char* const digitNames[] = {"透明标签_开奖1", "透明标签_开奖2", "透明标签_开奖3",
-                                             "透明标签_开奖4", "透明标签_开奖5"};
-    for (int i = 0; i < 5; ++i) {
-        controls_.digits[i] = makeLabel(this, digitNames[i], {193 + 60 * i, 99, 27, 28}, "0",
-                                        theme::uiFont(32, true), Qt::white, Qt::AlignHCenter);
+    controls_.drawTab = label(kDrawTab);
+    controls_.currentIssue = label(kCurrentIssue);
+    for (size_t i = 0; i < kDigits.size(); ++i) {
+        controls_.digits[i] = label(kDigits[i]);
     }
-    controls_.countdownCaption = makeLabel(this, "透明标签17", {50, 170, 115, 16}, "开奖剩余时间：",
-                                           theme::uiFont(14), Qt::black, Qt::AlignRight);
-    controls_.countdown = makeLabel(this, "透明标签_开奖时间", {184, 166, 152, 24}, "00：00：00",
-                                    theme::uiFont(19, true), theme::kCountdownText, Qt::AlignHCenter);
+    controls_.countdownCaption = label(kCountdownCaption);
+    controls_.countdown = label(kCountdown);
 }
 
 void MainWindow::buildPeriodPanel() {
-    controls_.periodPanel = whitePanel(this, "画板_期数设置", {332, 222, 186, 32});
+    controls_.periodPanel = panel(kPeriodPanel);
+    controls_.periodCaption = label(kPeriodCaption);
 
-    controls_.periodCaption = makeLabel(controls_.periodPanel, "透明标签7", {12, 4, 77, 24}, "公式期数设置",
-                                        theme::uiFont(12, true), Qt::black, Qt::AlignLeft);
-
-    controls_.periodChoice = place(new QComboBox(controls_.periodPanel), "组合框_公式期数", {89, 5, 40, 20});
+    controls_.periodChoice = put(new QComboBox(controls_.periodPanel), kPeriodChoice);
     controls_.periodChoice->setEditable(false);
-    controls_.periodChoice->setFont(theme::uiFont(12));
     controls_.periodChoice->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     controls_.periodChoice->setCurrentIndex(-1);
 
-    controls_.applyPeriod = place(new PictureButton(PictureButton::Look::Push, controls_.periodPanel),
-                                  "超级按钮_期数切换", {128, 0, 57, 31});
-    controls_.applyPeriod->setText(name("切换"));
+    controls_.applyPeriod = pictureButton(kApplyPeriod);
 }
 
 void MainWindow::buildBetStrip() {
-    controls_.betStrip = whitePanel(this, "画板1", {5, 272, 531, 60});
+    controls_.betStrip = panel(kBetStrip);
     controls_.betStrip->setStyleSheet(QString::fromLatin1(kBetStripStyle));
     controls_.betStrip->hide();
 
-    controls_.betSlider =
-        place(new QSlider(Qt::Horizontal, controls_.betStrip), "多功能条1", {19, 24, 368, 16});
+    controls_.betSlider = put(new QSlider(Qt::Horizontal, controls_.betStrip), kBetSlider);
     controls_.betSlider->setCursor(Qt::PointingHandCursor);
 
-    controls_.betEdit = place(new BetCountEdit(controls_.betStrip), "编辑框_注数", {392, 23, 32, 19});
-    controls_.betEdit->setFont(theme::digitFont(11));
+    controls_.betEdit = put(new BetCountEdit(controls_.betStrip), kBetEdit);
     controls_.betEdit->setRange(25, 75);
     controls_.betEdit->setValue(25);
 
-    controls_.betUnit = place(new QLabel(name("注"), controls_.betStrip), "透明标签5", {443, 22, 17, 20});
+    controls_.betUnit = label(kBetUnit);
 
     controls_.applyBetCount =
-        place(new QPushButton(name("确认修改"), controls_.betStrip), "按钮_修改注数", {457, 22, 60, 20});
+        put(new QPushButton(name(kApplyBetCount.text), controls_.betStrip), kApplyBetCount);
     controls_.applyBetCount->setCursor(Qt::PointingHandCursor);
 }
 
 void MainWindow::buildPlanPanel() {
-    controls_.planText = place(new PlanTextBox(this), "编辑框_计划", {5, 222, 530, 488});
-
-    controls_.clearPlan =
-        place(new PictureButton(PictureButton::Look::Push, this), "超级按钮_清理计划", {184, 710, 146, 34});
-    controls_.clearPlan->setText(name("清理计划并重新获取"));
-
-    controls_.copyPlan =
-        place(new PictureButton(PictureButton::Look::Push, this), "超级按钮_复制", {457, 711, 57, 31});
-    controls_.copyPlan->setText(name("复制"));
+    controls_.planText = put(new PlanTextBox(this), kPlanText);
+    controls_.clearPlan = pictureButton(kClearPlan);
+    controls_.copyPlan = pictureButton(kCopyPlan);
 
     controls_.copyBalloon = new BalloonTip(this);
     controls_.copyBalloon->setObjectName(name("气球提示框1"));
 }
 
 void MainWindow::buildHistoryColumn() {
-    controls_.historyTab = makeLabel(this, "透明标签2", {546, 37, 182, 32}, "历史开奖", theme::uiFont(14),
-                                     Qt::white, Qt::AlignHCenter);
+    controls_.historyTab = label(kHistoryTab);
+    controls_.historyTitles = label(kHistoryTitles);
 
-    controls_.historyTitles =
-        place(new QLabel(name("     开奖期号        开奖号"), this), "标签1", {546, 69, 180, 25});
-    controls_.historyTitles->setFont(theme::uiFont(13));
-    controls_.historyTitles->setAutoFillBackground(true);
-    QPalette titles = controls_.historyTitles->palette();
-    titles.setColor(QPalette::Window, theme::kHistoryTitles);
-    titles.setColor(QPalette::WindowText, QColor(40, 72, 110));
-    controls_.historyTitles->setPalette(titles);
-
-    auto* history = place(new QTreeWidget(this), "超级列表框_历史开奖", {546, 93, 180, 652});
+    auto* history = put(new QTreeWidget(this), kHistory);
     controls_.history = history;
     history->setColumnCount(2);
     history->setHeaderLabels({name("开奖期号"), name("开奖号")});
@@ -277,12 +305,26 @@ void MainWindow::buildHistoryColumn() {
     sample->setText(1, QStringLiteral("00000"));
 }
 
-void MainWindow::buildWebPanel() {
-    controls_.webPanel = place(new QWebEngineView(this), "超文本浏览框1", {736, 42, 259, 702});
+void MainWindow::buildWebPanel(const clocks::Clock& clock) {
+    controls_.webPanel = put(new QWebEngineView(this), kWebPanel);
     controls_.webPanel->setContextMenuPolicy(Qt::NoContextMenu);
-    controls_.webPage = new WebPanelPage(controls_.webPanel);
+    controls_.webPage = new WebPanelPage(controls_.webPanel, clock);
     controls_.webPage->setBackgroundColor(Qt::white);
     controls_.webPanel->setPage(controls_.webPage);
+}
+
+void MainWindow::showBetStrip() {
+    useBackground(BackgroundLayout::WithBetStrip);
+    controls_.betStrip->show();
+    // Laid out in design pixels: the strip takes the plan text box's top, the box moves down below it
+    // by the gap, and the period choice moves down with it.
+    const QRect planBox = controls_.planText->geometry();
+    controls_.betStrip->move(planBox.topLeft());
+    const QRect strip = controls_.betStrip->geometry();
+    const int planTop = strip.top() + strip.height() + kStripGap;
+    controls_.planText->setGeometry(planBox.left(), planTop, planBox.width(),
+                                    planBox.height() - strip.height() - kStripGap);
+    controls_.periodPanel->move(controls_.periodPanel->x(), planTop);
 }
 
 void MainWindow::useBackground(BackgroundLayout layout) {

@@ -1,9 +1,11 @@
 #pragma once
 // The client's main window: a fixed-size borderless window with the current draw and its countdown, the
-// plan text, the history of draws, the web panel and the command buttons. Every control carries its
-// name as objectName; the shell writes into them through MainWindowAdapter.
+// plan text, the history of draws, the web panel and the command buttons, built from its layout table
+// (main_window_layout.h). Every control carries its name as objectName. The shell writes into the window
+// only through MainWindowAdapter; the controls are open here for the adapter and for tests to read.
 
 #include "app/window_background.h"
+#include "clock/clock.h"
 
 #include <QPixmap>
 #include <QPoint>
@@ -26,6 +28,10 @@ class BetCountEdit;
 class PictureButton;
 class PlanTextBox;
 class WebPanelPage;
+
+namespace layout {
+struct Control;
+}
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -60,7 +66,8 @@ public:
         QTimer* clock = nullptr;              // 时钟_剩余开奖时间
     };
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // The clock paces the web panel's openings in the browser and tells the user's input from a page's.
+    explicit MainWindow(const clocks::Clock& clock = clocks::systemClock(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     const Controls& controls() const { return controls_; }
@@ -68,6 +75,10 @@ public:
     // Switches between the two background pictures.
     void useBackground(BackgroundLayout layout);
     BackgroundLayout backgroundLayout() const { return layout_; }
+
+    // Shows the bet-count strip on its own panel where the plan text box began, with the plan text box
+    // and the period choice moved down below it.
+    void showBetStrip();
 
     // Places the window in the middle of the screen it is on.
     void centreOnScreen();
@@ -86,13 +97,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The control of the table placed in its panel, with its font.
+    template <typename Widget>
+    Widget* put(Widget* widget, const layout::Control& control);
+    QLabel* label(const layout::Control& control);
+    PictureButton* pictureButton(const layout::Control& control);
+    QWidget* panel(const layout::Control& control);
+    QWidget* holderOf(const layout::Control& control);
+
     void buildTitleBand();
     void buildDrawPanel();
     void buildPeriodPanel();
     void buildBetStrip();
     void buildPlanPanel();
     void buildHistoryColumn();
-    void buildWebPanel();
+    void buildWebPanel(const clocks::Clock& clock);
     void repaintBackground();
 
     Controls controls_;

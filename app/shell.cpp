@@ -7,26 +7,20 @@
 #include "app/installation.h"
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
-#include "app/plan_text_box.h"
 #include "app/settings_file.h"
 #include "app/update_hook.h"
-#include "app/web_panel_page.h"
 #include "draws/deployment.h"
 #include "draws/init_endpoints.h"
 #include "text/number.h"
 #include "ui/message_boxes.h"
+#include "ui/placement.h"
 #include "update/updater_image.h"
 
-#include <QComboBox>
 #include <QGuiApplication>
-#include <QTimer>
-#include <QTreeWidget>
 #include <filesystem>
 
 namespace app {
 namespace {
-
-constexpr int kPeriodChoices = 3;
 
 const clocks::Clock& clockOf(const ShellOptions& options) {
     return options.clock ? *options.clock : clocks::systemClock();
@@ -46,7 +40,7 @@ private:
 
 Shell::Shell(ShellOptions options)
     : options_(std::move(options)),
-      planView_(planManager_, recentDraws_, state_.planSettings, clockOf(options_)) {
+      planView_(planManager_, session_, state_.planSettings, clockOf(options_)) {
     if (options_.dialogs == nullptr) {
         ownDialogs_ = ui::programDialogs();
         dialogs_ = ownDialogs_.get();
@@ -116,19 +110,25 @@ void Shell::readBuildConstants() {
 }
 
 void Shell::createMainWindow() {
-    window_ = std::make_unique<MainWindow>();
+    window_ = std::make_unique<MainWindow>(clockOf(options_));
     adapter_ = std::make_unique<MainWindowAdapter>(*window_);
     settings_ = std::make_unique<SettingsFile>();
-    commands_ = std::make_unique<Commands>(state_, *window_, *adapter_, *settings_, *dialogs_, planView_);
-    commands_->connectControls();
-    drawClock_ = std::make_unique<DrawClock>(DrawClock::Parts{
-        *watcher_, *api_, *window_, *adapter_, planView_, *dialogs_, *commands_, latestPair_, recentDraws_});
-    QObject::connect(window_->controls().clock, &QTimer::timeout, window_.get(),
-                     [this] { drawClock_->onClockTick(); });
+    commands_ = std::make_unique<Commands>(state_, *adapter_, *settings_, *dialogs_, planView_);
+    drawClock_ = std::make_unique<DrawClock>(
+        DrawClock::Parts{session_, *watcher_, *api_, *adapter_, planView_, *dialogs_});
+    adapter_->connectHandlers({
+        .copyPlan = [this] { commands_->copyPlan(); },
+        .clearAndRebuild = [this] { commands_->clearAndRebuild(); },
+        .applyPeriodChoice = [this] { commands_->applyPeriodChoice(); },
+        .changeBetCount = [this] { commands_->changeBetCount(); },
+        .syncBetEdit = [this] { commands_->syncBetEdit(); },
+        .syncBetSlider = [this] { commands_->syncBetSlider(); },
+        .clockTick = [this] { drawClock_->onClockTick(); },
+    });
 }
 
 bool Shell::startupDone() const {
-    return window_ && window_->controls().webPage->startupDone();
+    return adapter_ && adapter_->startupDone();
 }
 
 bool Shell::runStartupSequence() {
@@ -141,27 +141,18 @@ bool Shell::runStartupSequence() {
         dialogs_->showMessage(settings_->refusalText());
     }
     settings_->makeWritable();
-    selectStoredPeriod();
+    adapter_->choosePeriod(text::textToInt(settings_->read(kPeriodKey, "3")));
 
     notice_.show(kConnectingMessage);
     adapter_->setTitle(state_.constants.appName);
-    const auto& controls = window_->controls();
-    QPalette white = controls.periodPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    controls.periodPanel->setPalette(white);
-    controls.history->clear();
+    // The period panel is white from the start (the window's layout); the design-time history row goes.
+    adapter_->clearHistory();
 
     if (!connectToServer() || !loadInitialData()) {
         return false;
     }
     finishStartup();
     return true;
-}
-
-void Shell::selectStoredPeriod() {
-    const int stored = text::textToInt(settings_->read(kPeriodKey, "3"));
-    const int index = stored >= 1 && stored <= kPeriodChoices ? stored - 1 : -1;
-    window_->controls().periodChoice->setCurrentIndex(index);
 }
 
 bool Shell::connectToServer() {
@@ -189,7 +180,7 @@ bool Shell::connectToServer() {
     // A refusal or a release left to the package manager closed the notice for its box; start-up goes
     // on for seconds yet, so the notice comes back rather than leaving the screen empty.
     notice_.show(kConnectingMessage);
-    planView_.setTarget(window_->controls().planText, state_.constants.planNames);
+    planView_.setTarget(&adapter_->planTextTarget(), state_.constants.planNames);
     return true;
 }
 
@@ -198,17 +189,19 @@ bool Shell::loadInitialData() {
     plans.planNames = plans::planNamesOf(state_.constants.planNames);
     plans.issuesPerDay = calendar_->issuesPerDay();
     planView_.setPlans(std::move(plans));
-    return drawClock_->loadInitialDraws(initInfo_);
+    if (!drawClock_->loadInitialDraws(initInfo_)) {
+        return false;
+    }
+    // The first application of the period choice: it builds the plan text.
+    commands_->applyPeriodChoice();
+    return true;
 }
 
 void Shell::finishStartup() {
     adapter_->startClock();
-    window_->controls().webPage->setStartupDone(true);
+    adapter_->finishStartup();
     commands_->layoutBetPanel();
-    window_->centreOnScreen();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    adapter_->showWindow();
     notice_.close(); // only now: something stands on the screen all the time
     startDrawNotices();
 }
@@ -218,23 +211,20 @@ void Shell::startDrawNotices() {
                                              QGuiApplication::desktopFileName()};
     notices_ = std::make_unique<DrawNotices>(
         DrawNotices::Setup{*settings_, deploy_.lotteryName, identity, options_.notificationBus},
-        TrayIcon::Handlers{[this] { bringToFront(); }, {}, [this] { window_->closeByUser(); }});
+        TrayIcon::Handlers{[this] { bringToFront(); }, {}, [this] { adapter_->closeByUser(); }});
     notices_->tray().showIfTrayAvailable();
     drawClock_->setDrawListener(
         [this](const std::vector<DrawClock::TakenDraw>& taken) { notices_->onDrawsTaken(taken); });
 }
 
 void Shell::bringToFront() {
-    QWidget* front = startupDone() ? static_cast<QWidget*>(window_.get()) : notice_.window();
-    if (front == nullptr) {
+    if (startupDone()) {
+        adapter_->bringToFront();
         return;
     }
-    if (front->isMinimized()) {
-        front->showNormal();
+    if (ConnectingWindow* notice = notice_.window()) {
+        ui::bringToFront(*notice);
     }
-    front->show();
-    front->raise();
-    front->activateWindow();
 }
 
 } // namespace app

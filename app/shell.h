@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/connecting_notice.h"
+#include "app/draw_session.h"
 #include "clock/clock.h"
 #include "draws/draw_record.h"
 #include "draws/draw_watcher.h"
@@ -29,6 +30,7 @@ class Dialogs;
 namespace app {
 
 class Commands;
+class ConnectingWindow;
 class DrawClock;
 class DrawNotices;
 class MainWindow;
@@ -77,28 +79,22 @@ public:
     // from the task bar, once start-up has shown it; before that the connecting window.
     void bringToFront();
 
+    // What the program's tests look at; the parts they do not name are reached through these or as the
+    // user reaches them (the window's controls, the server).
     const AppState& state() const { return state_; }
-    MainWindow* mainWindow() const { return window_.get(); }
-    MainWindowAdapter* adapter() const { return adapter_.get(); }
-    Commands* commands() const { return commands_.get(); }
-    DrawClock* drawClock() const { return drawClock_.get(); }
-    DrawNotices* drawNotices() const { return notices_.get(); } // made when start-up has finished
-    ConnectingNotice& connectingNotice() { return notice_; }
-    draws::ServerApi* serverApi() const { return api_.get(); }
-    draws::DrawWatcher* drawWatcher() const { return watcher_.get(); }
+    MainWindow* mainWindow() const { return window_.get(); } // made by start()
+    const DrawSession& drawSession() const { return session_; }
     plans::PlanView& planView() { return planView_; }
-    const plans::PlanManager& planManager() const { return planManager_; }
-    const draws::InitInfo& initInfo() const { return initInfo_; }
-    const draws::DrawPair& latestPair() const { return latestPair_; }
-    const std::vector<draws::DrawRecord>& recentDraws() const { return recentDraws_; }
-    const SettingsFile& settings() const { return *settings_; }
+    DrawClock* drawClock() const { return drawClock_.get(); }
+    const draws::DrawWatcher* drawWatcher() const { return watcher_.get(); }
+    DrawNotices* drawNotices() const { return notices_.get(); } // made when start-up has finished
+    ConnectingWindow* connectingWindow() const { return notice_.window(); }
 
 private:
     void removeLeftoverUpdater();
     void readBuildConstants();
     void createMainWindow();
     bool runStartupSequence();
-    void selectStoredPeriod();
     bool connectToServer();
     bool loadInitialData();
     void finishStartup();
@@ -111,8 +107,7 @@ private:
 
     AppState state_;
     plans::PlanManager planManager_;
-    std::vector<draws::DrawRecord> recentDraws_;
-    draws::DrawPair latestPair_;
+    DrawSession session_;
     plans::PlanView planView_;
     draws::InitInfo initInfo_;
     ConnectingNotice notice_;

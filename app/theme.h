@@ -32,10 +32,6 @@ inline const QColor kDiscLight{64, 211, 196};
 inline const QColor kDiscDark{16, 150, 137};
 inline const QColor kCountdownFill{230, 243, 255};
 inline const QColor kCountdownEdge{176, 214, 246};
-inline const QColor kCountdownText{0, 136, 255};
-
-// Column titles of the history list.
-inline const QColor kHistoryTitles{234, 246, 255};
 
 // Push buttons on their picture.
 inline const QColor kButtonTop{66, 150, 232};

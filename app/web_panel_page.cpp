@@ -120,7 +120,9 @@ bool WebPanelPage::openLinkOutside(const QUrl& url, NavigationType type) {
 }
 
 bool WebPanelPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool) {
-    return !openLinkOutside(url, type);
+    const bool keptPage = openLinkOutside(url, type);
+    emit navigationDecided(url, keptPage);
+    return !keptPage;
 }
 
 QWebEnginePage* WebPanelPage::createWindow(WebWindowType) {

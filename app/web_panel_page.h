@@ -61,6 +61,10 @@ public:
     static constexpr int kUnusedWindowLifetimeMs = 5000;
     void setUnusedWindowLifetimeMs(int lifetimeMs) { unusedWindowLifetimeMs_ = lifetimeMs; }
 
+signals:
+    // The panel has decided a navigation it was asked for: kept (its page stays) or let through.
+    void navigationDecided(const QUrl& url, bool keptPage);
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;

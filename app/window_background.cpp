@@ -1,5 +1,6 @@
 #include "app/window_background.h"
 
+#include "app/main_window_layout.h"
 #include "app/theme.h"
 
 #include <QLinearGradient>
@@ -14,19 +15,17 @@ constexpr qreal kPanelRadius = 3.0;
 constexpr int kShadowSpread = 4;
 constexpr int kShadowAlpha = 14;
 
-constexpr int kDigitLabelLeft = 193;
-constexpr int kDigitLabelStep = 60;
-constexpr int kDigitLabelWidth = 27;
-constexpr int kDigitLabelTop = 99;
-constexpr int kDigitLabelHeight = 28;
+using namespace layout;
+
+constexpr int kWindowWidth = kWindowSize.width();
 
 void paintTitleBand(QPainter& painter) {
-    const QRect band(0, 0, kMainWindowWidth, kTitleBandHeight);
+    const QRect band(0, 0, kWindowWidth, kTitleBandHeight);
     QLinearGradient fill(band.topLeft(), band.bottomLeft());
     fill.setColorAt(0, theme::kBandTop);
     fill.setColorAt(1, theme::kBandBottom);
     painter.fillRect(band, fill);
-    painter.fillRect(QRect(0, kTitleBandHeight - 1, kMainWindowWidth, 1), QColor(14, 70, 140));
+    painter.fillRect(QRect(0, kTitleBandHeight - 1, kWindowWidth, 1), QColor(14, 70, 140));
 }
 
 void paintTab(QPainter& painter, const QRect& tab, const QColor& top, const QColor& bottom, bool roundRight) {
@@ -85,8 +84,9 @@ void paintCountdownBox(QPainter& painter) {
 void paintDrawPanel(QPainter& painter) {
     paintPanel(painter, kDrawPanel);
     // The tab strip: a dark-blue tab and its rule along the panel.
-    painter.fillRect(QRect(kDrawPanel.left(), kDrawTab.bottom(), kDrawPanel.width(), 2), theme::kTabDark);
-    paintTab(painter, kDrawTab, QColor(34, 84, 168), theme::kTabDark, false);
+    painter.fillRect(QRect(kDrawPanel.left(), kDrawTabPicture.bottom(), kDrawPanel.width(), 2),
+                     theme::kTabDark);
+    paintTab(painter, kDrawTabPicture, QColor(34, 84, 168), theme::kTabDark, false);
     paintClockSymbol(painter, kClockSymbolCentre);
     paintDigitDiscs(painter);
     paintCountdownBox(painter);
@@ -107,8 +107,8 @@ void paintPlanArea(QPainter& painter, BackgroundLayout layout) {
 
 void paintHistoryColumn(QPainter& painter) {
     paintPanel(painter, kHistoryColumn);
-    paintTab(painter, kHistoryTab, theme::kBandTop, theme::kBandBottom, true);
-    for (int y = kHistoryListTop + kHistoryRowHeight - 1; y < kHistoryColumn.bottom();
+    paintTab(painter, kHistoryTabPicture, theme::kBandTop, theme::kBandBottom, true);
+    for (int y = kHistory.rect.top() + kHistoryRowHeight - 1; y < kHistoryColumn.bottom();
          y += kHistoryRowHeight) {
         painter.fillRect(QRect(kHistoryColumn.left() + 4, y, kHistoryColumn.width() - 8, 1),
                          theme::kSeparator);
@@ -116,11 +116,6 @@ void paintHistoryColumn(QPainter& painter) {
 }
 
 } // namespace
-
-QPoint digitDiscCentre(int index) {
-    return {kDigitLabelLeft + index * kDigitLabelStep + kDigitLabelWidth / 2,
-            kDigitLabelTop + kDigitLabelHeight / 2};
-}
 
 void paintPanel(QPainter& painter, const QRect& panel) {
     painter.save();
@@ -141,7 +136,7 @@ void paintPanel(QPainter& painter, const QRect& panel) {
 }
 
 QPixmap paintMainBackground(BackgroundLayout layout, qreal devicePixelRatio) {
-    QPixmap pixmap(QSize(kMainWindowWidth, kMainWindowHeight) * devicePixelRatio);
+    QPixmap pixmap(kWindowSize * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(theme::kPageBackground);
     QPainter painter(&pixmap);

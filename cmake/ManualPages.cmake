@@ -1,9 +1,13 @@
-# ssc_add_manual_page(<name> "<what it is, in English>" [PROGRAM <file>] [COMPONENT <component>])
-# The program's manual page, made at build time by help2man from the program's own --help and installed
-# with it (share/man/man1/<name>.1.gz), in the package the calling folder installs to. <name> is the
-# program's target unless PROGRAM names the file to run. A tool's page is one line beside its
-# install(): ssc_add_manual_page(draw-query "query the lottery server's draws from the command line")
-# Only builds that are packaged make them (SSC_PACKAGING).
+# The programs' manual pages, made at build time and installed with them (share/man/man1/<name>.1.gz),
+# in the package the calling folder installs to. Only builds that are packaged make them (SSC_PACKAGING).
+#
+# ssc_add_manual_page(<name> WRITER <source> LIBRARIES <targets>... [COMPONENT <component>])
+#   A program of ours: the page is written from the program's own table of options (cli/manual_page.h)
+#   by a small program built from <source> against the libraries that hold the table:
+#       ssc_add_manual_page(draw-stats WRITER manual_page.cpp LIBRARIES ssc_draw_stats_tool)
+# ssc_add_manual_page(<name> "<what it is>" PROGRAM <file> [COMPONENT <component>])
+#   A program that is no C++ of ours (the client's launcher, a shell script): help2man makes the page
+#   from its --help (cmake/Help2ManPage.cmake), with the synopsis of its 用法 lines, left-aligned.
 if(NOT SSC_PACKAGING)
     function(ssc_add_manual_page)
     endfunction()
@@ -18,26 +22,32 @@ endif()
 execute_process(COMMAND date -u -d "${SSC_RELEASE_DATE}" +%s OUTPUT_VARIABLE ssc_release_epoch
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
-function(ssc_add_manual_page name description)
-    cmake_parse_arguments(ARG "" "PROGRAM;COMPONENT" "" ${ARGN})
-    if(ARG_PROGRAM)
-        set(program ${ARG_PROGRAM})
-        set(depends ${ARG_PROGRAM})
-    else()
-        set(program $<TARGET_FILE:${name}>)
-        set(depends ${name})
-    endif()
+function(ssc_add_manual_page name)
+    cmake_parse_arguments(ARG "" "PROGRAM;COMPONENT;WRITER" "LIBRARIES" ${ARGN})
     if(NOT ARG_COMPONENT)
         set(ARG_COMPONENT ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME})
     endif()
     set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.1)
-    # help2man writes the help's UTF-8 as it is only under a UTF-8 locale.
+    if(ARG_WRITER)
+        set(writer ${name}-manual-page-writer)
+        add_executable(${writer} ${ARG_WRITER})
+        target_link_libraries(${writer} PRIVATE project_options ssc_cli ${ARG_LIBRARIES})
+        set_target_properties(${writer} PROPERTIES AUTOMOC OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set(write COMMAND ${writer} ${page} ${SSC_RELEASE_DATE})
+        set(depends ${writer})
+    elseif(ARG_PROGRAM AND ARG_UNPARSED_ARGUMENTS)
+        list(GET ARG_UNPARSED_ARGUMENTS 0 description)
+        set(write COMMAND ${CMAKE_COMMAND} -DPROGRAM=${ARG_PROGRAM} -DPAGE=${page} -DHELP2MAN=${SSC_HELP2MAN}
+                          -DVERSION=${SSC_VERSION} -DEPOCH=${ssc_release_epoch} "-DDESCRIPTION=${description}"
+                          -P ${PROJECT_SOURCE_DIR}/cmake/Help2ManPage.cmake)
+        set(depends ${ARG_PROGRAM} ${PROJECT_SOURCE_DIR}/cmake/Help2ManPage.cmake)
+    else()
+        message(FATAL_ERROR "ssc_add_manual_page(${name}): WRITER <source>, or a description and PROGRAM <file>")
+    endif()
     add_custom_command(
         OUTPUT ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 SOURCE_DATE_EPOCH=${ssc_release_epoch}
-                ${SSC_HELP2MAN} --locale=C.UTF-8 --no-info --version-string=${SSC_VERSION}
-                "--name=${description}" --output=${page} ${program}
+        ${write}
         COMMAND gzip -9 -n -f ${page}
         DEPENDS ${depends}
         COMMENT "Writing the manual page of ${name}"

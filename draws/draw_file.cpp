@@ -203,7 +203,7 @@ FieldNames fieldNamesOf(DrawFileForm form) {
         return {"expect", "opencode", "opentime", "seedbase"};
     case DrawFileForm::Csv:
         return {"issue", "result", "time", "seedBase"};
-    case DrawFileForm::DrawTable:
+    case DrawFileForm::TableText:
         break;
     }
     return {"issue", "result", "time", "seedBase"};
@@ -222,7 +222,7 @@ DrawFileRead readWith(std::string_view text, int32_t issuesPerDay, const Lottery
     }
     collector.reserve(text.size() / kFewestBytesPerDraw);
     switch (form) {
-    case DrawFileForm::DrawTable:
+    case DrawFileForm::TableText:
         readDrawTable(text, collector);
         break;
     case DrawFileForm::Csv:
@@ -248,13 +248,13 @@ DrawFileForm detectDrawFileForm(std::string_view text) {
     text = withoutByteOrderMark(text);
     const size_t first = text.find_first_not_of(kBlanksAndLineEnds);
     if (first == std::string_view::npos) {
-        return DrawFileForm::DrawTable;
+        return DrawFileForm::TableText;
     }
     if (text[first] == '{' || text[first] == '[') {
         return DrawFileForm::FeedJson;
     }
     const std::string_view firstLine = text.substr(first, text.find('\n', first) - first);
-    return firstLine.find(kDrawTableSeparator) != std::string_view::npos ? DrawFileForm::DrawTable
+    return firstLine.find(kDrawTableSeparator) != std::string_view::npos ? DrawFileForm::TableText
                                                                          : DrawFileForm::Csv;
 }
 

@@ -52,7 +52,7 @@
 namespace draws {
 
 enum class DrawFileForm {
-    DrawTable, // also an empty text (or one of blanks only): no draws
+    TableText, // the draw-table text; also an empty text (or one of blanks only): no draws
     Csv,
     FeedJson,
 };
@@ -62,7 +62,7 @@ inline constexpr int32_t kMostJsonDepth = 64;
 
 struct DrawFileRead {
     bool ok = false;
-    DrawFileForm form = DrawFileForm::DrawTable;
+    DrawFileForm form = DrawFileForm::TableText;
     std::vector<DrawRecord> draws; // in the order of the text; empty unless ok
     // When not ok: the place and the problem, in English, for the caller to put after the file's
     // name: "line 7: result '4444' is not five digits", "data[3]: expect is missing".

@@ -40,7 +40,7 @@ bool checkTable(std::string_view table, std::string& error) {
 
 bool DrawHistory::open(std::string_view text, int32_t issuesPerDay, std::string& error) {
     *this = DrawHistory();
-    if (detectDrawFileForm(text) == DrawFileForm::DrawTable) {
+    if (detectDrawFileForm(text) == DrawFileForm::TableText) {
         const std::string_view table = withoutByteOrderMark(text);
         if (!checkTable(table, error)) {
             return false;
@@ -50,15 +50,19 @@ bool DrawHistory::open(std::string_view text, int32_t issuesPerDay, std::string&
         if (!tableRest_.empty() && tableRest_.back() == '\n') {
             tableRest_.remove_suffix(1);
         }
-        return true;
+    } else {
+        DrawFileRead read = readDrawFile(text, issuesPerDay);
+        if (!read.ok) {
+            error = std::move(read.error);
+            return false;
+        }
+        records_ = std::move(read.draws);
+        sortOldestFirst(records_);
     }
-    DrawFileRead read = readDrawFile(text, issuesPerDay);
-    if (!read.ok) {
-        error = std::move(read.error);
+    if (isTable_ ? tableRest_.empty() : records_.empty()) {
+        error = kNoDrawsMessage;
         return false;
     }
-    records_ = std::move(read.draws);
-    sortOldestFirst(records_);
     return true;
 }
 

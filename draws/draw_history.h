@@ -9,7 +9,8 @@
 //   CSV, JSON    read whole, every draw checked (a draw without a seedBase gets the derived one), and
 //                given in issue order
 //
-// open() checks the whole text first: a bad line or draw is refused before any draw is given.
+// open() checks the whole text first: a bad line or draw is refused before any draw is given, and so is
+// a history without a draw (kNoDrawsMessage), whichever tool reads it.
 
 #include "draws/draw_record.h"
 
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace draws {
+
+// Why a history without a single draw is refused.
+inline constexpr std::string_view kNoDrawsMessage = "没有开奖记录";
 
 // One past draw; the texts last until the next draw is asked for.
 struct PastDraw {
@@ -30,8 +34,8 @@ struct PastDraw {
 class DrawHistory {
 public:
     // Reads `text`, which must outlive the history; sequences run 1 to `issuesPerDay`. False with a
-    // message when a line of a draw table lacks its five fields ("line 2: expected 5 fields …") or a
-    // CSV or JSON draw is wrong (draw_file.h's messages).
+    // message when a line of a draw table lacks its five fields ("line 2: expected 5 fields …"), a
+    // CSV or JSON draw is wrong (draw_file.h's messages) or there is no draw at all.
     bool open(std::string_view text, int32_t issuesPerDay, std::string& error);
 
     // The next draw, oldest first; false once there is none left.

@@ -29,7 +29,8 @@ struct Issue {
     std::string sequenceText() const; // 053
     std::string number() const;       // 20261214053
 
-    auto operator<=>(const Issue&) const = default;
+    // clang-tidy 14 takes the defaulted comparison for a 0 used as a pointer.
+    auto operator<=>(const Issue&) const = default; // NOLINT(modernize-use-nullptr)
 };
 
 class LotteryCalendar {

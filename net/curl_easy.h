@@ -3,6 +3,8 @@
 // updater's length query and download, the server's relay): libcurl set up once, the owner of an easy
 // handle, transfers held to web addresses, and a body collected in memory up to a limit.
 
+#include "net/transfer_failure.h"
+
 #include <curl/curl.h>
 #include <string>
 
@@ -41,5 +43,9 @@ struct BodySink {
 
 // The transfer's body goes into the sink; an announced length above its limit is refused at once.
 void collectBodyInto(CURL* handle, BodySink& sink);
+
+// The failure of a transfer that ended with `code` (not CURLE_OK); the handle tells the system's own
+// reason where libcurl's code covers several (a refused connection beside an unreachable network).
+TransferFailure describeFailure(CURL* handle, CURLcode code, const BodySink& sink);
 
 } // namespace net

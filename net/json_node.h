@@ -36,7 +36,7 @@ std::string jsonValueText(const nlohmann::ordered_json* node);
 
 // The node a text stands for when written as the given type (see JsonValue::set); false for a code
 // that names no scalar type.
-bool makeTypedJson(std::string_view text, JsonType type, nlohmann::ordered_json& out);
+bool makeTypedJson(std::string_view value, JsonType type, nlohmann::ordered_json& out);
 
 class JsonNode {
 public:

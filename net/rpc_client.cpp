@@ -67,18 +67,30 @@ bool RpcClient::exchange(std::string& raw, std::string_view function, const std:
     answer.reset();
     std::string body(kCallPrefix);
     body += encodeRequest(urlEscape(envelopeText(callRand, function, params)), requestKey);
-    const std::string bytes = postForm(url_, body, timeouts_);
+    TransferFailure failure;
+    const std::string bytes = postForm(url_, body, timeouts_, &failure);
     if (!bytes.empty()) {
         raw = bytes;
         rand = callRand;
     }
-    return readCallAnswer(bytes, answer);
+    const bool answered = readCallAnswer(bytes, answer);
+    if (bytes.empty()) {
+        answer.set(kTransportCauseMember, failure.text.empty() ? kEmptyAnswerCause : failure.text);
+    }
+    return answered;
 }
 
 std::string RpcClient::fetchRequestKey(ServerAnswer& answer) {
     std::string body(kKeyRequestPrefix);
     body += timestampText();
-    return readKeyAnswer(postForm(url_, body, timeouts_), answer);
+    TransferFailure failure;
+    const std::string bytes = postForm(url_, body, timeouts_, &failure);
+    std::string key = readKeyAnswer(bytes, answer);
+    if (untilZero(bytes).empty()) {
+        answer.set(kTransportCauseMember,
+                   bytes.empty() && !failure.text.empty() ? failure.text : kEmptyAnswerCause);
+    }
+    return key;
 }
 
 std::string RpcClient::readKeyAnswer(std::string_view bytes, ServerAnswer& answer) const {

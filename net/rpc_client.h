@@ -4,7 +4,7 @@
 // escaped and enciphered twice with RC4 (fixed key, then the request key), written as hex. Answers are
 // JSON {errcode, msg, data}; data is either plain or hex of RC4 under the fixed key of hex of RC4 under
 // the answer key (rand × answer factor). Every failure found here leaves errcode "9999" and one of the
-// messages below in the answer.
+// messages below in the answer; one for want of an answer also the transport's cause.
 
 #include "clock/clock.h"
 #include "net/deploy.h"
@@ -24,6 +24,10 @@ inline constexpr std::string_view kClientFailureCode = "9999";
 inline constexpr std::string_view kNoAnswerMessage = "服务器访问失败!";
 inline constexpr std::string_view kBadAnswerMessage = "服务器访问错误!";
 inline constexpr std::string_view kBadDataMessage = "服务器访问错误!2";
+// A failure for want of an answer carries the transport's cause (http_transport.h) in this member too.
+inline constexpr std::string_view kTransportCauseMember = "cause";
+// The cause of an exchange that went through but brought an empty body.
+inline constexpr std::string_view kEmptyAnswerCause = "应答为空";
 
 class RpcClient {
 public:

@@ -40,7 +40,7 @@ that the server and every client of the machine share,
 
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME ${SSC_PACKAGE_ID})
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS ${SSC_SERVER_PACKAGE})
-set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_CLIENT_DESCRIPTION "forecast client for a five-digit lottery: ${SSC_PLAN_NAMES}
 A desktop client for followers of a five-digit lottery drawn many times a day:
 the current draw, a countdown to the next one, the history of recent draws and

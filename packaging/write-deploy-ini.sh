@@ -11,6 +11,10 @@ random_text() { LC_ALL=C tr -dc "$1" </dev/urandom | head -c "$2" || true; }
 answer_factor=$(($(od -An -N4 -tu4 /dev/urandom) % 90000000 + 1000))
 mkdir -p "$(dirname "$file")"
 # Made aside with no access for others and renamed, so the secrets are never readable half-written.
+# Whatever stops it before the rename (a full disk, a signal) takes the partial file away with it.
+partial=
+trap '[ -z "$partial" ] || rm -f "$partial"' EXIT
+trap 'exit 1' HUP INT TERM
 partial=$(mktemp "$file.XXXXXX")
 cat >"$partial" <<INI
 [deploy]
@@ -22,3 +26,4 @@ lotteryUtcOffset=480
 INI
 chmod "$mode" "$partial"
 mv "$partial" "$file"
+partial=

@@ -13,9 +13,14 @@ std::vector<std::string> planNamesOf(std::string_view names) {
     return text::splitText(text::replaceAll(names, "\r\n", " "), " ");
 }
 
+PlanView::PlanView(PlanManager& manager, const RecentDraws& recentDraws, const PlanViewSettings& settings,
+                   const clocks::Clock& clock)
+    : manager_(manager), recentDraws_(recentDraws), settings_(settings), clock_(&clock) {}
+
 PlanView::PlanView(PlanManager& manager, const std::vector<draws::DrawRecord>& recentDraws,
                    const PlanViewSettings& settings, const clocks::Clock& clock)
-    : manager_(manager), recentDraws_(recentDraws), settings_(settings), clock_(&clock) {}
+    : manager_(manager), heldDraws_(recentDraws), recentDraws_(*heldDraws_), settings_(settings),
+      clock_(&clock) {}
 
 void PlanView::setPlans(PlanSettings plans) {
     plans_ = std::move(plans);
@@ -93,15 +98,15 @@ bool PlanView::setBetCount(int32_t betCount) {
 
 void PlanView::regenerate(int32_t window) {
     plans_.window = window;
-    const size_t replayed = std::min(recentDraws_.size(), kRebuildDraws);
+    const std::span<const draws::DrawRecord> recent = recentDraws_.newestFirst();
+    const size_t replayed = std::min(recent.size(), kRebuildDraws);
     const std::span<const draws::DrawRecord> beforeNewest =
-        replayed < 2 ? std::span<const draws::DrawRecord>()
-                     : std::span(recentDraws_).subspan(1, replayed - 1);
+        replayed < 2 ? std::span<const draws::DrawRecord>() : recent.subspan(1, replayed - 1);
     replayPlans(manager_, plans_, beforeNewest);
-    if (recentDraws_.empty()) {
+    if (recent.empty()) {
         refresh();
     } else {
-        onNewDraw(recentDraws_.front());
+        onNewDraw(recent.front());
     }
 }
 

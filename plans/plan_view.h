@@ -5,7 +5,8 @@
 // What the shell hands over (all owned by the shell, read at the moment of each call, and outliving
 // the view):
 //   PlanManager                          the plans
-//   std::vector<draws::DrawRecord>       recentDraws, newest first (element 0 is the newest draw)
+//   RecentDraws                          the recent draws, newest first (recent_draws.h: the shell's
+//                                        draw session, or a plain vector of them)
 //   PlanViewSettings                     betBaseName and formulaPeriods
 //   clocks::Clock                        its tick count salts a newly arrived draw that carries no
 //                                        seedBase (the system's unless given)
@@ -23,6 +24,7 @@
 #include "plans/plan_manager.h"
 #include "plans/plan_replay.h"
 #include "plans/plan_text_target.h"
+#include "plans/recent_draws.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,6 +51,9 @@ public:
     // Draws replayed by regenerate: the newest 50 at most.
     static constexpr size_t kRebuildDraws = 50;
 
+    PlanView(PlanManager& manager, const RecentDraws& recentDraws, const PlanViewSettings& settings,
+             const clocks::Clock& clock = clocks::systemClock());
+    // Over a vector of draws, newest first, that outlives the view.
     PlanView(PlanManager& manager, const std::vector<draws::DrawRecord>& recentDraws,
              const PlanViewSettings& settings, const clocks::Clock& clock = clocks::systemClock());
     PlanView(const PlanView&) = delete;
@@ -63,6 +68,7 @@ public:
     // The clock whose tick count salts a newly arrived draw without seedBase; it outlives the view.
     void setClock(const clocks::Clock& clock) { clock_ = &clock; }
     const std::string& planName() const { return planName_; }
+    const PlanManager& manager() const { return manager_; }
 
     // A newly arrived draw: settled with its seedBase as salt, as a rebuild settles it, so that a restart
     // shows the forecasts seen live; with the tick count only when the draw carries none. Then refresh.
@@ -90,7 +96,8 @@ private:
     std::optional<SettledRow> settledRow(const PlanRow& open) const;
 
     PlanManager& manager_;
-    const std::vector<draws::DrawRecord>& recentDraws_;
+    std::optional<HeldDraws> heldDraws_; // a vector handed over
+    const RecentDraws& recentDraws_;
     const PlanViewSettings& settings_;
     const clocks::Clock* clock_;
     PlanSettings plans_;

@@ -17,6 +17,10 @@ packages=(
 )
 if [[ $purpose == test ]]; then
     packages+=(clang libclang-rt-14-dev hyperfine wrk nginx-light sqlite3 time)
+    # A server process's wall clock moved in the tests of what it shows and when (libfaketime).
+    packages+=(faketime)
+    # The habits CI checks: formatting.
+    packages+=(clang-format)
     # A private session bus for the desktop notification tests.
     packages+=(dbus-daemon)
     # The cluster's front and its tests (haproxy -c), and the metrics' check (promtool).

@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
+echo "== formatting (clang-format, the .clang-format at the root)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 echo "== build and test (dev)"
 scripts/build.sh dev
 ctest --preset dev

@@ -1,12 +1,14 @@
 #include "server/health_check.h"
 
+#include "base/result.h"
+
 #include <sqlite3.h>
 
 namespace server {
 namespace {
 
-// True when a reader of its own can open the store and read its newest draw.
-bool storeAnswers(const std::string& databasePath, std::string& error) {
+// Whether a reader of its own can open the store and read its newest draw.
+base::Result<void> storeAnswers(const std::string& databasePath) {
     sqlite3* db = nullptr;
     bool read = false;
     if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
@@ -20,19 +22,19 @@ bool storeAnswers(const std::string& databasePath, std::string& error) {
         }
         sqlite3_finalize(query);
     }
-    if (!read) {
-        error = db != nullptr ? sqlite3_errmsg(db) : "无法打开";
-    }
+    const std::string error = read ? "" : db != nullptr ? sqlite3_errmsg(db) : "无法打开";
     sqlite3_close(db);
-    return read;
+    return read ? base::ok() : base::fail(error);
 }
 
 } // namespace
 
 Health checkHealth(Lottery& lottery, const std::string& databasePath, int64_t lateAfterSeconds) {
-    std::string error;
-    if (!storeAnswers(databasePath, error)) {
-        return {false, "开奖数据库无法读取：" + error}; // its path is the operator's business
+    if (const auto answers = storeAnswers(databasePath); !answers) {
+        return {false, "开奖数据库无法读取：" + answers.error()}; // its path is the operator's business
+    }
+    if (lottery.current()->pair.latest.date.empty()) {
+        return {false, "库中尚无开奖"}; // nothing to show a client yet: an empty archive, a relay not yet fed
     }
     const int64_t late = lottery.secondsLate();
     if (late > lateAfterSeconds) {

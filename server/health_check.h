@@ -1,8 +1,8 @@
 #pragma once
 // What GET /healthz tells a load balancer: whether this server should be given clients. It is healthy
 // while its store answers a reader (a connection of the check's own, opened afresh, so that a store
-// lost or spoiled on disk shows even though the server's own connection still has it open) and the
-// newest draw is not late by more than the limit.
+// lost or spoiled on disk shows even though the server's own connection still has it open), holds a
+// draw to show, and the newest draw is not late by more than the limit.
 
 #include "server/lottery/lottery.h"
 

@@ -1,12 +1,15 @@
 #include "server/launch_options.h"
 
+#include "cli/help_text.h"
+#include "cli/shared_options.h"
+#include "cli/value_readers.h"
 #include "net/deploy.h"
 #include "server/sources/relay.h"
 #include "server/whole_number.h"
+#include "text/split.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <set>
 
 namespace server {
@@ -14,14 +17,6 @@ namespace {
 
 constexpr int kMaxIntervalSeconds = 86'400;
 constexpr int kMostSources = 16;
-
-bool readNumber(const std::string& text, int minimum, int maximum, int& out) {
-    const auto value = readWholeNumber(text, minimum, maximum);
-    if (value) {
-        out = static_cast<int>(*value);
-    }
-    return value.has_value();
-}
 
 // ADDR:PORT, with an IPv6 address in brackets ([::1]:19200).
 bool readListen(const std::string& text, std::string& host, int& port) {
@@ -38,10 +33,12 @@ bool readListen(const std::string& text, std::string& host, int& port) {
     } else if (address.find(':') != std::string::npos) {
         return false;
     }
-    if (!readNumber(text.substr(colon + 1), 0, 65535, port)) {
+    const auto number = readWholeNumber(std::string_view(text).substr(colon + 1), 0, 65535);
+    if (!number) {
         return false;
     }
     host = address;
+    port = static_cast<int>(*number);
     return true;
 }
 
@@ -113,7 +110,7 @@ bool readRelayTiming(const std::string& text, RelayTiming& timing) {
 }
 
 // The choices that only make sense together.
-std::string checkCombinations(const LaunchOptions& options, bool relayTimingGiven) {
+std::string checkCombinations(const LaunchOptions& options, bool relayTimingGiven, bool storeWaitGiven) {
     if (options.releaseVersion.empty() != options.releaseFile.empty()) {
         return "--release-version 和 --release-file 必须一起给出";
     }
@@ -129,6 +126,9 @@ std::string checkCombinations(const LaunchOptions& options, bool relayTimingGive
     if (relayTimingGiven && (!options.testControl || options.source.kind != DrawSourceKind::Relay)) {
         return "--relay-timing 只用于测试，须与 --test-control 和上游地址 --source URL 一起给出";
     }
+    if (storeWaitGiven && !options.testControl) {
+        return "--store-wait 只用于测试，须与 --test-control 一起给出";
+    }
     return {};
 }
 
@@ -143,150 +143,238 @@ std::string defaultPublicUrl(const std::string& host, int port) {
     return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
-    LaunchParse parse;
-    LaunchOptions& options = parse.options;
-    options.deployPath = net::programDeployPath(executableDir);
-    bool relayTimingGiven = false;
-    int sourceKinds = 0;
-    std::optional<int> agree;
-    const auto fail = [&](const std::string& message) {
-        parse.error = message;
-        return parse;
+namespace {
+
+cli::Reader listenReader(std::string& host, int& port, std::string_view example) {
+    return [&host, &port, example = std::string(example)](const cli::Given& given) -> base::Result<void> {
+        std::string address;
+        int number = 0;
+        if (!readListen(std::string(given.value), address, number) || address.empty()) {
+            return given.expected("地址:端口，例如 " + example);
+        }
+        host = address;
+        port = number;
+        return base::ok();
     };
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name == "--help" || name == "-h") {
-            options.showHelp = true;
-            continue;
+}
+
+cli::Reader sourceReader(LaunchReading& reading) {
+    return [&reading](const cli::Given& given) -> base::Result<void> {
+        const std::string value(given.value);
+        if (!readSource(value, reading.options.source)) {
+            return given.expected("generate、none 或以 http:// 或 https:// 开头的上游地址");
         }
-        if (name == "--test-control") {
-            options.testControl = true;
-            continue;
+        reading.sourceKindsGiven += value.starts_with("http") ? 0 : 1;
+        return base::ok();
+    };
+}
+
+cli::Reader agreeReader(std::optional<int>& agree) {
+    return [&agree](const cli::Given& given) -> base::Result<void> {
+        const auto count = readWholeNumber(given.value, 1, kMostSources);
+        if (!count) {
+            return given.expected(cli::rangeText(1, kMostSources, "来源个数"));
         }
-        if (name == "--accept-generated") {
-            options.source.acceptGenerated = true;
-            continue;
+        agree = static_cast<int>(*count);
+        return base::ok();
+    };
+}
+
+cli::Reader relayTimingReader(LaunchReading& reading) {
+    return [&reading](const cli::Given& given) -> base::Result<void> {
+        if (!readRelayTiming(std::string(given.value), reading.options.relayTiming)) {
+            return given.expected("三个毫秒数 间隔,最长间隔,超时");
         }
-        if (i + 1 >= arguments.size()) {
-            return fail(name.starts_with("--") ? "选项 " + name + " 缺少取值" : "无法识别的参数：" + name);
+        reading.relayTimingGiven = true;
+        return base::ok();
+    };
+}
+
+cli::Reader storeWaitReader(LaunchReading& reading) {
+    const cli::Reader number =
+        cli::wholeNumber(reading.options.store.busyTimeoutMs, 1, kMaxIntervalSeconds * 1000, "毫秒数");
+    return [&reading, number](const cli::Given& given) -> base::Result<void> {
+        reading.storeWaitGiven = true;
+        return number(given);
+    };
+}
+
+cli::Reader publicUrlReader(std::string& publicUrl) {
+    return [&publicUrl](const cli::Given& given) -> base::Result<void> {
+        const std::string value(given.value);
+        if (!value.starts_with("http://") && !value.starts_with("https://")) {
+            return base::fail("--public-url 应以 http:// 或 https:// 开头：" + value);
         }
-        const std::string& value = arguments[++i];
-        if (name == "--listen") {
-            if (!readListen(value, options.listenHost, options.listenPort)) {
-                return fail("--listen 的取值应为 地址:端口，例如 127.0.0.1:19200：" + value);
-            }
-        } else if (name == "--metrics-listen") {
-            if (!readListen(value, options.metricsHost, options.metricsPort) || options.metricsHost.empty()) {
-                return fail("--metrics-listen 的取值应为 地址:端口，例如 127.0.0.1:9464：" + value);
-            }
-        } else if (name == "--deploy") {
-            options.deployPath = value;
-        } else if (name == "--db") {
-            options.databasePath = value;
-        } else if (name == "--interval") {
-            if (!readNumber(value, 1, kMaxIntervalSeconds, options.intervalSeconds)) {
-                return fail("--interval 的取值应为 1 到 86400 之间的秒数：" + value);
-            }
-        } else if (name == "--source") {
-            if (!readSource(value, options.source)) {
-                return fail("--source 的取值应为 generate、none 或以 http:// 或 https:// 开头的上游地址：" +
-                            value);
-            }
-            sourceKinds += value.starts_with("http") ? 0 : 1;
-        } else if (name == "--agree") {
-            int count = 0;
-            if (!readNumber(value, 1, kMostSources, count)) {
-                return fail("--agree 的取值应为 1 到 " + std::to_string(kMostSources) + " 之间的来源个数：" +
-                            value);
-            }
-            agree = count;
-        } else if (name == "--late-after") {
-            int seconds = 0;
-            if (!readNumber(value, 1, kMaxIntervalSeconds, seconds)) {
-                return fail("--late-after 的取值应为 1 到 86400 之间的秒数：" + value);
-            }
-            options.lateAfterSeconds = seconds;
-        } else if (name == "--relay-timing") {
-            if (!readRelayTiming(value, options.relayTiming)) {
-                return fail("--relay-timing 的取值应为三个毫秒数 间隔,最长间隔,超时：" + value);
-            }
-            relayTimingGiven = true;
-        } else if (name == "--release-version") {
-            options.releaseVersion = value;
-        } else if (name == "--release-file") {
-            options.releaseFile = value;
-        } else if (name == "--release-signature") {
-            options.releaseSignature = value;
-        } else if (name == "--public-url") {
-            if (!value.starts_with("http://") && !value.starts_with("https://")) {
-                return fail("--public-url 应以 http:// 或 https:// 开头：" + value);
-            }
-            options.publicUrl = value.back() == '/' ? value.substr(0, value.size() - 1) : value;
-        } else if (name == "--fault") {
-            std::string error;
-            if (!addFault(options.faults, value, error)) {
-                return fail(error);
-            }
-        } else {
-            return fail("无法识别的选项：" + name);
+        publicUrl = value.back() == '/' ? value.substr(0, value.size() - 1) : value;
+        return base::ok();
+    };
+}
+
+cli::Reader faultReader(Faults& faults) {
+    return [&faults](const cli::Given& given) { return addFault(faults, given.value); };
+}
+
+// The faults' lines of help, each as it stands.
+std::vector<std::string> faultLines() {
+    std::vector<std::string> lines;
+    for (const std::string& line : text::splitText(faultHelp(), "\n")) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos) {
+            lines.push_back(line.substr(start));
         }
     }
-    if (const std::string problem = settleSources(options.source, sourceKinds, agree); !problem.empty()) {
-        return fail(problem);
+    return lines;
+}
+
+std::vector<cli::Option> operatorOptions(LaunchReading& reading) {
+    LaunchOptions& options = reading.options;
+    return {
+        {.name = "--listen",
+         .valueName = "ADDR:PORT",
+         .help = "监听地址（默认 127.0.0.1:19200）",
+         .read = listenReader(options.listenHost, options.listenPort, "127.0.0.1:19200")},
+        cli::deployOption(options.deployPath),
+        {.name = "--db",
+         .valueName = "FILE",
+         .help = "SQLite 开奖数据库（默认为当前目录下的 lottery.db）",
+         .read = cli::text(options.databasePath)},
+        {.name = "--source",
+         .valueName = "generate|none|URL",
+         .help = "开奖来源：generate 本机开奖（默认，模拟开奖，非真实结果）；none "
+                 "只提供库中已有的开奖（存档）；URL "
+                 "转发上游开奖接口的 JSON（例如另一台服务器的 "
+                 "http://HOST:PORT/feed.json?rows=2000）：按开奖时间表，"
+                 "每期到点后每 10 秒问一次，上游出错时渐退到 60 秒一次，直到该期出现。可给出多个 URL",
+         .read = sourceReader(reading)},
+        {.name = "--agree",
+         .valueName = "K",
+         .help = "多个上游时，K 个上游给出相同的号码才收录（默认 2；1 "
+                 "收最先到的）；各上游不一致的期暂不收录，列在 "
+                 "/disputes.json",
+         .read = agreeReader(reading.agree)},
+        {.name = "--accept-generated",
+         .help = "也收上游模拟的开奖（串联演示服务器用）；收下的仍标为模拟开奖",
+         .read = cli::flag(options.source.acceptGenerated)},
+        {.name = "--late-after",
+         .valueName = "SECONDS",
+         .help = "某期过了开奖时间这么久仍未收到，记一条警告，/healthz 答 503（默认 300）",
+         .read = cli::wholeNumber(options.lateAfterSeconds, 1, kMaxIntervalSeconds, "秒数")},
+        {.name = "--interval",
+         .valueName = "SECONDS",
+         .help = "演示节奏：每 SECONDS 秒开一期，期号仍按每天的期数换日（默认按部署设置 lotteryTimetable "
+                 "的开奖时间表；只用于 generate）",
+         .read = cli::wholeNumber(options.intervalSeconds, 1, kMaxIntervalSeconds, "秒数")},
+        {.name = "--release-version",
+         .valueName = "V",
+         .help = "\"init\" 公布的新版本号（与 --release-file 一起给出）",
+         .read = cli::text(options.releaseVersion)},
+        {.name = "--release-file",
+         .valueName = "PATH",
+         .help = "新版本的可执行文件",
+         .read = cli::text(options.releaseFile)},
+        {.name = "--release-signature",
+         .valueName = "PATH",
+         .help = "发布者用 release-sign 为该文件做的签名（私钥不放在服务器上）",
+         .read = cli::text(options.releaseSignature)},
+        {.name = "--public-url",
+         .valueName = "URL",
+         .help = "公布的地址的前缀（默认 http://ADDR:PORT）",
+         .read = publicUrlReader(options.publicUrl)},
+        {.name = "--metrics-listen",
+         .valueName = "ADDR:PORT",
+         .help = "在另一个监听地址上以 Prometheus 文本格式提供 GET /metrics（默认不提供）",
+         .read = listenReader(options.metricsHost, options.metricsPort, "127.0.0.1:9464")},
+    };
+}
+
+std::vector<cli::Option> testOptions(LaunchReading& reading) {
+    LaunchOptions& options = reading.options;
+    return {
+        {.name = "--test-control",
+         .help = "启用测试控制接口 /control/requests、/control/draw、/control/cut 和 "
+                 "/control/relay（立即问一次上游）",
+         .read = cli::flag(options.testControl),
+         .audience = cli::Audience::TestsOnly},
+        {.name = "--relay-timing",
+         .valueName = "A,B,T",
+         .help = "转发的间隔、最长间隔和超时，毫秒（须与 --test-control 和上游地址 --source URL 一起给出）",
+         .read = relayTimingReader(reading),
+         .audience = cli::Audience::TestsOnly},
+        {.name = "--store-wait",
+         .valueName = "MS",
+         .help = "开奖数据库被别的进程写着时最多等候的毫秒数（默认 5000；须与 --test-control 一起给出）",
+         .read = storeWaitReader(reading),
+         .audience = cli::Audience::TestsOnly},
+        {.name = "--fault",
+         .valueName = "NAME[=VALUE]",
+         .help = "模拟故障，可重复：",
+         .read = faultReader(options.faults),
+         .audience = cli::Audience::TestsOnly,
+         .details = faultLines()},
+    };
+}
+
+} // namespace
+
+cli::CommandLine launchCommandLine(LaunchReading& reading) {
+    std::vector<cli::Option> options = operatorOptions(reading);
+    std::vector<cli::Option> tests = testOptions(reading);
+    options.insert(options.end(), tests.begin(), tests.end());
+    return {
+        .name = "lottery-server",
+        .summary = "参考开奖服务器：按开奖时间表开奖，讲客户端的协议",
+        .usage = {"[选项]", "import FILE... [--db FILE] [--deploy FILE]",
+                  "correct ISSUE RESULT [--db FILE] [--deploy FILE]"},
+        .description = {"提供网页面板、更新文件和开奖接口 /feed.json（?rows=N 至多 "
+                        "2000，?date=YYYY-MM-DD，每期注明来源 origin）；转发时各来源有争议的期列在 "
+                        "/disputes.json。收到 SIGTERM 或 SIGINT 时停止。",
+                        "lottery-server import 导入过去的开奖，lottery-server correct "
+                        "更正一期已存的开奖号码（lottery-server "
+                        "import --help 和 lottery-server correct --help 显示它们的用法）。"},
+        .options = std::move(options),
+        .exitStatuses =
+            {{0, "收到 SIGTERM 或 SIGINT 后正常停止"},
+             {2, "选项不对，或部署设置、开奖数据库、发布文件或监听地址不可用（原因写在标准错误上）"}},
+    };
+}
+
+base::Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& arguments,
+                                               const std::string& executableDir) {
+    LaunchReading reading;
+    LaunchOptions& options = reading.options;
+    options.deployPath = net::programDeployPath(executableDir);
+    const auto read = cli::read(launchCommandLine(reading), arguments);
+    if (!read) {
+        return read.failure();
+    }
+    if (!read->operands.empty()) {
+        return cli::unexpectedOperand(read->operands.front());
+    }
+    options.showHelp = read->request == cli::Request::Help;
+    options.showVersion = read->request == cli::Request::Version;
+    if (const std::string problem = settleSources(options.source, reading.sourceKindsGiven, reading.agree);
+        !problem.empty()) {
+        return base::fail(problem);
     }
     if (static_cast<int>(options.source.urls.size()) > kMostSources) {
-        return fail("上游地址至多 " + std::to_string(kMostSources) + " 个");
+        return base::fail("上游地址至多 " + std::to_string(kMostSources) + " 个");
     }
-    if (const std::string problem = checkCombinations(options, relayTimingGiven); !problem.empty()) {
-        return fail(problem);
+    if (const std::string problem =
+            checkCombinations(options, reading.relayTimingGiven, reading.storeWaitGiven);
+        !problem.empty()) {
+        return base::fail(problem);
     }
-    parse.ok = true;
-    return parse;
+    return options;
 }
 
 std::string usageText() {
-    return "用法：lottery-server [选项]\n"
-           "      lottery-server import FILE... [--db FILE] [--deploy FILE]   导入过去的开奖（import "
-           "--help）\n"
-           "      lottery-server correct ISSUE RESULT [--db FILE] [--deploy FILE]   更正一期已存的开奖号码\n"
-           "参考开奖服务器：按开奖时间表开奖，讲客户端的协议，提供网页面板、更新文件和开奖接口 /feed.json\n"
-           "（?rows=N 至多 2000，?date=YYYY-MM-DD，每期注明来源 origin）；转发时各来源有争议的期列在 "
-           "/disputes.json。\n"
-           "\n"
-           "  --listen ADDR:PORT        监听地址（默认 127.0.0.1:19200）\n"
-           "  --deploy FILE             部署设置文件（默认为环境变量 SSC_DEPLOY "
-           "指定的文件；否则安装的程序读\n"
-           "                            系统的 deploy.ini（软件包为 /etc/tessary-ssc/deploy.ini），\n"
-           "                            未安装的读程序目录下的 deploy.ini）\n"
-           "  --db FILE                 SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
-           "  --source generate|none|URL\n"
-           "                            开奖来源：generate 本机开奖（默认，模拟开奖，非真实结果）；none "
-           "只提供库中已有的开奖（存档）；\n"
-           "                            URL 转发上游开奖接口的 JSON（例如另一台服务器的\n"
-           "                            http://HOST:PORT/feed.json?rows=2000）：按开奖时间表，每期到点后每 "
-           "10\n"
-           "                            秒问一次，上游出错时渐退到 60 秒一次，直到该期出现。可给出多个 URL\n"
-           "  --agree K                 多个上游时，K 个上游给出相同的号码才收录（默认 2；1 收最先到的）；\n"
-           "                            各上游不一致的期暂不收录，列在 /disputes.json\n"
-           "  --accept-generated        也收上游模拟的开奖（串联演示服务器用）；收下的仍标为模拟开奖\n"
-           "  --late-after SECONDS      某期过了开奖时间这么久仍未收到，记一条警告，/healthz 答 503（默认 "
-           "300）\n"
-           "  --interval SECONDS        演示节奏：每 SECONDS 秒开一期，期号仍按每天的期数换日\n"
-           "                            （默认按部署设置 lotteryTimetable 的开奖时间表；只用于 generate）\n"
-           "  --release-version V       \"init\" 公布的新版本号（与 --release-file 一起给出）\n"
-           "  --release-file PATH       新版本的可执行文件\n"
-           "  --release-signature PATH  发布者用 release-sign 为该文件做的签名（私钥不放在服务器上）\n"
-           "  --public-url URL          公布的地址的前缀（默认 http://ADDR:PORT）\n"
-           "  --metrics-listen ADDR:PORT\n"
-           "                            在另一个监听地址上以 Prometheus 文本格式提供 GET "
-           "/metrics（默认不提供）\n"
-           "  --test-control            启用测试控制接口 /control/requests、/control/draw、/control/cut\n"
-           "                            和 /control/relay（立即问一次上游）\n"
-           "  --relay-timing A,B,T      测试用（须与 --test-control "
-           "一起）：转发的间隔、最长间隔和超时，毫秒\n"
-           "  --fault NAME[=VALUE]      模拟故障，可重复：\n" +
-           faultHelp() + "  --help                    显示本说明\n";
+    LaunchReading unused;
+    return cli::helpText(launchCommandLine(unused));
+}
+
+std::string versionText() {
+    LaunchReading unused;
+    return cli::versionText(launchCommandLine(unused));
 }
 
 } // namespace server

@@ -1,9 +1,14 @@
 #pragma once
-// The command line of lottery-server.
+// The command line of lottery-server: its table of options (cli/command_line.h), from which the reading,
+// the --help and the manual page are made, and the checks of the choices that only go together.
 
-#include "server/protocol/faults.h"
+#include "base/result.h"
+#include "cli/command_line.h"
+#include "server/control/faults.h"
+#include "server/lottery/store_options.h"
 #include "server/sources/relay_cadence.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +37,8 @@ struct LaunchOptions {
     DrawSource source;
     int64_t lateAfterSeconds = 300; // a due draw missing this long is warned of
     RelayTiming relayTiming;        // the relay's cadence; other than the default only for tests
-    std::string releaseVersion;     // with releaseFile: what "init" announces
+    StoreOptions store;         // the store's wait for another process; other than the default only for tests
+    std::string releaseVersion; // with releaseFile: what "init" announces
     std::string releaseFile;
     std::string releaseSignature; // the operator's signature file of the release; optional
     std::string publicUrl;        // base of the announced addresses; default http://host:port
@@ -42,18 +48,27 @@ struct LaunchOptions {
     bool testControl = false; // the /control routes
     Faults faults;
     bool showHelp = false;
+    bool showVersion = false;
 };
 
-struct LaunchParse {
-    bool ok = false;
+// What the reading keeps besides the options: what the checks of the choices made together need.
+struct LaunchReading {
     LaunchOptions options;
-    std::string error;
+    int sourceKindsGiven = 0; // --source generate or none
+    std::optional<int> agree; // --agree, when given
+    bool relayTimingGiven = false;
+    bool storeWaitGiven = false;
 };
+
+// The table of options, each read into `reading`.
+cli::CommandLine launchCommandLine(LaunchReading& reading);
 
 // Reads the arguments after the program name. `executableDir` gives the default deploy file.
-LaunchParse parseLaunchOptions(const std::vector<std::string>& arguments, const std::string& executableDir);
+base::Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& arguments,
+                                               const std::string& executableDir);
 
 std::string usageText();
+std::string versionText();
 
 // The base address for announcements when no --public-url is given: http://host:port, with an IPv6
 // host in brackets.

@@ -1,27 +1,34 @@
 #pragma once
-// The HTTP face of the reference server: the protocol at "/", "/appinit.php" and the draw address, the
-// latest issue as plain text, the web-panel page and the state its script polls, the release file with
-// ranges, the draws as a results feed (draw_feed.h), and (only when asked for) the test-control routes.
-// With upstream sources it runs one relay source each (relay.h) beside the answers, and lists their
-// disputes at /disputes.json. Each is one handler in the
-// table of routes (routes()); the HTTP layer beneath (http_server.h) bounds what each connection may cost.
+// The reference server, wired: the lottery's draws served over the HTTP layer (http/http_server.h) by
+// one class per area of addresses, each registering its own routes:
+//   - the protocol at "/", "/appinit.php" and the draw address, and the latest issue (protocol_routes.h);
+//   - the web panel, its state, the results feed and the relay's disputes (publish/panel_routes.h);
+//   - the release file (publish/release_routes.h);
+//   - /healthz, and /metrics on a listener of its own (health_routes.h).
+// The control room (control/control_room.h) wraps the table they make: the test-control routes and
+// the faults on demand live there and nowhere else. With upstream sources it runs one relay source each
+// (relay.h) beside the answers.
 
+#include "base/result.h"
 #include "net/deploy.h"
-#include "server/http/http_exchange.h"
+#include "server/control/control_room.h"
+#include "server/health_routes.h"
 #include "server/http/http_server.h"
 #include "server/launch_options.h"
 #include "server/lottery/lottery.h"
 #include "server/protocol/forecast_maker.h"
+#include "server/protocol/protocol_routes.h"
 #include "server/protocol/protocol_service.h"
 #include "server/protocol/request_keys.h"
+#include "server/publish/http_metrics.h"
 #include "server/publish/metrics.h"
+#include "server/publish/panel_routes.h"
 #include "server/publish/panel_statistics.h"
 #include "server/publish/release_file.h"
-#include "server/publish/request_counter.h"
+#include "server/publish/release_routes.h"
 #include "server/sources/relay.h"
 #include "server/stop_signal.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +46,7 @@ public:
     LotteryServer& operator=(const LotteryServer&) = delete;
 
     // Listens (port 0 picks a free one) and answers from then on.
-    bool bind(std::string& error);
+    base::Result<void> bind();
     int port() const { return port_; }
     // Makes the draws on time (or relays them) until stop(), then closes every connection.
     void run();
@@ -54,33 +61,22 @@ public:
 
 private:
     std::vector<HttpRoute> routes();
-    std::vector<HttpRoute> controlRoutes();
-    // The faults on demand and the request counts wrap every route but the test-control ones.
-    HttpHandler withFaults(HttpHandler handler);
-    std::string baseUrlFor(const HttpRequest& request) const;
-    void serveProtocol(const HttpRequest& request, HttpResponse& response);
-    void serveLatestIssue(const HttpRequest& request, HttpResponse& response);
-    void servePanel(HttpResponse& response);
-    void servePanelState(const HttpRequest& request, HttpResponse& response);
-    // Today's draws and the statistics of the snapshot's newest draw; false when the store fails.
-    bool panelContent(const LotterySnapshot& snapshot, std::vector<draws::DrawRecord>& today,
-                      std::shared_ptr<const draws::DrawStatistics>& statistics);
-    void serveRelease(const HttpRequest& request, HttpResponse& response);
 
     LaunchOptions options_;
-    std::string lotteryName_; // the deployment's, named by the panel
-    Metrics metrics_;         // first: the parts below may register in it as they are made
+    Metrics metrics_; // first: the parts below may register in it as they are made
     Lottery& lottery_;
     std::unique_ptr<ReleaseFile> release_;
     RequestKeys keys_;
     ForecastMaker forecasts_;
     PanelStatistics statistics_; // the panel's statistics, kept for the newest draw
     ProtocolService protocol_;
-    RequestCounter counter_;
-    // The cut fault switched on and off through the test-control route, as a network that goes down
-    // and comes back.
-    std::atomic<bool> cutOnDemand_{false};
     std::vector<std::unique_ptr<Relay>> relays_; // one per upstream source
+    ProtocolRoutes protocolRoutes_;
+    PanelRoutes panelRoutes_;
+    ReleaseRoutes releaseRoutes_;
+    HealthRoutes healthRoutes_;
+    ControlRoom control_;
+    HttpMetrics httpFigures_;
     StopSignal stopping_;
     std::unique_ptr<HttpServer> http_;
     std::unique_ptr<HttpServer> metricsHttp_; // with --metrics-listen only

@@ -69,6 +69,39 @@ std::string sourceText(const server::DrawSource& source) {
     return "";
 }
 
+// The release file "init" announces, with its signature when one is given; none without --release-file.
+base::Result<std::unique_ptr<server::ReleaseFile>> openRelease(const server::LaunchOptions& options) {
+    if (options.releaseFile.empty()) {
+        return std::unique_ptr<server::ReleaseFile>();
+    }
+    auto release = server::ReleaseFile::open(options.releaseFile, options.releaseVersion);
+    if (release && !options.releaseSignature.empty()) {
+        if (auto signature = (*release)->attachSignature(options.releaseSignature); !signature) {
+            return signature.failure();
+        }
+    }
+    return release;
+}
+
+server::LotterySettings lotterySettings(const server::LaunchOptions& options,
+                                        const draws::DeploymentLoad& deploy) {
+    server::LotterySettings settings;
+    settings.mode = options.source.kind == server::DrawSourceKind::Generate ? server::LotteryMode::MakesDraws
+                    : options.source.kind == server::DrawSourceKind::Relay  ? server::LotteryMode::Relays
+                                                                            : server::LotteryMode::Archive;
+    settings.making.intervalSeconds = options.intervalSeconds;
+    settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
+    settings.timetable = deploy.timetable;
+    for (const std::string& url : options.source.urls) {
+        settings.relay.sourceNames.push_back(server::sourceName(url));
+    }
+    settings.relay.agree = options.source.agree;
+    settings.relay.acceptGenerated = options.source.acceptGenerated;
+    settings.lateAfterSeconds = options.lateAfterSeconds;
+    settings.store = options.store;
+    return settings;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,13 +113,14 @@ int main(int argc, char** argv) {
         return server::runCorrect({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
     }
     const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
-    if (!parse.ok) {
-        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n", parse.error.c_str());
+    if (!parse) {
+        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n",
+                     parse.error().c_str());
         return kUsageError;
     }
-    const auto& options = parse.options;
-    if (options.showHelp) {
-        std::fputs(server::usageText().c_str(), stdout);
+    const auto& options = *parse;
+    if (options.showHelp || options.showVersion) {
+        std::fputs((options.showHelp ? server::usageText() : server::versionText()).c_str(), stdout);
         return 0;
     }
 
@@ -94,16 +128,9 @@ int main(int argc, char** argv) {
     if (!deploy.ok) {
         return fail(deploy.error);
     }
-    std::string error;
-    std::unique_ptr<server::ReleaseFile> release;
-    if (!options.releaseFile.empty()) {
-        release = server::ReleaseFile::open(options.releaseFile, options.releaseVersion, error);
-        if (!release) {
-            return fail(error);
-        }
-        if (!options.releaseSignature.empty() && !release->attachSignature(options.releaseSignature, error)) {
-            return fail(error);
-        }
+    auto release = openRelease(options);
+    if (!release) {
+        return fail(release.error());
     }
 
     // Signals are taken by one waiting thread; every other thread is created with them blocked.
@@ -116,24 +143,15 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     raiseOpenFilesLimit();
 
-    server::LotterySettings settings;
-    settings.intervalSeconds = options.intervalSeconds;
-    settings.utcOffsetMinutes = deploy.settings.lotteryUtcOffsetMinutes;
-    settings.timetable = deploy.timetable;
-    settings.makesDraws = options.source.kind == server::DrawSourceKind::Generate;
-    for (const std::string& url : options.source.urls) {
-        settings.sourceNames.push_back(server::sourceName(url));
+    auto opened =
+        server::Lottery::open(options.databasePath, lotterySettings(options, deploy), clocks::systemClock());
+    if (!opened) {
+        return fail(opened.error());
     }
-    settings.agree = options.source.agree;
-    settings.acceptGenerated = options.source.acceptGenerated;
-    settings.lateAfterSeconds = options.lateAfterSeconds;
-    auto lottery = server::Lottery::open(options.databasePath, settings, clocks::systemClock(), error);
-    if (!lottery) {
-        return fail(error);
-    }
-    server::LotteryServer httpServer(options, deploy.settings, *lottery, std::move(release));
-    if (!httpServer.bind(error)) {
-        return fail(error);
+    const auto& lottery = *opened;
+    server::LotteryServer httpServer(options, deploy.settings, *lottery, std::move(*release));
+    if (auto bound = httpServer.bind(); !bound) {
+        return fail(bound.error());
     }
 
     std::thread signalWaiter([&] {

@@ -17,7 +17,8 @@ inline constexpr std::string_view kReleasePrefix = "/release/";
 inline constexpr std::string_view kFeedPath = "/feed.json";
 // A relay's open disputes (publish/dispute_list.h).
 inline constexpr std::string_view kDisputesPath = "/disputes.json";
-// For a load balancer's health checks: 200 while the store answers and the newest draw is not late.
+// For a load balancer's health checks: 200 while the store answers, holds a draw and the newest draw is
+// not late.
 inline constexpr std::string_view kHealthPath = "/healthz";
 // Served on the metrics listener only.
 inline constexpr std::string_view kMetricsPath = "/metrics";
@@ -25,5 +26,7 @@ inline constexpr std::string_view kControlRequestsPath = "/control/requests";
 inline constexpr std::string_view kControlDrawPath = "/control/draw";
 inline constexpr std::string_view kControlCutPath = "/control/cut";
 inline constexpr std::string_view kControlRelayPath = "/control/relay";
+// The HTTP layer's deadlines, for a test that would otherwise wait for them.
+inline constexpr std::string_view kControlDeadlinesPath = "/control/deadlines";
 
 } // namespace server

@@ -13,10 +13,10 @@ std::string narrowFullWidth(std::string_view text);
 // Text to integer: full-width forms narrowed, leading white space skipped, an optional sign, then the
 // decimal digits up to the first other character. No leading digits gives 0; values beyond 32 bits
 // are held at the nearest end of the range.
-int32_t textToInt(std::string_view text);
+int32_t textToInt(std::string_view input);
 
 // Text to number: as textToInt, but the leading decimal number may carry a point and an exponent.
-double textToNumber(std::string_view text);
+double textToNumber(std::string_view input);
 
 // Number to text: the shortest plain decimal form that reads back to the same value, without
 // exponent and without trailing zeros (2.5, 66.67, 50, 0).

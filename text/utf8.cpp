@@ -51,4 +51,32 @@ std::string utf8Right(std::string_view text, size_t count) {
     return length <= count ? std::string(text) : utf8Mid(text, length - count, count);
 }
 
+char32_t utf8CodePoint(std::string_view text) {
+    constexpr unsigned kContinuationBits = 6;
+    const size_t size = utf8CharSize(text);
+    if (size == 0) {
+        return 0;
+    }
+    const auto lead = static_cast<unsigned char>(text[0]);
+    char32_t point = size == 1 ? lead : lead & (0x3F >> (size - 1));
+    for (size_t i = 1; i < size; ++i) {
+        point = (point << kContinuationBits) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    }
+    return point;
+}
+
+bool isWideCharacter(char32_t point) {
+    constexpr char32_t kFirstWide = 0x2E80;
+    return point >= kFirstWide;
+}
+
+size_t displayColumns(std::string_view text) {
+    size_t columns = 0;
+    while (!text.empty()) {
+        columns += isWideCharacter(utf8CodePoint(text)) ? 2 : 1;
+        text.remove_prefix(utf8CharSize(text));
+    }
+    return columns;
+}
+
 } // namespace text

@@ -20,4 +20,14 @@ std::string utf8Mid(std::string_view text, size_t first, size_t count);
 // The last `count` characters, or the whole text when it is shorter.
 std::string utf8Right(std::string_view text, size_t count);
 
+// The code point of the character that starts the text (its first byte for a malformed one, 0 for an
+// empty text).
+char32_t utf8CodePoint(std::string_view text);
+
+// Whether a terminal gives the character two columns: the CJK characters and punctuation (U+2E80 on).
+bool isWideCharacter(char32_t point);
+
+// The columns the text takes in a terminal: two for each wide character, one for every other.
+size_t displayColumns(std::string_view text);
+
 } // namespace text

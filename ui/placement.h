@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <type_traits>
 
 namespace ui {
@@ -19,6 +20,16 @@ Widget* place(Widget* widget, const char* name, const QRect& geometry) {
         widget->setTextFormat(Qt::PlainText);
     }
     return widget;
+}
+
+// Restores a top-level window from the task bar, shows it and brings it to the front.
+inline void bringToFront(QWidget& window) {
+    if (window.isMinimized()) {
+        window.showNormal();
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 } // namespace ui

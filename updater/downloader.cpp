@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -47,7 +46,7 @@ struct Downloader::Attempt {
     std::string writeError;
 };
 
-Downloader::Downloader(const clocks::Clock& clock) : pacer_(clock, kMinPacedPieceBytes) {
+Downloader::Downloader(const clocks::Clock& clock) : clock_(clock), pacer_(clock, kMinPacedPieceBytes) {
     multi_ = curl_multi_init();
 }
 
@@ -105,6 +104,7 @@ bool Downloader::launch(const DownloadParams& params, text::FileDescriptor file,
         failureText_.clear();
     }
     state_ = DownloadState::Running;
+    stop_ = std::stop_source();
     try {
         worker_ = std::thread(&Downloader::run, this, params);
     } catch (const std::system_error&) {
@@ -149,14 +149,9 @@ void Downloader::stopWorker() {
     if (!worker_.joinable()) {
         return;
     }
-    {
-        std::lock_guard lock(waitMutex_);
-        stopRequested_ = true;
-    }
-    wake_.notify_all();
+    stop_.request_stop(); // wakes a sleep on the clock
     curl_multi_wakeup(multi_);
     worker_.join();
-    stopRequested_ = false;
 }
 
 void Downloader::noteFailure(const std::string& why) {
@@ -178,7 +173,7 @@ bool Downloader::truncateTo(int64_t bytes) {
     return true;
 }
 
-void Downloader::run(DownloadParams params) {
+void Downloader::run(const DownloadParams& params) {
     pacer_.restart();
     const DownloadState end = transferUntilOver(params);
     file_.reset();
@@ -261,9 +256,9 @@ Downloader::Outcome Downloader::perform(const DownloadParams& params, Attempt& a
     int running = 1;
     CURLcode result = CURLE_OK;
     CURLMcode multiResult = CURLM_OK;
-    while (running > 0 && !stopRequested_ && multiResult == CURLM_OK) {
+    while (running > 0 && !stopRequested() && multiResult == CURLM_OK) {
         multiResult = curl_multi_perform(multi_, &running);
-        if (multiResult == CURLM_OK && running > 0 && !stopRequested_) {
+        if (multiResult == CURLM_OK && running > 0 && !stopRequested()) {
             multiResult = curl_multi_poll(multi_, nullptr, 0, kPollIntervalMs, nullptr);
         }
     }
@@ -299,7 +294,7 @@ Downloader::Outcome Downloader::outcomeOf(Attempt& attempt, int curlResult, long
     if (attempt.startOver) {
         return Outcome::StartOver;
     }
-    if (stopRequested_ && curlResult != CURLE_OK) {
+    if (stopRequested() && curlResult != CURLE_OK) {
         return Outcome::Stopped;
     }
     const auto result = static_cast<CURLcode>(curlResult);
@@ -378,14 +373,14 @@ size_t Downloader::onBody(char* data, size_t size, size_t count, void* user) {
         return 0; // CURLE_WRITE_ERROR; the file never grows past the cap
     }
     if (!self.writePaced(data, length)) {
-        if (!self.stopRequested_) {
+        if (!self.stopRequested()) {
             attempt->writeFailed = true;
             attempt->writeError = std::strerror(errno);
         }
         return 0;
     }
     attempt->bodyBytes += static_cast<int64_t>(length);
-    return self.stopRequested_ ? 0 : length;
+    return self.stopRequested() ? 0 : length;
 }
 
 // Writes in pieces that keep to the speed limit; false when a stop was asked for or the write failed.
@@ -399,7 +394,7 @@ bool Downloader::writePaced(const char* data, size_t length) {
             continue; // the limit may have changed meanwhile
         }
         const auto piece = static_cast<size_t>(pacer_.pieceBytes(static_cast<int64_t>(length)));
-        if (stopRequested_ || !text::writeAll(file_.get(), std::string_view(data, piece))) {
+        if (stopRequested() || !text::writeAll(file_.get(), std::string_view(data, piece))) {
             return false;
         }
         fileBytes_ += static_cast<int64_t>(piece);
@@ -412,8 +407,7 @@ bool Downloader::writePaced(const char* data, size_t length) {
 }
 
 bool Downloader::waitStoppable(int64_t waitMs) {
-    std::unique_lock lock(waitMutex_);
-    return !wake_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return stopRequested_.load(); });
+    return clock_.sleepMs(waitMs, stop_.get_token()) && !stopRequested();
 }
 
 } // namespace updater

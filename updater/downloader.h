@@ -7,17 +7,17 @@
 // and any other answer starts the file over (classifyAnswer). A broken connection is retried a few times
 // in a row, with a short pause, before the transfer counts as failed; and however much each attempt
 // brings, a transfer makes at most maxAttempts requests, so a server that sends a byte and hangs up
-// cannot keep it going for ever. A speed limit is kept by a RatePacer over the clock the downloader is
-// given.
+// cannot keep it going for ever. The clock the downloader is given paces the speed limit (a RatePacer)
+// and times the pause before each retry: every wait of the transfer is a sleep on that clock.
 
 #include "clock/clock.h"
 #include "clock/rate_pacer.h"
 #include "text/files.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -51,7 +51,7 @@ enum class DownloadState {
 
 class Downloader {
 public:
-    // The clock paces the speed limit.
+    // The clock paces the speed limit and times the retries; it outlives the downloader.
     explicit Downloader(const clocks::Clock& clock = clocks::systemClock());
     ~Downloader(); // releases
     Downloader(const Downloader&) = delete;
@@ -96,7 +96,7 @@ private:
 
     bool launch(const DownloadParams& params, text::FileDescriptor file, int64_t offsetBytes);
     void stopWorker();
-    void run(DownloadParams params);
+    void run(const DownloadParams& params);
     DownloadState transferUntilOver(const DownloadParams& params);
     Outcome perform(const DownloadParams& params, Attempt& attempt);
     // What an attempt that has ended comes to.
@@ -110,21 +110,21 @@ private:
     static size_t onBody(char* data, size_t size, size_t count, void* user);
     bool acceptAnswer(Attempt& attempt);
     bool writePaced(const char* data, size_t length);
-    // Waits unless a stop is asked for; false when it was.
+    // Sleeps on the clock unless a stop is asked for; false when it was.
     bool waitStoppable(int64_t waitMs);
+    bool stopRequested() const { return stop_.stop_requested(); }
 
     std::atomic<int64_t> fileBytes_{0};
     std::atomic<int64_t> recentBytes_{0};
     std::atomic<int64_t> speedLimit_{0};
     std::atomic<DownloadState> state_{DownloadState::Idle};
-    std::atomic<bool> stopRequested_{false};
     std::atomic<bool> exceededMaxBytes_{false};
     std::atomic<bool> usedUpAttempts_{false};
-    std::mutex waitMutex_;
-    std::condition_variable wake_;
+    std::stop_source stop_; // a fresh one for each worker run
     mutable std::mutex failureMutex_;
     std::string failureText_;
 
+    const clocks::Clock& clock_;
     CURLM* multi_ = nullptr;
     std::thread worker_;
     text::FileDescriptor file_; // the destination; the worker's while it runs

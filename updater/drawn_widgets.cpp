@@ -62,8 +62,8 @@ void ProgressBarPicture::paintEvent(QPaintEvent*) {
         QPainterPath stripe;
         stripe.moveTo(x, height());
         stripe.lineTo(x + height(), 0);
-        stripe.lineTo(x + height() + kStripePeriodPx / 2, 0);
-        stripe.lineTo(x + kStripePeriodPx / 2, height());
+        stripe.lineTo(x + height() + kStripePeriodPx / 2.0, 0);
+        stripe.lineTo(x + kStripePeriodPx / 2.0, height());
         stripe.closeSubpath();
         painter.drawPath(stripe);
     }

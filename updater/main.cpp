@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     ui::installQtChinese(application);
     const std::unique_ptr<ui::Dialogs> dialogs = ui::programDialogs();
     updater::UpdaterWindow window(*parsed, updater::ownDirectory(), *dialogs,
-                                  std::string(signing::embeddedPublicKeyPem()));
+                                  std::string(signing::embeddedPublicKeyPem()),
+                                  updater::windowOptionsFromEnvironment());
     QObject::connect(&window, &updater::UpdaterWindow::ended, &application, &QApplication::quit,
                      Qt::QueuedConnection);
     if (!window.prepare()) {

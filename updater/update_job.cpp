@@ -38,11 +38,13 @@ std::optional<int64_t> freeBytesIn(const std::string& directory) {
 } // namespace
 
 UpdateJob::UpdateJob(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs,
-                     ProgramStarter startProgram, std::string publicKeyPem)
+                     ProgramStarter startProgram, std::string publicKeyPem, JobOptions options)
     : arguments_(std::move(arguments)), paths_(updaterPaths(runDir, arguments_.exeFileName)),
-      dialogs_(dialogs), startProgram_(std::move(startProgram)), publicKeyPem_(std::move(publicKeyPem)) {
+      dialogs_(dialogs), startProgram_(std::move(startProgram)), publicKeyPem_(std::move(publicKeyPem)),
+      downloader_(*options.clock) {
     downloadParams_.url = arguments_.downloadUrl;
     downloadParams_.destinationPath = paths_.tempPath;
+    downloadParams_.retryDelayMs = options.retryDelayMs;
 }
 
 bool UpdateJob::prepare() {

@@ -38,11 +38,17 @@ enum class JobPhase {
 // Starts the program at the path, detached; false when it could not be started.
 using ProgramStarter = std::function<bool(const std::string& path)>;
 
+// The job's timing. The updater keeps these defaults; tests set a clock of their own or a shorter pause.
+struct JobOptions {
+    const clocks::Clock* clock = &clocks::systemClock(); // paces the transfer and times its retries
+    int retryDelayMs = DownloadParams{}.retryDelayMs;    // pause before each retry of a broken transfer
+};
+
 class UpdateJob {
 public:
     // `publicKeyPem`: the release-signing key the updater carries (signing/embedded_key.h).
     UpdateJob(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs,
-              ProgramStarter startProgram, std::string publicKeyPem);
+              ProgramStarter startProgram, std::string publicKeyPem, JobOptions options = {});
     UpdateJob(const UpdateJob&) = delete;
     UpdateJob& operator=(const UpdateJob&) = delete;
 

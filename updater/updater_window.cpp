@@ -25,7 +25,6 @@ constexpr int kDesignTop = 50;
 constexpr int kBarLeft = 56;
 constexpr int kBarTop = 67;
 constexpr int kBarHeight = 16;
-constexpr int kProgressTickMs = 1000;
 constexpr int kCounterTickMs = 35;
 constexpr int64_t kSpeedLimitUnitBytes = 1024;
 // The speed limit takes digits only, ASCII or full-width (a Chinese input method types those); the text
@@ -73,9 +72,10 @@ QPushButton:disabled { border-color: #a9b8ca; color: #eef2f7; background: #b8c6d
 } // namespace
 
 UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs,
-                             std::string publicKeyPem)
+                             std::string publicKeyPem, WindowOptions options)
     : QWidget(nullptr, Qt::FramelessWindowHint),
-      job_(std::move(arguments), runDir, dialogs, startProgram, std::move(publicKeyPem)) {
+      job_(std::move(arguments), runDir, dialogs, startProgram, std::move(publicKeyPem), options.job),
+      progressTickMs_(options.progressTickMs) {
     setWindowTitle(QStringLiteral("软件更新"));
     setWindowIcon(updaterIcon());
     setGeometry(kDesignLeft, kDesignTop, kWindowWidth, kWindowHeight);
@@ -90,7 +90,7 @@ UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runD
     counterTimer_->setObjectName(QStringLiteral("时钟2"));
     startTimer_->setObjectName(QStringLiteral("startDelay"));
     startTimer_->setSingleShot(true);
-    startTimer_->setInterval(kStartDelayMs);
+    startTimer_->setInterval(options.startDelayMs);
     connect(progressTimer_, &QTimer::timeout, this, &UpdaterWindow::progressTick);
     connect(counterTimer_, &QTimer::timeout, this, &UpdaterWindow::counterTick);
     connect(startTimer_, &QTimer::timeout, this, &UpdaterWindow::beginTransfer);
@@ -175,7 +175,7 @@ void UpdaterWindow::beginTransfer() {
     }
     elapsedSeconds_ = 0;
     pauseButton_->setEnabled(true);
-    progressTimer_->start(kProgressTickMs);
+    progressTimer_->start(progressTickMs_);
     counterTimer_->start(kCounterTickMs);
     progressTick();
 }
@@ -215,7 +215,7 @@ void UpdaterWindow::togglePause() {
         pauseButton_->setText(kResumeCaption);
     } else if (job_.phase() == JobPhase::Paused) {
         job_.resume();
-        progressTimer_->start(kProgressTickMs);
+        progressTimer_->start(progressTickMs_);
         pauseButton_->setText(kPauseCaption);
     }
 }

@@ -2,11 +2,13 @@
 // The updater's one window. It shows the update job (update_job.h) while the new executable downloads
 // in the background: progress, speed, elapsed and remaining time; it forwards the user's buttons (pause,
 // speed limit, hide to the notification area, cancel) and, when the transfer is over, lets the job put
-// the checked file in place of the client and start it. The transfer begins kStartDelayMs after the
-// window first shows (the timer named "startDelay"). Closing the window ends the program (signal ended).
+// the checked file in place of the client and start it. The transfer begins a start delay after the
+// window first shows (the timer named "startDelay"), and every progress tick (时钟1) shows it and sees
+// whether it is over. Closing the window ends the program (signal ended).
 
 #include "ui/dialogs.h"
 #include "updater/update_job.h"
+#include "updater/window_options.h"
 
 #include <QPoint>
 #include <QSystemTrayIcon>
@@ -27,12 +29,9 @@ class UpdaterWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // The transfer begins once the window has had time to appear.
-    static constexpr int kStartDelayMs = 200;
-
     // `publicKeyPem`: the release-signing key the updater carries (signing/embedded_key.h).
     UpdaterWindow(UpdaterArguments arguments, const std::string& runDir, ui::Dialogs& dialogs,
-                  std::string publicKeyPem);
+                  std::string publicKeyPem, WindowOptions options = {});
 
     // The creation steps: the job's preparation (the check of the arguments, old temporary file, length),
     // then the texts (plain text, as every label here) and the notification-area icon. False (after its
@@ -70,6 +69,7 @@ private:
     bool handleDrag(QMouseEvent* event);
 
     UpdateJob job_;
+    int progressTickMs_;
     std::string totalText_;
     int64_t elapsedSeconds_ = 0;
     bool dragging_ = false;

@@ -56,14 +56,13 @@ void backtest(benchmark::State& state, const char* planName) {
     options.planName = planName;
     size_t textBytes = 0;
     for (auto _ : state) {
-        std::string planText;
-        std::string error;
-        if (!backtest::runBacktest(options, text, planText, error)) {
-            state.SkipWithError(error.c_str());
+        const auto planText = backtest::runBacktest(options, text);
+        if (!planText) {
+            state.SkipWithError(planText.error().c_str());
             return;
         }
-        textBytes = planText.size();
-        benchmark::DoNotOptimize(planText.data());
+        textBytes = planText->size();
+        benchmark::DoNotOptimize(planText->data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kThousandDays));
     state.counters["planTextBytes"] = static_cast<double>(textBytes);
@@ -77,13 +76,12 @@ void summaryOfAll(benchmark::State& state) {
     options.report.summary = true;
     options.report.all = true;
     for (auto _ : state) {
-        backtest::Summary summary;
-        std::string error;
-        if (!backtest::runSummary(options, text, summary, error)) {
-            state.SkipWithError(error.c_str());
+        const auto summary = backtest::runSummary(options, text);
+        if (!summary) {
+            state.SkipWithError(summary.error().c_str());
             return;
         }
-        benchmark::DoNotOptimize(summary.plans.data());
+        benchmark::DoNotOptimize(summary->plans.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kThousandDays));
 }

@@ -46,17 +46,19 @@ struct Relay {
     std::unique_ptr<server::DrawDoor> door;
 
     Relay() {
-        std::string error;
-        store = server::DrawStore::open(directory.file("lottery.db"), error);
-        if (!store) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        auto opened = server::DrawStore::open(directory.file("lottery.db"));
+        if (!opened) {
+            std::fprintf(stderr, "%s\n", opened.error().c_str());
             std::abort();
         }
-        door = std::make_unique<server::DrawDoor>(*store, kCalendar, server::DrawDoor::Rules{{"upstream"}, 1, false});
+        store = std::move(*opened);
+        door = std::make_unique<server::DrawDoor>(*store, kCalendar,
+                                                  server::DrawDoor::Rules{{"upstream"}, 1, false});
     }
     size_t admit(const std::string& text) {
         const draws::FeedRows read = draws::readFeedRows(text, kCalendar);
-        return door->admitAnswer(0, read.rows, kNow).admittedCount();
+        const auto admission = door->admitAnswer(0, read.rows, kNow);
+        return admission ? admission->admittedCount() : 0;
     }
 };
 

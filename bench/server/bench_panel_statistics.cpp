@@ -30,14 +30,14 @@ class MadeUpStore {
 public:
     explicit MadeUpStore(int count) {
         server::LotterySettings settings;
-        settings.makesDraws = false; // a relay's, the draws given as one source's answers
-        settings.sourceNames = {"made-up"};
-        std::string error;
-        lottery_ = server::Lottery::open(directory_.file("lottery.db"), settings, clock_, error);
-        if (!lottery_) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        settings.mode = server::LotteryMode::Relays; // the draws given as one source's answers
+        settings.relay.sourceNames = {"made-up"};
+        auto opened = server::Lottery::open(directory_.file("lottery.db"), settings, clock_);
+        if (!opened) {
+            std::fprintf(stderr, "%s\n", opened.error().c_str());
             std::abort();
         }
+        lottery_ = std::move(*opened);
         std::vector<draws::DrawRecord> batch;
         for (int i = 0; i < count; ++i) {
             batch.push_back(nextDraw());
@@ -60,8 +60,8 @@ public:
     }
     void add(const std::vector<draws::DrawRecord>& draws) {
         const auto admission = lottery_->admitAnswer(0, draws::feedRowsOf(draws));
-        if (!admission.ok) {
-            std::fprintf(stderr, "%s\n", admission.error.c_str());
+        if (!admission) {
+            std::fprintf(stderr, "%s\n", admission.error().c_str());
             std::abort();
         }
     }
@@ -76,9 +76,8 @@ private:
 };
 
 void panelSection(server::PanelStatistics& statistics, const std::string& latest) {
-    std::string error;
-    const auto figures = statistics.upTo(latest, error);
-    benchmark::DoNotOptimize(server::statisticsSection(*figures));
+    const auto figures = statistics.upTo(latest);
+    benchmark::DoNotOptimize(server::statisticsSection(**figures));
 }
 
 void BM_NewDraw(benchmark::State& state) {
@@ -99,9 +98,8 @@ void BM_PollWhileNothingIsNew(benchmark::State& state) {
     MadeUpStore store(static_cast<int>(state.range(0)));
     server::PanelStatistics statistics(store.lottery());
     const std::string latest = store.latest();
-    std::string error;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(statistics.upTo(latest, error));
+        benchmark::DoNotOptimize(statistics.upTo(latest));
     }
 }
 BENCHMARK(BM_PollWhileNothingIsNew)->Arg(5 * kDrawsAYear)->Unit(benchmark::kMicrosecond);

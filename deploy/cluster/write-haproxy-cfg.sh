@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Writes the HAProxy configuration of a lottery-server cluster's front on standard output: one front
-# address, the replicas behind it. The same file serves one machine (loopback addresses, run-local.sh)
+# Writes the HAProxy configuration of a lottery-server cluster's front on standard output: the front's
+# addresses, the replicas behind it. The same file serves one machine (loopback addresses, run-local.sh)
 # and several (real addresses).
-#     write-haproxy-cfg.sh [--maxconn N] [--source ADDR] FRONT_ADDR:PORT REPLICA_ADDR:PORT...
+#     write-haproxy-cfg.sh [--maxconn N] [--source ADDR] FRONT_ADDR:PORT[,...] REPLICA_ADDR:PORT...
+# The front listens on every address of its comma-separated list, IPv6 ones in brackets
+# ("127.0.0.1:19200,[::1]:19200").
 # --maxconn: connections the front holds at once (default 20000); each takes two open files, one
 # towards the client and one towards a replica, so the proxy needs twice that many.
 # --source: the address the front connects to the replicas from (default: the system's choice); it is
 # the one deploy.ini's trustedProxies must name.
 set -euo pipefail
 usage() {
-    echo "usage: write-haproxy-cfg.sh [--maxconn N] [--source ADDR] FRONT_ADDR:PORT REPLICA_ADDR:PORT..." >&2
+    echo "usage: write-haproxy-cfg.sh [--maxconn N] [--source ADDR] FRONT_ADDR:PORT[,...] REPLICA_ADDR:PORT..." >&2
     exit 2
 }
 # What goes into the configuration is checked first: a stray word or line would change what it says.
@@ -25,11 +27,13 @@ while (($# > 0)); do
     esac
 done
 (($# >= 2)) || usage
-for part in "$@"; do
-    need "$address:[0-9]{1,5}" "$part" "ADDR:PORT"
-done
 front=$1
 shift
+listen_address="$address:[0-9]{1,5}"
+need "$listen_address(,$listen_address)*" "$front" "ADDR:PORT[,ADDR:PORT...]"
+for part in "$@"; do
+    need "$listen_address" "$part" "ADDR:PORT"
+done
 
 # The replicas' lines of a backend, and the address they are reached from.
 servers() {
@@ -77,8 +81,9 @@ defaults
 frontend lottery
     bind $front
     maxconn $maxconn
-    # One address may hold 128 connections at once, as at a replica that clients reach directly.
-    stick-table type ip size 1m expire 60s store conn_cur
+    # One address may hold 128 connections at once, as at a replica that clients reach directly. The
+    # table's IPv6 keys hold IPv4 addresses too (as ::ffff:a.b.c.d): clients of both families count.
+    stick-table type ipv6 size 1m expire 60s store conn_cur
     tcp-request connection track-sc0 src
     tcp-request connection reject if { sc0_conn_cur gt 128 }
     # What a client writes into X-Forwarded-For itself proves nothing: dropped, then the address this

@@ -7,7 +7,6 @@
 #include "net/cipher.h"
 #include "net/deploy.h"
 #include "server/lottery/lottery.h"
-#include "server/protocol/faults.h"
 #include "server/protocol/forecast_maker.h"
 #include "server/protocol/protocol_service.h"
 #include "server/protocol/request_decoder.h"
@@ -33,15 +32,15 @@ struct Server {
         deploy.fixedKey = kFixedKey;
         deploy.answerFactor = 7919;
         deploy.accessToken = "token";
-        std::string error;
         // A store on disk: the lottery reads it through a connection of its own, which an in-memory
         // database would not share.
-        lottery = server::Lottery::open(folder.path + "/lottery.db", {}, clock, error);
-        if (!lottery) {
-            std::fprintf(stderr, "the lottery did not open: %s\n", error.c_str());
+        auto opened = server::Lottery::open(folder.path + "/lottery.db", {}, clock);
+        if (!opened) {
+            std::fprintf(stderr, "the lottery did not open: %s\n", opened.error().c_str());
             std::abort();
         }
-        protocol = std::make_unique<server::ProtocolService>(deploy, *lottery, keys, faults, nullptr);
+        lottery = std::move(*opened);
+        protocol = std::make_unique<server::ProtocolService>(deploy, *lottery, keys, nullptr);
         forecasts = std::make_unique<server::ForecastMaker>(*lottery);
         protocol->setForecastSource([this](const std::string& name) { return forecasts->forecastFor(name); });
     }
@@ -56,7 +55,6 @@ struct Server {
     } folder;
     const clocks::ManualClock clock{kNow};
     net::DeploySettings deploy;
-    server::Faults faults;
     // The clock stands still, so the rate of key requests is not limited here: every input gets a key.
     server::RequestKeys keys{server::KeyLimits{.burstRequests = std::numeric_limits<int64_t>::max()}};
     std::unique_ptr<server::Lottery> lottery;

@@ -1,6 +1,6 @@
 #pragma once
 // One thread that runs short jobs at their time: resuming an answer that waits (a delay, a paced
-// download) and the once-a-second sweep of connections stuck in their headers.
+// download) and the once-a-second sweep of connections whose client keeps them waiting.
 
 #include <chrono>
 #include <condition_variable>

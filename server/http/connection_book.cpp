@@ -1,5 +1,7 @@
 #include "server/http/connection_book.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace server {
@@ -64,20 +66,84 @@ void ConnectionBook::closed(ConnectionWatch* watch) {
     delete watch;
 }
 
-size_t ConnectionBook::cutLateHeaders(int64_t nowMs, int64_t deadlineMs) {
-    size_t cut = 0;
+namespace {
+
+// Bytes the socket holds that the peer has not acknowledged yet.
+int unacknowledgedBytes(int socket) {
+    int bytes = 0;
+    return ::ioctl(socket, SIOCOUTQ, &bytes) == 0 ? bytes : 0;
+}
+
+// The rest of what the socket holds is dropped at its close, and the peer gets a reset.
+void dropUnsent(int socket) {
+    const linger reset{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
+} // namespace
+
+bool ConnectionBook::answerTaken(ConnectionWatch& watch, int64_t nowMs) {
+    int64_t since = watch.answerSinceMs;
+    if (since == 0) {
+        watch.unacknowledgedSeenBytes = -1;
+        return true;
+    }
+    if (watch.headersSinceMs == 0) {
+        return false; // the layer is still handing the answer over
+    }
+    const int64_t held = unacknowledgedBytes(watch.socket);
+    if (held == 0) {
+        watch.answerSinceMs.compare_exchange_strong(since, 0);
+        watch.unacknowledgedSeenBytes = -1;
+        return true;
+    }
+    if (watch.unacknowledgedSeenBytes < 0) {
+        watch.unacknowledgedSeenBytes = held;
+    } else if (watch.unacknowledgedSeenBytes - held >= static_cast<int64_t>(kAnswerPieceBytes)) {
+        watch.answerSinceMs.compare_exchange_strong(since, nowMs);
+        watch.unacknowledgedSeenBytes = held;
+    }
+    return false;
+}
+
+void ConnectionBook::setDeadlines(const Deadlines& deadlines) {
+    headersDeadlineMs_ = deadlines.headersMs;
+    bodyDeadlineMs_ = deadlines.bodyMs;
+    answerDeadlineMs_ = deadlines.answerMs;
+}
+
+ConnectionBook::LateCuts ConnectionBook::cutLate(int64_t nowMs) {
+    const Deadlines deadlines{headersDeadlineMs_, bodyDeadlineMs_, answerDeadlineMs_};
+    LateCuts cuts;
+    const auto late = [nowMs](const std::atomic<int64_t>& sinceMs, int64_t deadlineMs) {
+        const int64_t since = sinceMs;
+        return since != 0 && nowMs - since > deadlineMs;
+    };
     for (Shard& shard : shards_) {
         std::lock_guard lock(shard.mutex);
         for (ConnectionWatch* watch = shard.first; watch != nullptr; watch = watch->next) {
-            const int64_t since = watch->headersSinceMs;
-            if (since != 0 && !watch->cut && nowMs - since > deadlineMs && watch->socket >= 0) {
+            if (watch->cut || watch->socket < 0) {
+                continue;
+            }
+            size_t* counted = nullptr;
+            if (!answerTaken(*watch, nowMs)) {
+                if (late(watch->answerSinceMs, deadlines.answerMs)) {
+                    dropUnsent(watch->socket);
+                    counted = &cuts.answer;
+                }
+            } else if (late(watch->headersSinceMs, deadlines.headersMs)) {
+                counted = &cuts.headers;
+            } else if (late(watch->bodySinceMs, deadlines.bodyMs)) {
+                counted = &cuts.body;
+            }
+            if (counted != nullptr) {
                 ::shutdown(watch->socket, SHUT_RDWR);
                 watch->cut = true;
-                ++cut;
+                ++*counted;
             }
         }
     }
-    return cut;
+    return cuts;
 }
 
 } // namespace server

@@ -28,6 +28,20 @@ std::optional<std::string> HttpRequest::queryValue(std::string_view name) const 
     return firstField(query, name, false);
 }
 
+HttpHandler onWorker(HttpHandler mayBlock) {
+    return [mayBlock = std::move(mayBlock)](const HttpRequest&, HttpResponse& response) {
+        response.continueOnWorker = mayBlock;
+    };
+}
+
+HttpRoute exactRoute(std::string method, std::string_view path, HttpHandler handler) {
+    return HttpRoute{std::move(method), std::string(path), false, std::move(handler)};
+}
+
+HttpRoute prefixRoute(std::string method, std::string_view prefix, HttpHandler handler) {
+    return HttpRoute{std::move(method), std::string(prefix), true, std::move(handler)};
+}
+
 bool entityTagMatches(std::string_view ifNoneMatch, std::string_view entityTag) {
     const auto opaque = [](std::string_view tag) {
         tag = text::trimBlanks(tag);

@@ -2,6 +2,11 @@
 // The server's HTTP exchanges in its own terms, free of the HTTP library: a request as the handlers read
 // it, the answer they fill in, and the table of routes. A route is one handler; the HTTP layer
 // (http_server.h) reads requests, enforces the limits and sends the answers.
+//
+// Handlers run on the thread that moves the connection's bytes, and must answer from memory there. A
+// handler whose answer needs what may block (a database, a forecast) hands that work on with
+// HttpResponse::continueOnWorker, and the layer runs it on a worker while the connection waits; onWorker()
+// makes a handler that always does.
 
 #include <cstdint>
 #include <functional>
@@ -51,11 +56,11 @@ struct HttpResponse {
     // A body given in pieces instead of `body`: its length and the reader of its bytes.
     std::optional<uint64_t> streamedBytes;
     BodyReader reader;
-    int64_t delayMs = 0;        // the answer leaves this long after it was made
-    bool cutConnection = false; // close the connection without an answer
-    // Set by a quick handler that finds the answer needs what may block after all (the store): the
-    // layer runs it on a worker, on this same response, while the connection waits.
-    std::function<void(HttpResponse&)> continueOnWorker;
+    int64_t holdBackMs = 0;       // the answer leaves this long after it was made
+    bool closeUnanswered = false; // close the connection and send nothing
+    // The rest of the answer, when it needs what may block: the layer runs it on a worker, on this same
+    // request and response, while the connection waits.
+    std::function<void(const HttpRequest&, HttpResponse&)> continueOnWorker;
 
     void setContent(std::string content, std::string type) {
         body = std::move(content);
@@ -70,17 +75,19 @@ struct HttpResponse {
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
-// Quick handlers answer from memory on the thread that moves the connection's bytes; the others may
-// block (a database, a forecast) and run on a worker while the connection waits.
-enum class HandlerWork { Quick, MayBlock };
+// A handler that runs all of `mayBlock` on a worker.
+HttpHandler onWorker(HttpHandler mayBlock);
 
 struct HttpRoute {
     std::string method; // "GET" also answers HEAD
     std::string path;   // the whole path, or its start when `isPrefix`
     bool isPrefix = false;
-    HandlerWork work = HandlerWork::MayBlock;
     HttpHandler handler;
 };
+
+// The route for exactly this method and path, and the one for every path that starts with `prefix`.
+HttpRoute exactRoute(std::string method, std::string_view path, HttpHandler handler);
+HttpRoute prefixRoute(std::string method, std::string_view prefix, HttpHandler handler);
 
 // Whether an If-None-Match header (a list of entity tags, or "*") names the answer's entity tag, by the
 // weak comparison that header asks for: the client's copy is current and a 304 serves.

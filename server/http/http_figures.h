@@ -1,21 +1,16 @@
 #pragma once
-// The HTTP layer's figures in the server's registry (server/publish/metrics.h): requests answered by
-// route and status class, connections open, and refusals by the limit that refused them. Every series is
-// registered when the server is made and counted lock-free from then on. Without a registry the counts
-// go nowhere.
+// What the HTTP layer tells of its work, for whoever counts it: requests answered by route and status,
+// connections opened and closed, and refusals by the limit that refused them. The layer names no figure:
+// the server hands in an implementation that counts into its registry under names of its own. Called
+// from the event threads, so an implementation counts lock-free. The plain HttpFigures counts nothing.
 
 #include "server/http/http_exchange.h"
-#include "server/publish/metrics.h"
 
-#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace server {
-
-// One family for every refusal by a limit; the protocol adds its own limits (the keys') to it.
-inline constexpr const char* kRefusalsFamily = "lottery_refusals_total";
-inline constexpr const char* kRefusalsHelp =
-    "Connections and requests refused, by the limit that refused them.";
 
 enum class HttpRefusal {
     ConnectionsPerAddress, // an address that already holds its share of connections
@@ -23,29 +18,28 @@ enum class HttpRefusal {
     BodySize,              // a body beyond the limit
     HeaderDeadline,        // a request whose headers did not come in time
     Framing,               // a body framed in two ways (400)
+    BodyDeadline,          // a request whose body did not come in time after its headers
+    AnswerDeadline,        // an answer the client did not take in time
 };
+inline constexpr size_t kHttpRefusals = 7;
 
 class HttpFigures {
 public:
-    // The routes' paths name the series; requests no route takes count as route "other".
-    HttpFigures(Metrics* metrics, const std::vector<HttpRoute>& routes);
+    virtual ~HttpFigures() = default;
 
-    // `route` indexes the routes; routes.size() is "other".
-    void answered(size_t route, int status);
-    void refused(HttpRefusal refusal, uint64_t count = 1);
-    void connectionOpened();
-    void connectionClosed();
-
-private:
-    static constexpr size_t kStatusClasses = 5; // 1xx .. 5xx
-    static constexpr size_t kRefusals = 5;
-
-    std::vector<std::array<Counter*, kStatusClasses>> answered_;
-    std::array<Counter*, kRefusals> refused_{};
-    Gauge* open_ = nullptr;
-    // Where counts go without a registry.
-    Counter nowhere_;
-    Gauge nowhereGauge_;
+    // Once, before the first request: the routes served, which `answered` names by their index (and by
+    // routes.size() a request that no route took).
+    virtual void serving(const std::vector<HttpRoute>& routes) { (void)routes; }
+    virtual void answered(size_t route, int status) {
+        (void)route;
+        (void)status;
+    }
+    virtual void refused(HttpRefusal refusal, uint64_t count) {
+        (void)refusal;
+        (void)count;
+    }
+    virtual void connectionOpened() {}
+    virtual void connectionClosed() {}
 };
 
 } // namespace server

@@ -3,7 +3,6 @@
 #include "clock/clock.h"
 #include "server/http/alarm_clock.h"
 #include "server/http/connection_book.h"
-#include "server/http/http_figures.h"
 #include "server/http/request_reading.h"
 #include "server/http/worker_pool.h"
 
@@ -21,7 +20,6 @@
 namespace server {
 namespace {
 
-constexpr size_t kStreamPieceBytes = 16 * 1024;
 constexpr auto kStopBound = std::chrono::seconds(10);
 constexpr const char* kTooManyHeaders = "431 请求头过多";
 constexpr const char* kTwoFramings = "400 请求体的长度有两种说法";
@@ -43,7 +41,7 @@ struct Exchange {
     HttpResponse response;
     size_t droppedBodyBytes = 0;
     std::atomic<Stage> stage{Stage::Receiving};
-    bool delayed = false;
+    bool heldBack = false;
 };
 
 std::string addressText(const sockaddr* address) {
@@ -71,10 +69,14 @@ HttpFields fieldsOf(MHD_Connection* connection, MHD_ValueKind kind) {
 
 struct HttpServer::Impl {
     Impl(std::vector<HttpRoute> routeTable, HttpHandler notFoundHandler, HttpLimits httpLimits,
-         Metrics* metrics, net::AddressRanges trustedProxies)
+         HttpFigures* givenFigures, net::AddressRanges trustedProxies)
         : routes(std::move(routeTable)), notFound(std::move(notFoundHandler)), limits(httpLimits),
-          figures(metrics, routes), book(limits.connectionsPerAddress, std::move(trustedProxies)),
-          workers(limits.workerThreads), alarms([this] { cutLateHeaders(); }) {}
+          figures(givenFigures != nullptr ? *givenFigures : uncounted),
+          book(limits.connectionsPerAddress, std::move(trustedProxies)), workers(limits.workerThreads),
+          alarms([this] { cutLate(); }) {
+        setDeadlines(limits.deadlines);
+        figures.serving(routes);
+    }
 
     // --- MHD callbacks -------------------------------------------------------------------------------
     static MHD_Result onRequest(void* self, MHD_Connection* connection, const char* url, const char* method,
@@ -97,8 +99,10 @@ struct HttpServer::Impl {
         if (exchange == nullptr) {
             return;
         }
-        if (exchange->watch != nullptr) {
-            exchange->watch->headersSinceMs = steadyMs();
+        // The answer stays the client's to take until the sweep finds it taken (connection_book.h).
+        if (ConnectionWatch* watch = exchange->watch; watch != nullptr) {
+            watch->bodySinceMs = 0;
+            watch->headersSinceMs = steadyMs();
         }
         delete exchange;
         *context = nullptr;
@@ -110,7 +114,7 @@ struct HttpServer::Impl {
         if (impl.book.admits(address)) {
             return MHD_YES;
         }
-        impl.figures.refused(HttpRefusal::ConnectionsPerAddress);
+        impl.figures.refused(HttpRefusal::ConnectionsPerAddress, 1);
         return MHD_NO;
     }
 
@@ -138,6 +142,7 @@ struct HttpServer::Impl {
     struct Stream {
         Impl* owner;
         MHD_Connection* connection;
+        ConnectionWatch* watch; // may be null
         BodyReader reader;
     };
 
@@ -149,6 +154,8 @@ struct HttpServer::Impl {
         if (impl.stopping) {
             return MHD_CONTENT_READER_END_WITH_ERROR;
         }
+        // Asked for more: the client has taken the pieces before.
+        waitingForClient(stream.watch);
         const BodyPiece piece = stream.reader(offset, buffer, capacity);
         switch (piece.kind) {
         case BodyPiece::Kind::Bytes:
@@ -170,6 +177,8 @@ struct HttpServer::Impl {
     MHD_Result begin(MHD_Connection* connection, const char* url, const char* method, void** context) {
         auto* watch = socketWatch(connection);
         if (watch != nullptr) {
+            watch->answerSinceMs = 0; // a client that asks again has taken the last answer in
+            watch->bodySinceMs = steadyMs();
             watch->headersSinceMs = 0;
         }
         auto exchange = std::make_unique<Exchange>();
@@ -203,7 +212,11 @@ struct HttpServer::Impl {
     // request is read.
     MHD_Result refuse(Exchange& exchange, size_t routeIndex, HttpRefusal why, int status, const char* text) {
         exchange.stage = Stage::Answered;
-        figures.refused(why);
+        if (exchange.watch != nullptr) {
+            exchange.watch->bodySinceMs = 0;
+        }
+        waitingForClient(exchange.watch);
+        figures.refused(why, 1);
         figures.answered(routeIndex, status);
         MHD_Response* answer = MHD_create_response_from_buffer(std::strlen(text), const_cast<char*>(text),
                                                                MHD_RESPMEM_PERSISTENT);
@@ -227,20 +240,17 @@ struct HttpServer::Impl {
     MHD_Result proceed(Exchange& exchange) {
         switch (exchange.stage.load()) {
         case Stage::Receiving:
+            if (exchange.watch != nullptr) {
+                exchange.watch->bodySinceMs = 0; // the whole body is here
+            }
             if (exchange.request.bodyTooLarge) {
-                figures.refused(HttpRefusal::BodySize);
+                figures.refused(HttpRefusal::BodySize, 1);
             }
-            if (exchange.route == nullptr || exchange.route->work == HandlerWork::Quick) {
-                handle(exchange);
-                if (auto rest = std::exchange(exchange.response.continueOnWorker, nullptr)) {
-                    return startWork(exchange,
-                                     [rest = std::move(rest)](const HttpRequest&, HttpResponse& response) {
-                                         rest(response);
-                                     });
-                }
-                return deliver(exchange);
+            handle(exchange);
+            if (auto rest = std::exchange(exchange.response.continueOnWorker, nullptr)) {
+                return startWork(exchange, std::move(rest));
             }
-            return startWork(exchange, exchange.route->handler);
+            return deliver(exchange);
         case Stage::Working:
         case Stage::Answered:
             return MHD_YES;
@@ -271,24 +281,25 @@ struct HttpServer::Impl {
 
     MHD_Result deliver(Exchange& exchange) {
         const HttpResponse& response = exchange.response;
-        if (response.delayMs > 0 && !exchange.delayed) {
-            exchange.delayed = true;
-            return suspendFor(exchange.connection, std::chrono::milliseconds(response.delayMs)) ? MHD_YES
-                                                                                                : MHD_NO;
+        if (response.holdBackMs > 0 && !exchange.heldBack) {
+            exchange.heldBack = true;
+            return suspendFor(exchange.connection, std::chrono::milliseconds(response.holdBackMs)) ? MHD_YES
+                                                                                                   : MHD_NO;
         }
-        if (response.cutConnection) {
+        if (response.closeUnanswered) {
             return MHD_NO;
         }
         MHD_Response* answer = nullptr;
         if (response.streamedBytes) {
-            answer = MHD_create_response_from_callback(*response.streamedBytes, kStreamPieceBytes, readPiece,
-                                                       new Stream{this, exchange.connection, response.reader},
-                                                       freeStream);
+            answer = MHD_create_response_from_callback(
+                *response.streamedBytes, kAnswerPieceBytes, readPiece,
+                new Stream{this, exchange.connection, exchange.watch, response.reader}, freeStream);
         } else {
             answer = MHD_create_response_from_buffer(
                 response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
         }
         exchange.stage = Stage::Answered;
+        waitingForClient(exchange.watch);
         figures.answered(exchange.route != nullptr ? size_t(exchange.route - routes.data()) : routes.size(),
                          response.status);
         return queue(exchange.connection, response.status, answer, response.contentType, response.headers);
@@ -308,6 +319,13 @@ struct HttpServer::Impl {
         const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), answer);
         MHD_destroy_response(answer);
         return queued;
+    }
+
+    // The answer is the client's to take from now on.
+    static void waitingForClient(ConnectionWatch* watch) {
+        if (watch != nullptr) {
+            watch->answerSinceMs = steadyMs();
+        }
     }
 
     static ConnectionWatch* socketWatch(MHD_Connection* connection) {
@@ -346,24 +364,28 @@ struct HttpServer::Impl {
         allResumed.notify_all();
     }
 
-    // Shuts the sockets of connections that have spent too long on a request's headers; the event loop
-    // then sees them end and closes them.
-    void cutLateHeaders() {
-        const size_t cut =
-            book.cutLateHeaders(steadyMs(), std::chrono::milliseconds(limits.headerDeadline).count());
-        if (cut > 0) {
-            figures.refused(HttpRefusal::HeaderDeadline, cut);
-        }
+    // Shuts the sockets of connections whose client has kept them waiting past a deadline; the event
+    // loop then sees them end and closes them.
+    void cutLate() {
+        const ConnectionBook::LateCuts cuts = book.cutLate(steadyMs());
+        figures.refused(HttpRefusal::HeaderDeadline, cuts.headers);
+        figures.refused(HttpRefusal::BodyDeadline, cuts.body);
+        figures.refused(HttpRefusal::AnswerDeadline, cuts.answer);
+    }
+
+    void setDeadlines(const HttpDeadlines& deadlines) {
+        book.setDeadlines({deadlines.headers.count(), deadlines.body.count(), deadlines.answer.count()});
     }
 
     // --- the daemon -----------------------------------------------------------------------------------
-    bool start(const std::string& host, int port, std::string& error);
+    base::Result<void> start(const std::string& host, int port);
     void stop();
 
     std::vector<HttpRoute> routes;
     HttpHandler notFound;
     HttpLimits limits;
-    HttpFigures figures;
+    HttpFigures uncounted;
+    HttpFigures& figures;
     ConnectionBook book;
     MHD_Daemon* daemon = nullptr;
     int boundPort = 0;
@@ -377,7 +399,7 @@ struct HttpServer::Impl {
     AlarmClock alarms;
 };
 
-bool HttpServer::Impl::start(const std::string& host, int port, std::string& error) {
+base::Result<void> HttpServer::Impl::start(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -386,8 +408,7 @@ bool HttpServer::Impl::start(const std::string& host, int port, std::string& err
     const std::string portText = std::to_string(port);
     const char* node = host.empty() ? nullptr : host.c_str();
     if (getaddrinfo(node, portText.c_str(), &hints, &found) != 0 || found == nullptr) {
-        error = "地址无效";
-        return false;
+        return base::fail("地址无效");
     }
     sockaddr_storage address{};
     std::memcpy(&address, found->ai_addr, found->ai_addrlen);
@@ -411,12 +432,11 @@ bool HttpServer::Impl::start(const std::string& host, int port, std::string& err
         limits.listenBacklog, MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, this,
         MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, this, MHD_OPTION_END);
     if (daemon == nullptr) {
-        error = "地址无效或端口已被占用";
-        return false;
+        return base::fail("地址无效或端口已被占用");
     }
     const auto* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_BIND_PORT);
     boundPort = info != nullptr ? info->port : port;
-    return true;
+    return base::ok();
 }
 
 void HttpServer::Impl::stop() {
@@ -442,16 +462,20 @@ void HttpServer::Impl::stop() {
 }
 
 HttpServer::HttpServer(std::vector<HttpRoute> routes, HttpHandler notFound, HttpLimits limits,
-                       Metrics* metrics, net::AddressRanges trustedProxies)
-    : impl_(std::make_unique<Impl>(std::move(routes), std::move(notFound), limits, metrics,
+                       HttpFigures* figures, net::AddressRanges trustedProxies)
+    : impl_(std::make_unique<Impl>(std::move(routes), std::move(notFound), limits, figures,
                                    std::move(trustedProxies))) {}
 
 HttpServer::~HttpServer() {
     stop();
 }
 
-bool HttpServer::start(const std::string& host, int port, std::string& error) {
-    return impl_->start(host, port, error);
+base::Result<void> HttpServer::start(const std::string& host, int port) {
+    return impl_->start(host, port);
+}
+
+void HttpServer::setDeadlines(const HttpDeadlines& deadlines) {
+    impl_->setDeadlines(deadlines);
 }
 
 int HttpServer::port() const {

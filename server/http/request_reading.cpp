@@ -13,9 +13,13 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The address in its usual text form, or nothing for anything else (a name, a port, "unknown").
+// The address in its usual text form, or nothing for anything else (a name, a port, "unknown", an
+// address with more bytes after a NUL, which inet_pton would not see).
 std::optional<std::string> plainAddress(std::string_view text) {
     const std::string copy(text::trimBlanks(text));
+    if (copy.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
     unsigned char bytes[16];
     if (inet_pton(AF_INET, copy.c_str(), bytes) == 1 || inet_pton(AF_INET6, copy.c_str(), bytes) == 1) {
         return copy;

@@ -105,15 +105,15 @@ std::optional<Refusal> DrawDoor::judge(const draws::DrawRecord& draw, int64_t no
     return std::nullopt;
 }
 
-void DrawDoor::store(const std::vector<StoredDraw>& passed, bool allOrNothing, Admission& admission) {
-    std::vector<InsertResult> results;
-    if (!store_.insertNew(passed, allOrNothing, results, admission.error)) {
-        admission.ok = false;
-        return;
+base::Result<void> DrawDoor::store(const std::vector<StoredDraw>& passed, bool allOrNothing,
+                                   Admission& admission) {
+    const auto results = store_.insertNew(passed, allOrNothing);
+    if (!results) {
+        return results.failure();
     }
     for (size_t i = 0; i < passed.size(); ++i) {
         const draws::DrawRecord& draw = passed[i].draw;
-        switch (results[i].outcome) {
+        switch ((*results)[i].outcome) {
         case InsertOutcome::Added:
             noteAdmitted(passed[i], admission);
             break;
@@ -122,12 +122,13 @@ void DrawDoor::store(const std::vector<StoredDraw>& passed, bool allOrNothing, A
             break;
         case InsertOutcome::Different:
             admission.refused.push_back(RefusedDraw{draw.issueNumber(), draw.result, Refusal::Contradiction,
-                                                    results[i].storedResult});
+                                                    (*results)[i].storedResult});
             break;
         case InsertOutcome::Withdrawn:
             break;
         }
     }
+    return base::ok();
 }
 
 std::vector<StoredDraw> DrawDoor::judgeAll(const std::vector<draws::DrawRecord>& draws,
@@ -145,18 +146,24 @@ std::vector<StoredDraw> DrawDoor::judgeAll(const std::vector<draws::DrawRecord>&
     return passed;
 }
 
-Admission DrawDoor::admitOwn(const std::vector<draws::DrawRecord>& made, int64_t nowUnix) {
+base::Result<Admission> DrawDoor::admitOwn(const std::vector<draws::DrawRecord>& made, int64_t nowUnix) {
     Admission admission;
-    store(judgeAll(made, Provenance{DrawOrigin::Generated, ""}, nowUnix, true, admission), false, admission);
+    const auto passed = judgeAll(made, Provenance{DrawOrigin::Generated, ""}, nowUnix, true, admission);
+    if (auto stored = store(passed, false, admission); !stored) {
+        return stored.failure();
+    }
     return admission;
 }
 
-Admission DrawDoor::admitFile(const std::vector<draws::DrawRecord>& read, const std::string& fileName,
-                              int64_t nowUnix) {
+base::Result<Admission> DrawDoor::admitFile(const std::vector<draws::DrawRecord>& read,
+                                            const std::string& fileName, int64_t nowUnix) {
     Admission admission;
     const auto passed = judgeAll(read, Provenance{DrawOrigin::Imported, fileName}, nowUnix, false, admission);
-    if (admission.refused.empty()) {
-        store(passed, true, admission);
+    if (!admission.refused.empty()) {
+        return admission;
+    }
+    if (auto stored = store(passed, true, admission); !stored) {
+        return stored.failure();
     }
     return admission;
 }
@@ -215,25 +222,25 @@ std::string resultsText(const std::vector<std::string>& names, const std::vector
 
 } // namespace
 
-void DrawDoor::tallyRows(size_t source, const std::vector<const draws::FeedRow*>& passed, int64_t nowUnix,
-                         Admission& admission, std::vector<StoredDraw>& agreed) {
+base::Result<void> DrawDoor::tallyRows(size_t source, const std::vector<const draws::FeedRow*>& passed,
+                                       int64_t nowUnix, Admission& admission,
+                                       std::vector<StoredDraw>& agreed) {
     if (passed.empty()) {
-        return;
+        return base::ok();
     }
     std::vector<std::string> issues;
     issues.reserve(passed.size());
     for (const draws::FeedRow* row : passed) {
         issues.push_back(row->draw->issueNumber());
     }
-    std::unordered_map<std::string, std::string> stored;
-    if (!store_.resultsOf(issues, stored, admission.error)) {
-        admission.ok = false;
-        return;
+    const auto stored = store_.resultsOf(issues);
+    if (!stored) {
+        return stored.failure();
     }
     for (const draws::FeedRow* row : passed) {
         const draws::DrawRecord& draw = *row->draw;
         const std::string issue = draw.issueNumber();
-        if (const auto at = stored.find(issue); at != stored.end()) {
+        if (const auto at = stored->find(issue); at != stored->end()) {
             tally_.sayStored(issue, source, draw.result, at->second, nowUnix);
             if (at->second == draw.result) {
                 ++admission.alreadyStored;
@@ -251,6 +258,7 @@ void DrawDoor::tallyRows(size_t source, const std::vector<const draws::FeedRow*>
             admission.refused.push_back(RefusedDraw{issue, draw.result, Refusal::Disputed});
         }
     }
+    return base::ok();
 }
 
 void DrawDoor::markFirstSeen(size_t source, Admission& admission) {
@@ -267,14 +275,16 @@ void DrawDoor::markFirstSeen(size_t source, Admission& admission) {
     lastRefusals_[source] = std::move(seen);
 }
 
-Admission DrawDoor::admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows, int64_t nowUnix) {
+base::Result<Admission> DrawDoor::admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
+                                              int64_t nowUnix) {
     std::lock_guard lock(mutex_);
-    Admission admission = weighAnswer(source, rows, nowUnix);
+    auto admission = weighAnswer(source, rows, nowUnix);
     publishDisputes();
     return admission;
 }
 
-Admission DrawDoor::weighAnswer(size_t source, const std::vector<draws::FeedRow>& rows, int64_t nowUnix) {
+base::Result<Admission> DrawDoor::weighAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
+                                              int64_t nowUnix) {
     Admission admission;
     tally_.beginAnswer(source);
     std::vector<const draws::FeedRow*> passed;
@@ -282,12 +292,12 @@ Admission DrawDoor::weighAnswer(size_t source, const std::vector<draws::FeedRow>
         judgeRow(source, row, nowUnix, admission, passed);
     }
     std::vector<StoredDraw> agreed;
-    tallyRows(source, passed, nowUnix, admission, agreed);
-    if (admission.ok) {
-        store(agreed, false, admission);
+    auto weighed = tallyRows(source, passed, nowUnix, admission, agreed);
+    if (weighed) {
+        weighed = store(agreed, false, admission);
     }
-    if (!admission.ok) {
-        return admission; // the words stay as they were; the next answer says them again
+    if (!weighed) {
+        return weighed.failure(); // the words stay as they were; the next answer says them again
     }
     std::set<std::string> contradicted; // stored meanwhile by another process, with another result
     for (const RefusedDraw& refused : admission.refused) {
@@ -305,30 +315,26 @@ Admission DrawDoor::weighAnswer(size_t source, const std::vector<draws::FeedRow>
     return admission;
 }
 
-bool DrawDoor::correct(const std::string& issueNumber, const std::string& result, int64_t nowUnix,
-                       std::string& oldResult, std::string& error) {
-    oldResult.clear();
+base::Result<std::string> DrawDoor::correct(const std::string& issueNumber, const std::string& result,
+                                            int64_t nowUnix) {
     constexpr size_t kIssueDigits = 11;
     constexpr size_t kDateDigits = 8;
     const bool digits =
         std::all_of(issueNumber.begin(), issueNumber.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (issueNumber.size() != kIssueDigits || !digits) {
-        error = "期号应为 11 位数字：" + issueNumber;
-        return false;
+        return base::fail("期号应为 11 位数字：" + issueNumber);
     }
     if (!isResult(result)) {
-        error = "开奖号码应为 5 位数字：" + result;
-        return false;
+        return base::fail("开奖号码应为 5 位数字：" + result);
     }
     const draws::DrawRecord draw{issueNumber.substr(0, kDateDigits), issueNumber.substr(kDateDigits), "",
                                  result, 0};
     std::string detail;
     if (const auto refusal = judge(draw, nowUnix, false, detail)) {
-        error = refusalText(RefusedDraw{issueNumber, result, *refusal, detail});
-        return false;
+        return base::fail(refusalText(RefusedDraw{issueNumber, result, *refusal, detail}));
     }
     std::lock_guard lock(mutex_);
-    return store_.replaceResult(issueNumber, result, oldResult, error);
+    return store_.replaceResult(issueNumber, result);
 }
 
 void DrawDoor::publishDisputes() {

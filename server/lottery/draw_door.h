@@ -18,6 +18,7 @@
 // An operator's file is all or nothing; a relayed answer is taken row by row, each bad row set aside.
 // Thread-safe: the relay's sources, the lottery's own draws and the figures call it from their threads.
 
+#include "base/result.h"
 #include "draws/draw_file.h"
 #include "draws/lottery_calendar.h"
 #include "server/lottery/draw_origin.h"
@@ -66,9 +67,8 @@ struct RefusedDraw {
 // What the lottery's log and the import say of a refused draw, in one line.
 std::string refusalText(const RefusedDraw& refused);
 
+// What one call of the door did; a call whose store failed stores nothing and is a failure instead.
 struct Admission {
-    bool ok = true;                   // false: the store failed, nothing of this call was stored
-    std::string error;                // ... why
     std::array<size_t, 3> admitted{}; // by DrawOrigin
     size_t alreadyStored = 0;         // same result stored already
     std::string oldestAdmitted;       // issue numbers; empty when none came in
@@ -92,17 +92,18 @@ public:
     DrawDoor(DrawStore& store, draws::LotteryCalendar calendar, Rules rules);
 
     // The draws this server made: every rule but the time's, each stored unless its issue is.
-    Admission admitOwn(const std::vector<draws::DrawRecord>& made, int64_t nowUnix);
+    base::Result<Admission> admitOwn(const std::vector<draws::DrawRecord>& made, int64_t nowUnix);
     // An operator's file: every draw, or (one refused) none.
-    Admission admitFile(const std::vector<draws::DrawRecord>& read, const std::string& fileName,
-                        int64_t nowUnix);
+    base::Result<Admission> admitFile(const std::vector<draws::DrawRecord>& read, const std::string& fileName,
+                                      int64_t nowUnix);
     // One answer of the relay's source `source`, row by row.
-    Admission admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows, int64_t nowUnix);
+    base::Result<Admission> admitAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
+                                        int64_t nowUnix);
 
-    // The operator's correction of a stored draw, under the same rules of time and issue. False and
-    // `error` when refused or when the issue is not stored; `oldResult` then empty.
-    bool correct(const std::string& issueNumber, const std::string& result, int64_t nowUnix,
-                 std::string& oldResult, std::string& error);
+    // The operator's correction of a stored draw, under the same rules of time and issue: the old result.
+    // Fails when refused or when the issue is not stored.
+    base::Result<std::string> correct(const std::string& issueNumber, const std::string& result,
+                                      int64_t nowUnix);
 
     // The disputes as the last answer left them: read without waiting for an answer being weighed,
     // which may wait for the database.
@@ -120,13 +121,14 @@ private:
                                      const Provenance& provenance, int64_t nowUnix, bool mayBeAhead,
                                      Admission& admission) const;
     // Stores the draws that passed, fills in what happened to each.
-    void store(const std::vector<StoredDraw>& passed, bool allOrNothing, Admission& admission);
+    base::Result<void> store(const std::vector<StoredDraw>& passed, bool allOrNothing, Admission& admission);
     void judgeRow(size_t source, const draws::FeedRow& row, int64_t nowUnix, Admission& admission,
                   std::vector<const draws::FeedRow*>& passed);
-    void tallyRows(size_t source, const std::vector<const draws::FeedRow*>& passed, int64_t nowUnix,
-                   Admission& admission, std::vector<StoredDraw>& agreed);
+    base::Result<void> tallyRows(size_t source, const std::vector<const draws::FeedRow*>& passed,
+                                 int64_t nowUnix, Admission& admission, std::vector<StoredDraw>& agreed);
     void markFirstSeen(size_t source, Admission& admission);
-    Admission weighAnswer(size_t source, const std::vector<draws::FeedRow>& rows, int64_t nowUnix);
+    base::Result<Admission> weighAnswer(size_t source, const std::vector<draws::FeedRow>& rows,
+                                        int64_t nowUnix);
     void publishDisputes();
     std::shared_ptr<const std::vector<Dispute>> publishedDisputes() const;
 

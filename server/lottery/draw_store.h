@@ -1,20 +1,20 @@
 #pragma once
-// The server's draws in SQLite, so a restart loses nothing. The store only keeps draws: which may come in
-// is the door's to say (draw_door.h). Adding never replaces a stored draw: a draw whose issue is stored
-// already changes nothing and is reported with the stored result; only replaceResult, the operator's
-// correction, changes one. Every statement binds its values.
+// The server's draws in SQLite, so a restart loses nothing: the side that writes. The store only keeps
+// draws: which may come in is the door's to say (draw_door.h). Adding never replaces a stored draw: a
+// draw whose issue is stored already changes nothing and is reported with the stored result; only
+// replaceResult, the operator's correction, changes one. Every statement binds its values.
 //
-// Each draw keeps its origin (draw_origin.h). A database made before origins were kept gains the two
-// columns when it is opened, and its rows get one: generated when the database holds a draw schedule (a
-// server made draws in it, so any of them may be made up), else imported with the detail kEarlierRows
-// (an import and a relay of those days cannot be told apart).
-//
-// Two connections: one writes (and reads inside its transactions), the other only reads, so that the
-// answers' reads never wait behind a write, another process's long import included. Other processes may
-// write the same database (lottery-server import, correct): changedElsewhere() tells.
+// Each draw keeps its origin (draw_origin.h). Opening brings an older database up to the schema this
+// server writes (store_schema.h), once. Readers go to the read-only view (draw_view.h), a connection of
+// its own, so that the answers' reads never wait behind a write, another process's long import
+// included. Other processes may write the same database (lottery-server import, correct):
+// changedElsewhere() tells.
 
+#include "base/result.h"
 #include "draws/draw_record.h"
 #include "server/lottery/draw_origin.h"
+#include "server/lottery/store_schema.h"
+#include "server/lottery/store_sql.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,11 +27,6 @@
 struct sqlite3;
 
 namespace server {
-
-// The setting a lottery that makes draws keeps its pace under; its presence says that draws were made.
-inline constexpr const char* kIntervalSettingKey = "intervalSeconds";
-// The origin detail of rows stored before origins were kept.
-inline constexpr const char* kEarlierRows = "升级前已存";
 
 struct StoredDraw {
     draws::DrawRecord draw;
@@ -51,69 +46,44 @@ struct InsertResult {
     std::string storedResult; // Same and Different
 };
 
-// One stored draw as a pass over the whole history reads it.
-struct StoredResult {
-    std::string issue; // 20170204053
-    std::string result;
-};
-
 class DrawStore {
 public:
-    // Opens or creates the database; nothing and an explanation in `error` when that fails.
-    static std::unique_ptr<DrawStore> open(const std::string& path, std::string& error);
+    // Opens or creates the database and brings it to the current schema.
+    static base::Result<std::unique_ptr<DrawStore>> open(const std::string& path,
+                                                         const StoreOptions& options = {});
     ~DrawStore();
     DrawStore(const DrawStore&) = delete;
     DrawStore& operator=(const DrawStore&) = delete;
 
-    // Adds each draw whose issue is not stored, in one transaction; `results` says per draw what
-    // happened. `allOrNothing`: one Different draw stores none of them. False (and `error`) only when
-    // the database fails, which stores nothing.
-    bool insertNew(const std::vector<StoredDraw>& draws, bool allOrNothing,
-                   std::vector<InsertResult>& results, std::string& error);
+    // Adds each draw whose issue is not stored, in one transaction; says per draw what happened.
+    // `allOrNothing`: one Different draw stores none of them. Fails only when the database fails, which
+    // stores nothing.
+    base::Result<std::vector<InsertResult>> insertNew(const std::vector<StoredDraw>& draws,
+                                                      bool allOrNothing);
     // The stored results of `issues` (issue numbers), keyed by issue number; one look-up each, so that an
     // answer spanning years costs what its rows cost, not what lies between them.
-    bool resultsOf(const std::vector<std::string>& issues, std::unordered_map<std::string, std::string>& out,
-                   std::string& error);
+    base::Result<std::unordered_map<std::string, std::string>>
+    resultsOf(const std::vector<std::string>& issues);
     // The operator's correction: the stored draw of `issue` gets `result`; its origin detail says so.
-    // False when the issue is not stored (`oldResult` empty) or the database fails.
-    bool replaceResult(const std::string& issue, const std::string& result, std::string& oldResult,
-                       std::string& error);
+    // The old result; fails when the issue is not stored or the database fails.
+    base::Result<std::string> replaceResult(const std::string& issue, const std::string& result);
 
     // True once another connection (another process) has committed a change since the last call.
     bool changedElsewhere();
 
-    // The `count` newest draws, newest first; with `atMost` only issues up to that issue number.
-    bool newest(int count, std::vector<draws::DrawRecord>& out, std::string& error,
-                const std::optional<std::string>& atMost = std::nullopt);
-    bool newest(int count, std::vector<StoredDraw>& out, std::string& error,
-                const std::optional<std::string>& atMost = std::nullopt);
-    // Every draw of one day (date as eight digits), newest first.
-    bool ofDate(const std::string& date, std::vector<draws::DrawRecord>& out, std::string& error);
-    bool ofDate(const std::string& date, std::vector<StoredDraw>& out, std::string& error);
-    // How many stored draws have the origin.
-    std::optional<int64_t> countOf(DrawOrigin origin);
-    // Up to `count` draws after the issue `after` (empty: from the first) and up to `last`, oldest first,
-    // issue and result only: a pass over years of draws reads them a page at a time, and other
-    // questions to the store wait for a page at most.
-    bool resultsAfter(const std::string& after, const std::string& last, int count,
-                      std::vector<StoredResult>& out, std::string& error);
-
     std::optional<std::string> setting(const std::string& key);
-    bool setSetting(const std::string& key, const std::string& value, std::string& error);
+    base::Result<void> setSetting(const std::string& key, const std::string& value);
 
 private:
-    DrawStore(sqlite3* writer, sqlite3* reader);
-    bool execute(const char* sql, std::string& error);
-    bool addOriginColumns(std::string& error);
-    bool commit(std::string& error);
+    explicit DrawStore(sqlite3* db);
+    // Inside a transaction: tries each draw, says in `results` what became of it; false when the
+    // database failed.
+    bool insertEach(const std::vector<StoredDraw>& draws, std::vector<InsertResult>& results);
+    base::Result<void> commit();
     void rollBack();
-    bool readDraws(const char* sql, const std::string& key, int64_t count, std::vector<StoredDraw>& out,
-                   std::string& error);
 
-    sqlite3* db_;     // writes, settings, reads inside a write
-    sqlite3* reader_; // the answers' reads
+    sqlite3* db_;
     std::mutex mutex_;
-    std::mutex readerMutex_;
     int64_t dataVersion_ = 0; // SQLite's data_version as last seen
 };
 

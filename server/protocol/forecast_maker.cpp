@@ -27,11 +27,11 @@ std::string ForecastMaker::forecastFor(const std::string& planName) {
         return found->second;
     }
     misses_->add();
-    std::vector<draws::DrawRecord> newestFirst;
-    std::string error;
-    if (!lottery_.recentDraws(kReplayedDraws, newestFirst, error) || newestFirst.empty()) {
+    const auto stored = lottery_.draws().newest(kReplayedDraws);
+    if (!stored || stored->empty()) {
         return "";
     }
+    const std::vector<draws::DrawRecord> newestFirst = recordsOf(*stored);
     std::string forecast = makeForecast(planName, newestFirst);
     keep(newestFirst.front().issueNumber(), planName, forecast);
     return forecast;

@@ -2,12 +2,11 @@
 
 #include "draws/lottery_time.h"
 #include "net/cipher.h"
-#include "server/http/http_figures.h"
 #include "server/protocol/answer.h"
+#include "server/publish/http_metrics.h"
 #include "server/routes.h"
 #include "server/whole_number.h"
 #include "text/digest.h"
-#include "text/split.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,38 +14,10 @@
 #include <optional>
 
 namespace server {
-namespace {
-
-// What bad-data puts where the enciphered JSON belongs.
-constexpr std::string_view kNotJson = "<html>系统维护中</html>";
-
-// A digest that is certainly not the file's: its first hex digit changed.
-std::string wrongDigest(std::string digest) {
-    if (!digest.empty()) {
-        digest[0] = digest[0] == '0' ? '1' : '0';
-    }
-    return digest;
-}
-
-// Fewer fields are cut off; more get extra non-empty fields (an empty last field would vanish in the
-// client's split).
-std::string joinFields(std::vector<std::string> fields, size_t count, std::string_view separator) {
-    fields.resize(count, "0");
-    std::string text;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) {
-            text += separator;
-        }
-        text += fields[i];
-    }
-    return text;
-}
-
-} // namespace
 
 ProtocolService::ProtocolService(const net::DeploySettings& deploy, Lottery& lottery, RequestKeys& keys,
-                                 const Faults& faults, const ReleaseFile* release)
-    : deploy_(deploy), lottery_(lottery), keys_(keys), faults_(faults), release_(release) {}
+                                 const ReleaseFile* release)
+    : deploy_(deploy), lottery_(lottery), keys_(keys), release_(release) {}
 
 void ProtocolService::observe(const std::string& name) const {
     if (observer_) {
@@ -58,6 +29,12 @@ std::string ProtocolService::answer(std::string_view body, const std::string& pe
                                     const std::string& baseUrl) {
     Reply made = reply(body, peer, baseUrl);
     return made.slow ? made.slow() : std::move(made.text);
+}
+
+std::string ProtocolService::latestIssue() const {
+    std::string latest = lottery_.current()->pair.latest.issueNumber();
+    shaper_->shapeLatestIssue(latest);
+    return latest;
 }
 
 ProtocolService::Reply ProtocolService::reply(std::string_view body, const std::string& peer,
@@ -164,18 +141,17 @@ bool ProtocolService::tokenAccepted(const std::vector<std::string>& params) cons
 }
 
 std::string ProtocolService::encipheredAnswer(const nlohmann::ordered_json& data, int rand) const {
-    const std::string plain = faults_.badData ? std::string(kNotJson) : jsonText(data);
+    std::string plain = jsonText(data);
+    shaper_->shapePlainData(plain);
     return successAnswer(encipherData(plain, rand, deploy_.answerFactor, deploy_.fixedKey));
 }
 
 std::string ProtocolService::init(const Envelope& envelope, const std::string& baseUrl) {
-    if (faults_.initRefuseCode) {
-        return answerText(*faults_.initRefuseCode, faults_.initRefuseMessage, "");
+    if (auto instead = shaper_->initAnswer()) {
+        return std::move(*instead);
     }
     nlohmann::ordered_json record;
-    if (!faults_.initNoDrawUrl) {
-        record["drawurl"] = baseUrl + std::string(kDrawPath);
-    }
+    record["drawurl"] = baseUrl + std::string(kDrawPath);
     record["newphase"] = baseUrl + std::string(kLatestIssuePath);
     record["advert1"] = baseUrl + std::string(kPanelPath);
     // Whether the draws are made up (a demonstration's) or real; clients that do not know it ignore it.
@@ -183,7 +159,7 @@ std::string ProtocolService::init(const Envelope& envelope, const std::string& b
     if (release_ != nullptr) {
         record["version"] = release_->version();
         record["proupurl"] = baseUrl + std::string(kReleasePrefix) + net::urlEscape(release_->fileName());
-        record["prosha256"] = faults_.wrongDigest ? wrongDigest(release_->sha256()) : release_->sha256();
+        record["prosha256"] = release_->sha256();
         record["prosignature"] = release_->signature();
     } else {
         record["version"] = "";
@@ -191,6 +167,7 @@ std::string ProtocolService::init(const Envelope& envelope, const std::string& b
         record["prosha256"] = "";
         record["prosignature"] = "";
     }
+    shaper_->shapeInitRecord(record);
     return encipheredAnswer(record, envelope.rand);
 }
 
@@ -199,20 +176,8 @@ std::string ProtocolService::newestDraw(const Envelope& envelope) {
     if (snapshot->pair.latest.date.empty()) {
         return errorAnswer(ErrorCode::Internal);
     }
-    draws::DrawPair pair = snapshot->pair;
-    if (faults_.staleNewest && !snapshot->previous.date.empty()) {
-        // The server's answer lags one issue behind: the one before the latest, and the latest as "next".
-        pair.latest = snapshot->previous;
-        pair.next = draws::DrawRecord{snapshot->pair.latest.date, snapshot->pair.latest.sequence,
-                                      snapshot->pair.latest.time, "", 0};
-    }
-    std::string newest = draws::newestDrawText(pair);
-    if (faults_.newestFields) {
-        newest = joinFields(text::splitText(newest, draws::kNewestDrawSeparator),
-                            size_t(*faults_.newestFields), draws::kNewestDrawSeparator);
-    }
     nlohmann::ordered_json data;
-    data["data"] = newest;
+    data["data"] = shaper_->newestText(*snapshot);
     return encipheredAnswer(data, envelope.rand);
 }
 
@@ -228,20 +193,17 @@ std::string ProtocolService::initData(const Envelope& envelope) {
 
 std::string ProtocolService::drawTableAnswer(const std::vector<draws::DrawRecord>& newestFirst) const {
     std::string table;
-    if (!faults_.emptyTable) {
-        for (size_t i = 0; i < newestFirst.size(); ++i) {
-            if (i > 0) {
-                table += draws::kDrawTableLineEnd;
-            }
-            std::string line = draws::drawTableLine(newestFirst[i]);
-            if (faults_.drawColumns) {
-                line = joinFields(text::splitText(line, draws::kDrawTableSeparator),
-                                  size_t(*faults_.drawColumns), draws::kDrawTableSeparator);
-            }
-            table += line;
+    for (size_t i = 0; i < newestFirst.size(); ++i) {
+        if (i > 0) {
+            table += draws::kDrawTableLineEnd;
         }
+        std::string line = draws::drawTableLine(newestFirst[i]);
+        shaper_->shapeTableLine(line);
+        table += line;
     }
-    if (faults_.noMarks) {
+    bool inInnerJson = true;
+    shaper_->shapeTable(table, inInnerJson);
+    if (!inInnerJson) {
         return successAnswer(table);
     }
     // The table travels as the JSON text {"data": table} inside the string "data".
@@ -256,14 +218,12 @@ std::string ProtocolService::recentDraws(const Envelope& envelope) {
     if (!asked) {
         return errorAnswer(ErrorCode::BadParameter);
     }
-    const int64_t count = faults_.drawRows.value_or(*asked);
-    std::vector<draws::DrawRecord> records;
-    std::string error;
-    lottery_.current();
-    if (!lottery_.recentDraws(static_cast<int>(std::min<int64_t>(count, kMaxTableRows)), records, error)) {
+    const int64_t count = shaper_->tableRows(*asked);
+    const auto stored = lottery_.draws().newest(static_cast<int>(std::min<int64_t>(count, kMaxTableRows)));
+    if (!stored) {
         return errorAnswer(ErrorCode::Internal);
     }
-    return drawTableAnswer(records);
+    return drawTableAnswer(recordsOf(*stored));
 }
 
 std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
@@ -271,13 +231,11 @@ std::string ProtocolService::drawsOfDay(const Envelope& envelope) {
     if (!day) {
         return errorAnswer(ErrorCode::BadParameter);
     }
-    std::vector<draws::DrawRecord> records;
-    std::string error;
-    lottery_.current();
-    if (!lottery_.drawsOfDate(draws::compactDateText(*day), records, error)) {
+    const auto stored = lottery_.draws().ofDate(draws::compactDateText(*day));
+    if (!stored) {
         return errorAnswer(ErrorCode::Internal);
     }
-    return drawTableAnswer(records);
+    return drawTableAnswer(recordsOf(*stored));
 }
 
 std::string ProtocolService::forecasts(const Envelope& envelope) {

@@ -1,11 +1,12 @@
 #pragma once
 // The protocol functions behind the POST addresses: the key request and the six functions of the
-// enciphered envelope. Works on bodies and answer texts only, so it runs without HTTP.
+// enciphered envelope. Works on bodies and answer texts only, so it runs without HTTP. Its answers may be
+// bent on purpose through an AnswerShaper (answer_shaper.h); none is, unless one is set.
 
 #include "draws/draw_record.h"
 #include "net/deploy.h"
 #include "server/lottery/lottery.h"
-#include "server/protocol/faults.h"
+#include "server/protocol/answer_shaper.h"
 #include "server/protocol/request_decoder.h"
 #include "server/protocol/request_keys.h"
 #include "server/publish/metrics.h"
@@ -31,9 +32,11 @@ public:
     static constexpr size_t kMaxForecastNames = 16;
 
     ProtocolService(const net::DeploySettings& deploy, Lottery& lottery, RequestKeys& keys,
-                    const Faults& faults, const ReleaseFile* release);
+                    const ReleaseFile* release);
 
     void setForecastSource(ForecastSource source) { forecastSource_ = std::move(source); }
+    // Before the first answer; the shaper outlives the service.
+    void setShaper(const AnswerShaper& shaper) { shaper_ = &shaper; }
     void setCallObserver(CallObserver observer) { observer_ = std::move(observer); }
     // Counts the key requests refused by the keys' limits in the registry's refusals.
     void countRefusalsIn(Metrics& metrics);
@@ -48,6 +51,8 @@ public:
     Reply reply(std::string_view body, const std::string& peer, const std::string& baseUrl);
     // reply() made whole. `baseUrl` is the base of the addresses "init" announces.
     std::string answer(std::string_view body, const std::string& peer, const std::string& baseUrl);
+    // The latest issue as the latest-issue address says it, from memory.
+    std::string latestIssue() const;
 
 private:
     std::string answerKeyRequest(const std::string& peer);
@@ -69,8 +74,9 @@ private:
     net::DeploySettings deploy_;
     Lottery& lottery_;
     RequestKeys& keys_;
-    Faults faults_;
     const ReleaseFile* release_;
+    AnswerShaper asMade_;
+    const AnswerShaper* shaper_ = &asMade_;
     ForecastSource forecastSource_;
     CallObserver observer_;
     Counter uncounted_;

@@ -29,12 +29,4 @@ std::string disputesJson(const std::vector<Dispute>& disputes, const std::vector
     return jsonText(answer);
 }
 
-HttpHandler disputesHandler(const Lottery& lottery) {
-    return [&lottery](const HttpRequest&, HttpResponse& response) {
-        response.setContent(disputesJson(lottery.door().disputes(), lottery.door().sourceNames(),
-                                         lottery.calendar().utcOffsetMinutes()),
-                            "application/json; charset=utf-8");
-    };
-}
-
 } // namespace server

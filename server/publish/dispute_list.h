@@ -8,7 +8,6 @@
 // (source_tally.h): a restart hears them again from the next answers. A server that relays nothing
 // has none.
 
-#include "server/http/http_exchange.h"
 #include "server/lottery/lottery.h"
 
 #include <string>
@@ -18,7 +17,5 @@ namespace server {
 
 std::string disputesJson(const std::vector<Dispute>& disputes, const std::vector<std::string>& sourceNames,
                          int utcOffsetMinutes);
-
-HttpHandler disputesHandler(const Lottery& lottery);
 
 } // namespace server

@@ -9,8 +9,6 @@
 namespace server {
 namespace {
 
-constexpr const char* kJsonType = "application/json; charset=utf-8";
-
 // "53665" as "5,3,6,6,5".
 std::string opencodeOf(const std::string& result) {
     std::string opencode;
@@ -59,31 +57,6 @@ std::string feedJson(const std::vector<StoredDraw>& newestFirst) {
     nlohmann::ordered_json feed;
     feed["data"] = std::move(rows);
     return jsonText(feed);
-}
-
-HttpHandler feedHandler(Lottery& lottery) {
-    return [&lottery](const HttpRequest& request, HttpResponse& response) {
-        const FeedQuery query = readFeedQuery(request);
-        if (!query.ok) {
-            response.status = 400;
-            response.setContent(errorAnswer(ErrorCode::BadParameter), kJsonType);
-            return;
-        }
-        std::vector<StoredDraw> draws;
-        std::string error;
-        const bool read = query.compactDate
-                              ? lottery.drawsOfDate(*query.compactDate, draws, error)
-                              : lottery.recentDraws(query.rows.value_or(kDefaultFeedRows), draws, error);
-        if (!read) {
-            response.status = 500;
-            response.setContent(errorAnswer(ErrorCode::Internal), kJsonType);
-            return;
-        }
-        if (query.rows && draws.size() > static_cast<size_t>(*query.rows)) {
-            draws.resize(static_cast<size_t>(*query.rows));
-        }
-        response.setContent(feedJson(draws), kJsonType);
-    };
 }
 
 } // namespace server

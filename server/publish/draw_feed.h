@@ -31,7 +31,4 @@ FeedQuery readFeedQuery(const HttpRequest& request);
 
 std::string feedJson(const std::vector<StoredDraw>& newestFirst);
 
-// The handler of /feed.json over the lottery's store.
-HttpHandler feedHandler(Lottery& lottery);
-
 } // namespace server

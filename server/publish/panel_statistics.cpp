@@ -11,8 +11,8 @@ constexpr int kDrawsAPage = 10'000;
 PanelStatistics::PanelStatistics(Lottery& lottery, int32_t window)
     : lottery_(lottery), window_(window), tally_(window) {}
 
-std::shared_ptr<const draws::DrawStatistics> PanelStatistics::upTo(const std::string& latestIssue,
-                                                                   std::string& error) {
+base::Result<std::shared_ptr<const draws::DrawStatistics>>
+PanelStatistics::upTo(const std::string& latestIssue) {
     std::lock_guard lock(mutex_);
     const uint64_t revision = lottery_.historyRevision();
     const bool sameHistory = counting_ && revision == countedRevision_;
@@ -31,8 +31,8 @@ std::shared_ptr<const draws::DrawStatistics> PanelStatistics::upTo(const std::st
     }
     counting_ = false;
     figures_.reset();
-    if (!countFrom(countedIssue_, latestIssue, error)) {
-        return nullptr;
+    if (auto counted = countFrom(countedIssue_, latestIssue); !counted) {
+        return counted.failure();
     }
     counting_ = true;
     countedIssue_ = latestIssue;
@@ -41,14 +41,15 @@ std::shared_ptr<const draws::DrawStatistics> PanelStatistics::upTo(const std::st
     return figures_;
 }
 
-bool PanelStatistics::countFrom(const std::string& afterIssue, const std::string& latestIssue,
-                                std::string& error) {
+base::Result<void> PanelStatistics::countFrom(const std::string& afterIssue, const std::string& latestIssue) {
     std::vector<StoredResult> page;
     std::string after = afterIssue;
     do {
-        if (!lottery_.resultsAfter(after, latestIssue, kDrawsAPage, page, error)) {
-            return false;
+        auto read = lottery_.draws().resultsAfter(after, latestIssue, kDrawsAPage);
+        if (!read) {
+            return read.failure();
         }
+        page = std::move(*read);
         for (const StoredResult& draw : page) {
             tally_.add(draw.result);
         }
@@ -56,7 +57,7 @@ bool PanelStatistics::countFrom(const std::string& afterIssue, const std::string
             after = page.back().issue;
         }
     } while (page.size() == static_cast<size_t>(kDrawsAPage));
-    return true;
+    return base::ok();
 }
 
 } // namespace server

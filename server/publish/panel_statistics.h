@@ -6,6 +6,7 @@
 // again, a page at a time, only at the first request and when draws may have been stored behind the
 // newest one (Lottery::historyRevision): a relay filling a gap, another process's import.
 
+#include "base/result.h"
 #include "draws/draw_statistics.h"
 #include "server/lottery/lottery.h"
 
@@ -21,11 +22,11 @@ public:
     explicit PanelStatistics(Lottery& lottery, int32_t window = draws::kDefaultStatisticsWindow);
 
     // The figures of the stored draws up to `latestIssue` (the newest draw shown; empty when there is
-    // none). Nothing, and `error`, when the store cannot be read. Safe from any thread.
-    std::shared_ptr<const draws::DrawStatistics> upTo(const std::string& latestIssue, std::string& error);
+    // none); fails when the store cannot be read. Safe from any thread.
+    base::Result<std::shared_ptr<const draws::DrawStatistics>> upTo(const std::string& latestIssue);
 
 private:
-    bool countFrom(const std::string& afterIssue, const std::string& latestIssue, std::string& error);
+    base::Result<void> countFrom(const std::string& afterIssue, const std::string& latestIssue);
 
     Lottery& lottery_;
     const int32_t window_;

@@ -5,6 +5,9 @@
 // issue hold), the result five digits; the old and the new result are written to the log, and the
 // draw's origin detail keeps the old one. A server running on the database shows it within a tick.
 
+#include "cli/command_line.h"
+#include "server/sources/draw_import.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@ namespace server {
 // arguments or settings.
 int runCorrect(const std::vector<std::string>& arguments, const std::string& executableDir);
 
-std::string correctUsageText();
+// The table of the correction's command line: the import's options, an issue and a result.
+cli::CommandLine correctCommandLine(ImportOptions& options);
 
 } // namespace server

@@ -1,5 +1,8 @@
 #include "server/sources/draw_import.h"
 
+#include "cli/help_text.h"
+#include "cli/shared_options.h"
+#include "cli/value_readers.h"
 #include "clock/clock.h"
 #include "draws/deployment.h"
 #include "draws/draw_file.h"
@@ -7,61 +10,14 @@
 #include "server/log_line.h"
 #include "text/files.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace server {
 namespace {
 
-// "256 MiB", or bytes when below a MiB.
-std::string sizeText(size_t bytes) {
-    return bytes >= (size_t{1} << 20) ? std::to_string(bytes >> 20) + " MiB"
-                                      : std::to_string(bytes) + " 字节";
-}
-
 constexpr int kSomeFilesFailed = 1;
 constexpr int kUsageError = 2;
 constexpr const char* kNothingStored = "；该文件的开奖一期也未导入";
-
-// Reads the file whole, counting as it reads: a file that grows while it is read, or a pipe, never
-// costs more than the limit.
-bool readWholeFile(const std::string& path, size_t mostBytes, std::string& text, std::string& error) {
-    const text::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.isOpen()) {
-        error = std::string("无法读取：") + std::strerror(errno);
-        return false;
-    }
-    constexpr size_t kPieceBytes = size_t{1} << 20;
-    text.clear();
-    for (;;) {
-        const size_t before = text.size();
-        const size_t wanted = std::min(kPieceBytes, mostBytes + 1 - before);
-        text.resize(before + wanted);
-        const ssize_t count = ::read(file.get(), text.data() + before, wanted);
-        if (count < 0 && errno == EINTR) {
-            text.resize(before);
-            continue;
-        }
-        if (count < 0) {
-            error = std::string("无法读取：") + std::strerror(errno);
-            return false;
-        }
-        text.resize(before + static_cast<size_t>(count));
-        if (text.size() > mostBytes) {
-            error = "文件超过 " + sizeText(mostBytes);
-            text.clear();
-            text.shrink_to_fit();
-            return false;
-        }
-        if (count == 0) {
-            return true;
-        }
-    }
-}
 
 std::string addedText(const Admission& admission) {
     std::string text = admittedText(admission);
@@ -86,123 +42,124 @@ std::string refusedText(const std::vector<RefusedDraw>& refused) {
 
 } // namespace
 
-CommandGround openCommandGround(const ImportOptions& options, std::string_view command) {
-    CommandGround ground;
+base::Result<CommandGround> openCommandGround(const ImportOptions& options) {
     const auto deploy = draws::loadDeployment(options.deployPath);
-    std::string error;
-    ground.store = deploy.ok ? DrawStore::open(options.databasePath, error) : nullptr;
-    if (!ground.store) {
-        logLine(stderr, "lottery-server " + std::string(command) + "：" + (deploy.ok ? error : deploy.error));
-        return ground;
+    if (!deploy.ok) {
+        return base::fail(deploy.error);
     }
-    ground.calendar = deploy.calendar();
-    return ground;
+    auto store = DrawStore::open(options.databasePath);
+    if (!store) {
+        return store.failure();
+    }
+    return CommandGround{std::move(*store), deploy.calendar()};
 }
 
-ImportParse parseImportOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
-    ImportParse parse = parseCommandOptions(arguments, executableDir);
-    if (parse.ok && parse.options.files.empty() && !parse.options.showHelp) {
-        parse.ok = false;
-        parse.error = "import 需要至少一个开奖文件";
-    }
-    return parse;
+std::vector<cli::Option> storeOptions(ImportOptions& options) {
+    return {
+        {.name = "--db",
+         .valueName = "FILE",
+         .help = "SQLite 开奖数据库（默认为当前目录下的 lottery.db）",
+         .read = cli::text(options.databasePath)},
+        cli::deployOption(options.deployPath, "，提供开奖时间表和时区"),
+    };
 }
 
-ImportParse parseCommandOptions(const std::vector<std::string>& arguments, const std::string& executableDir) {
-    ImportParse parse;
-    ImportOptions& options = parse.options;
+cli::CommandLine importCommandLine(ImportOptions& options) {
+    return {
+        .name = "lottery-server import",
+        .summary = "把过去的开奖导入开奖数据库",
+        .usage = {"FILE... [--db FILE] [--deploy FILE]"},
+        .description =
+            {"正在运行的服务器也会读到导入的开奖。FILE 可以是开奖表文本、CSV（表头至少含 issue 和 result，"
+             "可选 time、seedBase）或开奖接口的 JSON（data 数组，每期含 expect、opencode，可选 opentime、"
+             "seedbase），按内容识别；每个文件至多 " +
+                 text::sizeText(draws::kMostDrawFileBytes) + "。",
+             "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 年、不是真实的日子），或某期已存"
+             "的开奖号码不同，该文件一期也不导入；已存且相同的跳过。缺少的开奖时间取开奖时间表的时间，"
+             "缺少的 seedBase 由期号推出。"},
+        .operands = {{"FILE...", "开奖文件，一个或多个"}},
+        .options = storeOptions(options),
+        .exitStatuses = {{0, "每个文件都已导入"},
+                         {kSomeFilesFailed, "有文件未能导入（其余的照样导入；每个文件的结果都打印出来）"},
+                         {kUsageError, "参数或部署设置不对，或开奖数据库打不开"}},
+        .answersVersion = false,
+    };
+}
+
+base::Result<ImportOptions> parseImportOptions(const std::vector<std::string>& arguments,
+                                               const std::string& executableDir) {
+    auto options = readCommandOptions(importCommandLine, arguments, executableDir);
+    if (options && options->files.empty() && !options->showHelp) {
+        return base::fail("import 需要至少一个开奖文件");
+    }
+    return options;
+}
+
+base::Result<ImportOptions> readCommandOptions(cli::CommandLine (*table)(ImportOptions&),
+                                               const std::vector<std::string>& arguments,
+                                               const std::string& executableDir) {
+    ImportOptions options;
     options.deployPath = net::programDeployPath(executableDir);
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            options.showHelp = true;
-        } else if (argument == "--db" || argument == "--deploy") {
-            if (i + 1 >= arguments.size()) {
-                parse.error = "选项 " + argument + " 缺少取值";
-                return parse;
-            }
-            (argument == "--db" ? options.databasePath : options.deployPath) = arguments[++i];
-        } else if (argument.starts_with("--")) {
-            parse.error = "无法识别的选项：" + argument;
-            return parse;
-        } else {
-            options.files.push_back(argument);
-        }
+    const auto read = cli::read(table(options), arguments);
+    if (!read) {
+        return read.failure();
     }
-    parse.ok = true;
-    return parse;
+    options.files = read->operands;
+    options.showHelp = read->request == cli::Request::Help;
+    return options;
 }
 
-FileImport importDrawFile(DrawStore& store, const std::string& path, const draws::LotteryCalendar& calendar,
-                          int64_t nowUnix, size_t mostBytes) {
-    FileImport outcome;
-    std::string text;
-    std::string error;
-    if (!readWholeFile(path, mostBytes, text, error)) {
-        outcome.message = path + "：" + error + kNothingStored;
-        return outcome;
+base::Result<FileImport> importDrawFile(DrawStore& store, const std::string& path,
+                                        const draws::LotteryCalendar& calendar, int64_t nowUnix,
+                                        size_t mostBytes) {
+    const auto content = text::readBoundedFile(path, mostBytes);
+    if (!content) {
+        return base::fail(path + "：" + content.error() + kNothingStored);
     }
-    const draws::DrawFileRead read = draws::readDrawFile(text, calendar);
+    const draws::DrawFileRead read = draws::readDrawFile(*content, calendar);
     if (!read.ok) {
-        outcome.message = path + "：" + read.error + kNothingStored;
-        return outcome;
+        return base::fail(path + "：" + read.error + kNothingStored);
     }
     DrawDoor door(store, calendar, DrawDoor::Rules{});
-    outcome.admission = door.admitFile(read.draws, path, nowUnix);
-    if (!outcome.admission.ok || !outcome.admission.refused.empty()) {
-        outcome.message =
-            path + "：" +
-            (outcome.admission.ok ? refusedText(outcome.admission.refused) : outcome.admission.error) +
-            kNothingStored;
-        return outcome;
+    auto admission = door.admitFile(read.draws, path, nowUnix);
+    if (!admission) {
+        return base::fail(path + "：" + admission.error() + kNothingStored);
     }
-    outcome.ok = true;
-    outcome.message = path + "：" + addedText(outcome.admission);
-    return outcome;
+    if (!admission->refused.empty()) {
+        return base::fail(path + "：" + refusedText(admission->refused) + kNothingStored);
+    }
+    std::string message = path + "：" + addedText(*admission);
+    return FileImport{std::move(*admission), std::move(message)};
 }
 
 int runImport(const std::vector<std::string>& arguments, const std::string& executableDir) {
-    const auto parse = parseImportOptions(arguments, executableDir);
-    if (!parse.ok) {
-        std::fprintf(stderr, "lottery-server import：%s\n%s", parse.error.c_str(), importUsageText().c_str());
-        return kUsageError;
+    ImportOptions unused;
+    const cli::CommandLine commandLine = importCommandLine(unused);
+    const auto options = parseImportOptions(arguments, executableDir);
+    if (!options) {
+        return cli::refuse(commandLine, options.error());
     }
-    if (parse.options.showHelp) {
-        std::fputs(importUsageText().c_str(), stdout);
+    if (options->showHelp) {
+        std::fputs(cli::helpText(commandLine).c_str(), stdout);
         return 0;
     }
-    auto ground = openCommandGround(parse.options, "import");
-    if (!ground.store) {
+    const auto ground = openCommandGround(*options);
+    if (!ground) {
+        logLine(stderr, "lottery-server import：" + ground.error());
         return kUsageError;
     }
-    DrawStore* store = ground.store.get();
-    const draws::LotteryCalendar& calendar = *ground.calendar;
     int status = 0;
-    for (const std::string& path : parse.options.files) {
-        const FileImport outcome =
-            importDrawFile(*store, path, calendar, clocks::systemClock().unixSeconds());
-        logLine(outcome.ok ? stdout : stderr,
-                (outcome.ok ? "" : "lottery-server import：") + outcome.message);
-        status = outcome.ok ? status : kSomeFilesFailed;
+    for (const std::string& path : options->files) {
+        const auto imported =
+            importDrawFile(*ground->store, path, ground->calendar, clocks::systemClock().unixSeconds());
+        if (imported) {
+            logLine(stdout, imported->message);
+        } else {
+            logLine(stderr, "lottery-server import：" + imported.error());
+            status = kSomeFilesFailed;
+        }
     }
     return status;
-}
-
-std::string importUsageText() {
-    return "用法：lottery-server import FILE... [--db FILE] [--deploy FILE]\n"
-           "把过去的开奖导入开奖数据库（正在运行的服务器也会读到）。FILE 可以是开奖表文本、CSV（表头至少含 "
-           "issue 和 result，可选 time、seedBase）或开奖接口的 JSON（data 数组，每期含 "
-           "expect、opencode，可选 "
-           "opentime、seedbase），按内容识别。\n"
-           "每个文件一个事务：有一行不对、某期未到开奖时间（或早于 2000 "
-           "年、不是真实的日子），或某期已存的开奖号码不同，\n"
-           "该文件一期也不导入；已存且相同的跳过。\n"
-           "缺少的开奖时间取开奖时间表的时间，缺少的 seedBase 由期号推出。\n"
-           "\n"
-           "  --db FILE      SQLite 开奖数据库（默认为当前目录下的 lottery.db）\n"
-           "  --deploy FILE  部署设置文件，提供开奖时间表和时区（默认为环境变量 SSC_DEPLOY 指定的文件；\n"
-           "                 否则安装的程序读系统的 deploy.ini（软件包为 /etc/tessary-ssc/deploy.ini），\n"
-           "                 未安装的读程序目录下的 deploy.ini）\n";
 }
 
 } // namespace server

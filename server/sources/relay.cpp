@@ -116,8 +116,36 @@ RelayAsk Relay::fault(RelayOutcome outcome, const std::string& cause) const {
 }
 
 RelayAsk Relay::askOnce() {
-    using Kind = FetchResult::Kind;
     const FetchResult fetched = fetcher_.fetch(url_, {timing_.timeoutMs, timing_.mostAnswerBytes});
+    if (fetched.kind != FetchResult::Kind::Body) {
+        return fetchFault(fetched);
+    }
+    const draws::FeedRows read = draws::readFeedRows(fetched.body, lottery_.calendar());
+    if (!read.ok) {
+        // A good answer is parsed once; only a refused one is looked at again, to say whether it is JSON.
+        return nlohmann::json::accept(fetched.body)
+                   ? fault(RelayOutcome::NotFeed, "上游的应答不是开奖接口的形式（" + read.error + "）")
+                   : fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
+    }
+    const auto admitted = lottery_.admitAnswer(index_, read.rows);
+    if (!admitted) {
+        return fault(RelayOutcome::StoreFailed, admitted.error());
+    }
+    const Admission& admission = *admitted;
+    std::string message = admittedText(admission);
+    if (!admission.refused.empty()) {
+        message += "，" + std::to_string(admission.refused.size()) + " 行未收";
+    }
+    if (admission.admittedCount() == 0) {
+        return RelayAsk{admission.refused.empty() ? RelayOutcome::NothingNew : RelayOutcome::RowsRefused, 0,
+                        message};
+    }
+    logLine(stdout, "lottery-server：转发 " + name_ + "：" + message);
+    return RelayAsk{RelayOutcome::Added, admission.admittedCount(), message};
+}
+
+RelayAsk Relay::fetchFault(const FetchResult& fetched) const {
+    using Kind = FetchResult::Kind;
     switch (fetched.kind) {
     case Kind::Body:
         break;
@@ -136,27 +164,7 @@ RelayAsk Relay::askOnce() {
         return fault(RelayOutcome::TooLarge,
                      "上游的应答超过 " + std::to_string(timing_.mostAnswerBytes) + " 字节");
     }
-    const draws::FeedRows read = draws::readFeedRows(fetched.body, lottery_.calendar());
-    if (!read.ok) {
-        // A good answer is parsed once; only a refused one is looked at again, to say whether it is JSON.
-        return nlohmann::json::accept(fetched.body)
-                   ? fault(RelayOutcome::NotFeed, "上游的应答不是开奖接口的形式（" + read.error + "）")
-                   : fault(RelayOutcome::NotJson, "上游的应答不是 JSON");
-    }
-    const Admission admission = lottery_.admitAnswer(index_, read.rows);
-    if (!admission.ok) {
-        return fault(RelayOutcome::StoreFailed, admission.error);
-    }
-    std::string message = admittedText(admission);
-    if (!admission.refused.empty()) {
-        message += "，" + std::to_string(admission.refused.size()) + " 行未收";
-    }
-    if (admission.admittedCount() == 0) {
-        return RelayAsk{admission.refused.empty() ? RelayOutcome::NothingNew : RelayOutcome::RowsRefused, 0,
-                        message};
-    }
-    logLine(stdout, "lottery-server：转发 " + name_ + "：" + message);
-    return RelayAsk{RelayOutcome::Added, admission.admittedCount(), message};
+    return fault(RelayOutcome::NoAnswer, "上游无应答");
 }
 
 } // namespace server

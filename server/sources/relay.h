@@ -86,6 +86,8 @@ private:
     // One ask: fetch, read, offer to the door, log.
     RelayAsk askOnce();
     RelayAsk fault(RelayOutcome outcome, const std::string& cause) const;
+    // What a fetch that brought no answer to read comes to.
+    RelayAsk fetchFault(const FetchResult& fetched) const;
 
     size_t index_;
     std::string url_;

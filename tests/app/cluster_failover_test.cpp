@@ -10,6 +10,7 @@
 #include "tests/support/cluster_process.h"
 #include "tests/support/paths.h"
 #include "tests/support/wait.h"
+#include "text/split.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -20,12 +21,12 @@ using namespace std::chrono_literals;
 using testsupport::ClusterPart;
 using testsupport::ClusterProcess;
 
-// A primary that draws only when told, replicas that ask it every 300 ms: the test decides when each
+// A primary that draws only when told, replicas that ask it every 50 ms: the test decides when each
 // draw is made and need not wait for a relay's usual 10 s. The primary's draws run ahead of the daily
 // timetable, which the replicas count lateness by: a day's grace keeps them in the front's service.
 testsupport::ClusterOptions testCluster() {
     return {3, "--interval 86400 --test-control",
-            "--test-control --relay-timing 300,2000,3000 --late-after 86400"};
+            "--test-control --relay-timing 50,2000,3000 --late-after 86400"};
 }
 
 class ClusterFailover : public testing::Test {
@@ -66,7 +67,7 @@ protected:
         for (int poll = 1; poll <= most; ++poll) {
             client.makeDrawDue();
             client.clockStep();
-            if (client->recentDraws().front() == newest) {
+            if (client->drawSession().recentDraws().front() == newest) {
                 return poll;
             }
         }
@@ -75,7 +76,7 @@ protected:
     // The client holds the same newest draws as the primary.
     bool holdsWhatThePrimaryHolds(apptest::ShellHarness& client) const {
         const auto primary = primaryDraws();
-        const auto& held = client->recentDraws();
+        const auto& held = client->drawSession().recentDraws();
         return !primary.empty() && held.size() >= primary.size() &&
                std::equal(primary.begin(), primary.end(), held.begin());
     }
@@ -97,10 +98,15 @@ protected:
         EXPECT_EQ(query.waitFor(30s), 0) << testsupport::readFile(output.errPath);
         return testsupport::readFile(output.outPath);
     }
-    // The newest issue as draw-query reads it: its first two fields, date and sequence.
+    // The newest issue as draw-query reads it: its labelled date and sequence, in that order.
     std::string drawQueryNewest() const {
-        const std::string fields = drawQuery("newest");
-        return fields.substr(0, fields.find('\n')) + fields.substr(fields.find('\n') + 1, 3);
+        std::string issue;
+        for (const std::string& line : text::splitText(drawQuery("newest"), "\n")) {
+            for (const std::string label : {"最新一期日期=", "最新一期序号="}) {
+                issue += line.starts_with(label) ? line.substr(label.size()) : "";
+            }
+        }
+        return issue;
     }
 
     ClusterProcess cluster{testCluster()};
@@ -163,7 +169,7 @@ TEST_F(ClusterFailover, AReplicaThatDiesCostsItsClientsAtMostOneFailedPoll) {
     ASSERT_TRUE(testsupport::drawNow(cluster.primary().baseUrl));
     ASSERT_TRUE(testsupport::waitUntil([&] { return relayedEverywhere(living); }));
     EXPECT_EQ(pollsUntilNewest(client, 1), 1);
-    expectNoneBackwards(client->recentDraws());
+    expectNoneBackwards(client->drawSession().recentDraws());
     EXPECT_TRUE(client.dialogs.messages().empty());
 }
 
@@ -178,7 +184,7 @@ TEST_F(ClusterFailover, WithThePrimaryStoppedTheReplicasAnswerAndCatchUpWithoutA
         client.makeDrawDue();
         client.clockStep();
     }
-    EXPECT_EQ(client->recentDraws(), before) << "nothing new comes, nothing is lost";
+    EXPECT_EQ(client->drawSession().recentDraws(), before) << "nothing new comes, nothing is lost";
     EXPECT_EQ(drawQueryNewest(), before.front().issueNumber()) << "the replicas answer with what they hold";
 
     cluster.restartPrimary();
@@ -188,7 +194,7 @@ TEST_F(ClusterFailover, WithThePrimaryStoppedTheReplicasAnswerAndCatchUpWithoutA
     ASSERT_TRUE(testsupport::waitUntil([&] { return relayedEverywhere(replicas()); }));
     EXPECT_EQ(pollsUntilNewest(client, 1), 1);
     EXPECT_TRUE(holdsWhatThePrimaryHolds(client)) << "the draw in between came too";
-    expectNoneBackwards(client->recentDraws());
+    expectNoneBackwards(client->drawSession().recentDraws());
     EXPECT_TRUE(client.dialogs.messages().empty());
 }
 

@@ -73,7 +73,7 @@ TEST_F(CommandsTest, CopyPutsThePlanTextOnTheClipboardAndPointsABalloonAtTheButt
 
     // An empty plan text is copied all the same.
     client.controls().planText->setPlanText("");
-    client->commands()->copyPlan();
+    QTest::mouseClick(client.controls().copyPlan, Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
 }
 
@@ -94,7 +94,7 @@ TEST_F(CommandsTest, PeriodSwitchStoresAndRebuildsOnlyWhenTheChoiceChanges) {
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(client->state().formulaPeriods(), 2);
     EXPECT_EQ(readFile(client.settingsFile()), gbk(kSection + "公式期数=2\r\n"));
-    const plans::Plan* plan = client->planManager().planAt(1);
+    const plans::Plan* plan = client->planView().manager().planAt(1);
     ASSERT_NE(plan, nullptr);
     EXPECT_EQ(plan->window, 2);
     EXPECT_TRUE(std::regex_search(client.controls().planText->planText(),

@@ -50,7 +50,7 @@ protected:
         const std::vector<DrawRecord> newest = testsupport::newestDraws(server, static_cast<int>(count) + 1);
         ASSERT_EQ(newest.size(), count + 1);
         ASSERT_EQ(newest.back(), heldBefore);
-        const auto& recent = client->recentDraws();
+        const auto& recent = client->drawSession().recentDraws();
         ASSERT_EQ(recent.size(), app::DrawClock::kInitialDrawCount + count);
         EXPECT_TRUE(std::equal(newest.begin(), newest.end(), recent.begin()));
         const QTreeWidget* history = client.controls().history;
@@ -74,8 +74,8 @@ protected:
 TEST_F(DrawCatchUpTest, DrawsMadeWhileTheNetworkIsCutAllReachTheHistoryAndThePlan) {
     ASSERT_TRUE(client.start());
     newDrawCounter.attach(*client);
-    const plans::PlanManager plansBefore = client->planManager();
-    const DrawRecord heldBefore = client->recentDraws().front();
+    const plans::PlanManager plansBefore = client->planView().manager();
+    const DrawRecord heldBefore = client->drawSession().recentDraws().front();
 
     ASSERT_TRUE(testsupport::setNetworkCut(server, true));
     for (int draw = 0; draw < 3; ++draw) {
@@ -84,7 +84,7 @@ TEST_F(DrawCatchUpTest, DrawsMadeWhileTheNetworkIsCutAllReachTheHistoryAndThePla
     client.makeDrawDue();
     client.clockStep();
     EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("正在开奖……"));
-    EXPECT_EQ(client->recentDraws().size(), 50u);
+    EXPECT_EQ(client->drawSession().recentDraws().size(), 50u);
 
     ASSERT_TRUE(testsupport::setNetworkCut(server, false));
     client.makeDrawDue();
@@ -104,7 +104,7 @@ TEST_F(DrawCatchUpTest, DrawsMadeWhileTheNetworkIsCutAllReachTheHistoryAndThePla
     for (int i = 2; i >= 0; --i) {
         onTime.onNewDraw(drawn[static_cast<size_t>(i)]);
     }
-    const auto& live = client->planManager().plans();
+    const auto& live = client->planView().manager().plans();
     ASSERT_EQ(live.size(), expected.plans().size());
     for (size_t i = 0; i < live.size(); ++i) {
         EXPECT_EQ(plans::PlanManager::renderPlan(live[i], ""),
@@ -115,7 +115,7 @@ TEST_F(DrawCatchUpTest, DrawsMadeWhileTheNetworkIsCutAllReachTheHistoryAndThePla
 
 TEST_F(DrawCatchUpTest, TheNextIssueCostsNoRecentDrawsRequest) {
     ASSERT_TRUE(client.start());
-    const DrawRecord heldBefore = client->recentDraws().front();
+    const DrawRecord heldBefore = client->drawSession().recentDraws().front();
     const int recentRequests = apptest::requestCount(server, "fn:select_draw");
     ASSERT_TRUE(apptest::drawNow(server));
     client.makeDrawDue();
@@ -127,7 +127,7 @@ TEST_F(DrawCatchUpTest, TheNextIssueCostsNoRecentDrawsRequest) {
 
 TEST_F(DrawCatchUpTest, ATickNestedWhileMissedDrawsAreTakenBringsNoDrawBetweenThem) {
     ASSERT_TRUE(client.start());
-    const DrawRecord heldBefore = client->recentDraws().front();
+    const DrawRecord heldBefore = client->drawSession().recentDraws().front();
     ASSERT_TRUE(apptest::drawNow(server));
     ASSERT_TRUE(apptest::drawNow(server));
     // While the first missed draw is settled, another draw is made and a due tick runs nested.
@@ -139,7 +139,7 @@ TEST_F(DrawCatchUpTest, ATickNestedWhileMissedDrawsAreTakenBringsNoDrawBetweenTh
     nestingTarget.attach(*client);
     client.makeDrawDue();
     client.clockStep();
-    EXPECT_EQ(client->recentDraws().size(), 52u);
+    EXPECT_EQ(client->drawSession().recentDraws().size(), 52u);
 
     // The draw made meanwhile comes with the next poll, after the others.
     client.makeDrawDue();

@@ -50,7 +50,7 @@ TEST_F(DrawClockTest, CountsDownWithoutAskingTheServer) {
 TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
     ASSERT_TRUE(client.start());
     newDrawCounter.attach(*client);
-    const draws::DrawRecord before = client->recentDraws().front();
+    const draws::DrawRecord before = client->drawSession().recentDraws().front();
     const int64_t due = client->drawWatcher()->nextDrawTime();
     const draws::DrawRecord nextBefore = client->drawWatcher()->pair().next;
 
@@ -58,18 +58,18 @@ TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
     client.clock.setUnixSeconds(due + 1);
     client.clockStep();
     EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("正在开奖……"));
-    EXPECT_EQ(client->recentDraws().size(), 50u);
+    EXPECT_EQ(client->drawSession().recentDraws().size(), 50u);
 
     ASSERT_TRUE(apptest::drawNow(server));
     client.clock.setUnixSeconds(due + 1 + draws::kPollGateSeconds);
     client.clockStep();
 
-    const auto& recent = client->recentDraws();
+    const auto& recent = client->drawSession().recentDraws();
     ASSERT_EQ(recent.size(), 51u);
     const draws::DrawRecord& drawn = recent.front();
     EXPECT_NE(drawn.issueNumber(), before.issueNumber());
     EXPECT_EQ(recent[1], before);
-    EXPECT_EQ(drawn, client->latestPair().latest);
+    EXPECT_EQ(drawn, client->drawSession().latestPair().latest);
     EXPECT_EQ(client.label("透明标签_当前期号"), qs(drawn.displayIssue()));
     for (int i = 0; i < 5; ++i) {
         const std::string name = "透明标签_开奖" + std::to_string(i + 1);
@@ -94,7 +94,7 @@ TEST_F(DrawClockTest, ANewDrawIsShownListedAndSettledOnce) {
     }
     EXPECT_EQ(client.label("透明标签_开奖时间"), QString::fromUtf8("01：30"));
     EXPECT_EQ(newDrawWrites, 1);
-    EXPECT_EQ(client->recentDraws().size(), 51u);
+    EXPECT_EQ(client->drawSession().recentDraws().size(), 51u);
     EXPECT_EQ(apptest::drawRequests(server), requests);
 }
 
@@ -114,9 +114,9 @@ TEST_F(DrawClockTest, AFailedStartupPollDoesNotListTheNewestDrawTwice) {
     // The first poll afterwards brings the draw that heads the history already.
     client.clock.advanceSeconds(draws::kPollGateSeconds);
     client.clockStep();
-    const draws::DrawRecord& newest = client->recentDraws().front();
+    const draws::DrawRecord& newest = client->drawSession().recentDraws().front();
     EXPECT_EQ(client.label("透明标签_当前期号"), qs(newest.displayIssue()));
-    EXPECT_EQ(client->recentDraws().size(), 50u);
+    EXPECT_EQ(client->drawSession().recentDraws().size(), 50u);
     EXPECT_EQ(client.controls().history->topLevelItemCount(), 50);
     EXPECT_EQ(newDrawWrites, 0);
 }

@@ -122,7 +122,7 @@ protected:
         EXPECT_TRUE(apptest::drawNow(server));
         client.makeDrawDue();
         client.clockStep();
-        return client->recentDraws().front();
+        return client->drawSession().recentDraws().front();
     }
     // Everything the client sent the service before this has arrived.
     void settle() {
@@ -200,14 +200,14 @@ TEST_F(DrawNoticesTest, DrawsTakenTogetherAreToldByTheNewest) {
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(apptest::drawNow(server));
     }
-    const draws::DrawRecord before = client->recentDraws().front();
+    const draws::DrawRecord before = client->drawSession().recentDraws().front();
     client.makeDrawDue();
     client.clockStep();
-    ASSERT_EQ(client->recentDraws()[3], before) << "three draws taken";
+    ASSERT_EQ(client->drawSession().recentDraws()[3], before) << "three draws taken";
     settle();
     ASSERT_GE(service.calls.size(), 2u) << "a row of three issues was settled";
     EXPECT_EQ(service.calls[0].summary, QStringLiteral("天津时时彩"));
-    EXPECT_EQ(service.calls[0].body.toStdString(), drawText(client->recentDraws()[0]));
+    EXPECT_EQ(service.calls[0].body.toStdString(), drawText(client->drawSession().recentDraws()[0]));
     for (size_t i = 1; i < service.calls.size(); ++i) {
         EXPECT_TRUE(service.calls[i].summary.startsWith(QStringLiteral("后一大小 "))) << i;
     }
@@ -259,7 +259,7 @@ TEST_F(DrawNoticesTest, WithoutANotificationServiceTheClientCarriesOn) {
     for (const Case& c : cases) {
         client.options.notificationBus = c.bus;
         ASSERT_TRUE(client.start()) << c.what;
-        const draws::DrawRecord before = client->recentDraws().front();
+        const draws::DrawRecord before = client->drawSession().recentDraws().front();
         const draws::DrawRecord drawn = takeADraw();
         EXPECT_NE(drawn, before) << c.what;
         ASSERT_TRUE(testsupport::processEventsUntil([&] { return notices().notifier().fallbacks() >= 1; }))

@@ -35,11 +35,11 @@ bool keepNewestDraws(const ServerProcess& server, int count) {
 // The server draws; the client's clock moves past the announced time and the poll gate, and one step of
 // the draw clock takes the draw over.
 void drawLive(ShellHarness& client, const ServerProcess& server) {
-    const size_t before = client->recentDraws().size();
+    const size_t before = client->drawSession().recentDraws().size();
     ASSERT_TRUE(testsupport::drawNow(server));
     client.makeDrawDue();
     client.clockStep();
-    ASSERT_EQ(client->recentDraws().size(), before + 1);
+    ASSERT_EQ(client->drawSession().recentDraws().size(), before + 1);
 }
 
 // Runs one of the project's programs to its end; its standard output, or "" when it failed.
@@ -61,7 +61,7 @@ TEST(LiveEqualsReplay, ARestartAndTheBackTestShowWhatTheClientShowedLive) {
     ShellHarness client(server);
     ASSERT_TRUE(client.start());
     // The client holds 50 records all the same, the oldest ones empty.
-    const auto& recent = client->recentDraws();
+    const auto& recent = client->drawSession().recentDraws();
     ASSERT_EQ(
         std::count_if(recent.begin(), recent.end(), [](const auto& draw) { return !draw.result.empty(); }),
         kHistoryDraws);

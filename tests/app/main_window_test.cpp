@@ -1,6 +1,7 @@
 #include "app/connecting_window.h"
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
+#include "app/main_window_layout.h"
 #include "app/picture_button.h"
 #include "app/plan_text_box.h"
 
@@ -37,67 +38,51 @@ protected:
     QString labelText(const char* name) { return control<QLabel>(name)->text(); }
 };
 
-TEST_F(MainWindowTest, HasEveryControlWhereTheDesignPutsIt) {
-    EXPECT_EQ(window.size(), QSize(1000, 749));
+// Every control of the layout table is where the table puts it, with its text, font and colours.
+TEST_F(MainWindowTest, HasEveryControlOfTheLayoutTable) {
+    namespace layout = app::layout;
+    EXPECT_EQ(window.size(), layout::kWindowSize);
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
-
-    struct Expected {
-        const char* name;
-        QRect geometry;
-        const char* text; // nullptr: not a text control
-        bool hiddenAtStart = false;
-    };
-    const Expected controls[] = {
-        {"透明标签_窗口标题", {9, 4, 806, 24}, "Norvale重庆时时彩计划全能版"},
-        {"图形按钮2", {944, 0, 28, 33}, nullptr},
-        {"图形按钮1", {972, 0, 28, 33}, nullptr},
-        {"透明标签1", {7, 37, 83, 32}, "实时开奖"},
-        {"透明标签_当前期号", {14, 108, 154, 16}, "当前期号:00000000-00"},
-        {"透明标签_开奖1", {193, 99, 27, 28}, "0"},
-        {"透明标签_开奖2", {253, 99, 27, 28}, "0"},
-        {"透明标签_开奖3", {313, 99, 27, 28}, "0"},
-        {"透明标签_开奖4", {373, 99, 27, 28}, "0"},
-        {"透明标签_开奖5", {433, 99, 27, 28}, "0"},
-        {"透明标签17", {50, 170, 115, 16}, "开奖剩余时间："},
-        {"透明标签_开奖时间", {184, 166, 152, 24}, "00：00：00"},
-        {"画板_期数设置", {332, 222, 186, 32}, nullptr},
-        {"透明标签7", {12, 4, 77, 24}, "公式期数设置"},
-        {"组合框_公式期数", {89, 5, 40, 20}, nullptr},
-        {"超级按钮_期数切换", {128, 0, 57, 31}, nullptr},
-        {"画板1", {5, 272, 531, 60}, nullptr, true},
-        {"多功能条1", {19, 24, 368, 16}, nullptr},
-        {"编辑框_注数", {392, 23, 32, 19}, nullptr},
-        {"透明标签5", {443, 22, 17, 20}, "注"},
-        {"按钮_修改注数", {457, 22, 60, 20}, nullptr},
-        {"编辑框_计划", {5, 222, 530, 488}, nullptr},
-        {"超级按钮_清理计划", {184, 710, 146, 34}, nullptr},
-        {"超级按钮_复制", {457, 711, 57, 31}, nullptr},
-        {"透明标签2", {546, 37, 182, 32}, "历史开奖"},
-        {"标签1", {546, 69, 180, 25}, "     开奖期号        开奖号"},
-        {"超级列表框_历史开奖", {546, 93, 180, 652}, nullptr},
-        {"超文本浏览框1", {736, 42, 259, 702}, nullptr},
-    };
     window.show();
-    for (const auto& expected : controls) {
-        QWidget* widget = control(expected.name);
+    for (const layout::Control* expected : layout::kControls) {
+        SCOPED_TRACE(expected->name);
+        QWidget* widget = control(expected->name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), expected.geometry) << expected.name;
-        EXPECT_EQ(widget->isHidden(), expected.hiddenAtStart) << expected.name;
-        if (expected.text != nullptr) {
-            EXPECT_EQ(qobject_cast<QLabel*>(widget)->text(), qs(expected.text)) << expected.name;
+        EXPECT_EQ(widget->geometry(), expected->rect);
+        const QWidget* holder = expected->parent ? control(expected->parent->name) : &window;
+        EXPECT_EQ(widget->parentWidget(), holder);
+        EXPECT_EQ(widget->isHidden(), expected == &layout::kBetStrip); // shown with a bet range only
+        if (expected->font.face != layout::Face::Inherited) {
+            EXPECT_EQ(widget->font().pixelSize(), expected->font.pixelSize);
+            EXPECT_EQ(widget->font().bold(), expected->font.bold);
+        }
+        if (expected->text != nullptr) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            ASSERT_TRUE(label || button);
+            EXPECT_EQ(label ? label->text() : button->text(), qs(expected->text));
+        }
+        if (expected->colour != 0) {
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                EXPECT_EQ(widget->palette().color(group, QPalette::WindowText), QColor(expected->colour));
+            }
+        }
+        if (expected->background != 0) {
+            EXPECT_TRUE(widget->autoFillBackground());
+            EXPECT_EQ(widget->palette().color(QPalette::Window), QColor(expected->background));
+        }
+        if (expected->alignment != Qt::Alignment()) {
+            EXPECT_EQ(qobject_cast<QLabel*>(widget)->alignment() & Qt::AlignHorizontal_Mask,
+                      expected->alignment);
+        }
+        if (expected->picture != layout::Picture::None) {
+            EXPECT_NE(qobject_cast<app::PictureButton*>(widget), nullptr);
         }
     }
-
-    EXPECT_EQ(control<app::PictureButton>("超级按钮_期数切换")->text(), qs("切换"));
-    EXPECT_EQ(control<app::PictureButton>("超级按钮_清理计划")->text(), qs("清理计划并重新获取"));
-    EXPECT_EQ(control<app::PictureButton>("超级按钮_复制")->text(), qs("复制"));
-    EXPECT_EQ(control<QPushButton>("按钮_修改注数")->text(), qs("确认修改"));
-    // The picture buttons' 黑体 12 px bold: the weight 700.
-    for (const char* name : {"超级按钮_期数切换", "超级按钮_清理计划", "超级按钮_复制"}) {
-        const QFont font = control<app::PictureButton>(name)->font();
-        EXPECT_EQ(font.pixelSize(), 12) << name;
-        EXPECT_EQ(font.weight(), QFont::Bold) << name;
-    }
+    // The picture buttons' 黑体 12 px bold is the weight 700; each title button has its own picture.
+    EXPECT_EQ(control<app::PictureButton>("超级按钮_复制")->font().weight(), QFont::Bold);
+    EXPECT_EQ(control<app::PictureButton>("图形按钮1")->look(), app::PictureButton::Look::Close);
+    EXPECT_EQ(control<app::PictureButton>("图形按钮2")->look(), app::PictureButton::Look::Minimise);
     EXPECT_FALSE(control<QLabel>("透明标签_窗口标题")->isEnabled());
 
     auto* period = control<QComboBox>("组合框_公式期数");
@@ -115,46 +100,13 @@ TEST_F(MainWindowTest, HasEveryControlWhereTheDesignPutsIt) {
     ASSERT_EQ(history->columnCount(), 2);
     EXPECT_EQ(history->headerItem()->text(0), qs("开奖期号"));
     EXPECT_EQ(history->headerItem()->text(1), qs("开奖号"));
-    EXPECT_EQ(history->columnWidth(0), 100);
-    EXPECT_EQ(history->columnWidth(1), 62);
+    EXPECT_EQ(history->columnWidth(0), layout::kIssueColumnWidth);
+    EXPECT_EQ(history->columnWidth(1), layout::kDigitsColumnWidth);
 
     auto* clock = window.findChild<QTimer*>(qs("时钟_剩余开奖时间"));
     ASSERT_NE(clock, nullptr);
     EXPECT_FALSE(clock->isActive());
     EXPECT_NE(window.findChild<QWidget*>(qs("气球提示框1")), nullptr);
-}
-
-TEST_F(MainWindowTest, LabelsCarryTheFontsAndColoursOfTheDesign) {
-    struct Expected {
-        const char* name;
-        int pixelSize;
-        bool bold;
-        QColor colour;
-        Qt::Alignment horizontal;
-    };
-    const Expected labels[] = {
-        {"透明标签_窗口标题", 16, true, Qt::white, Qt::AlignLeft},
-        {"透明标签1", 14, false, Qt::white, Qt::AlignHCenter},
-        {"透明标签_当前期号", 14, false, Qt::black, Qt::AlignRight},
-        {"透明标签_开奖3", 32, true, Qt::white, Qt::AlignHCenter},
-        {"透明标签17", 14, false, Qt::black, Qt::AlignRight},
-        {"透明标签_开奖时间", 19, true, QColor(0, 136, 255), Qt::AlignHCenter},
-        {"透明标签7", 12, true, Qt::black, Qt::AlignLeft},
-        {"透明标签2", 14, false, Qt::white, Qt::AlignHCenter},
-    };
-    for (const auto& expected : labels) {
-        auto* label = control<QLabel>(expected.name);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->font().pixelSize(), expected.pixelSize) << expected.name;
-        EXPECT_EQ(label->font().bold(), expected.bold) << expected.name;
-        EXPECT_EQ(label->palette().color(QPalette::Disabled, QPalette::WindowText), expected.colour)
-            << expected.name;
-        EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), expected.colour)
-            << expected.name;
-        EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, expected.horizontal) << expected.name;
-    }
-    const QPalette titles = control<QLabel>("标签1")->palette();
-    EXPECT_EQ(titles.color(QPalette::Window), QColor(234, 246, 255));
 }
 
 TEST_F(MainWindowTest, ShowCurrentDrawWritesTheIssueAndOneDigitALabel) {

@@ -28,7 +28,7 @@ TEST(RelayedDraws, TheClientShowsTheDrawsTheRelayTookFromItsUpstream) {
     apptest::ShellHarness client(relay);
     ASSERT_TRUE(client.start());
     const auto upstream = testsupport::newestDraws(primary, 50);
-    EXPECT_EQ(client->recentDraws(), upstream);
+    EXPECT_EQ(client->drawSession().recentDraws(), upstream);
     const QTreeWidget* history = client.controls().history;
     ASSERT_EQ(history->topLevelItemCount(), 50);
     EXPECT_EQ(history->topLevelItem(49)->text(0).toStdString(), upstream.back().displayIssue());
@@ -43,7 +43,7 @@ TEST(RelayedDraws, TheClientShowsTheDrawsTheRelayTookFromItsUpstream) {
     client.makeDrawDue();
     client.clockStep();
     const auto newest = testsupport::newestDraws(primary, 1).front();
-    EXPECT_EQ(client->recentDraws().front(), newest);
+    EXPECT_EQ(client->drawSession().recentDraws().front(), newest);
     EXPECT_EQ(client.label("透明标签_当前期号").toStdString(), newest.displayIssue());
     EXPECT_TRUE(client.dialogs.messages().empty());
 }

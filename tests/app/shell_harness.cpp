@@ -1,10 +1,11 @@
 #include "tests/app/shell_harness.h"
 
 #include "app/draw_clock.h"
-#include "app/main_window_adapter.h"
 #include "app/plan_text_box.h"
 #include "draws/draw_watcher.h"
+#include "draws/server_api.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -30,6 +31,12 @@ std::string deadUrl() {
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(probe);
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/appinit.php";
+}
+
+draws::InitInfo announcedInit(const testsupport::ServerProcess& server) {
+    draws::ServerApi api(server.deploy());
+    api.connect(server.baseUrl() + "/", app::BuildConstants{}.appId);
+    return api.initInfo();
 }
 
 void CountingPlanTarget::attach(app::Shell& shell) {
@@ -68,7 +75,7 @@ bool ShellHarness::start(bool resetPollGate) {
     shell = std::make_unique<app::Shell>(options);
     const bool started = shell->start();
     if (started) {
-        shell->adapter()->stopClock();
+        controls().clock->stop();
     }
     return started;
 }

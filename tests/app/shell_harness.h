@@ -30,6 +30,9 @@ int drawRequests(const testsupport::ServerProcess& server);
 // An address on the loopback where nobody listens.
 std::string deadUrl();
 
+// What the server's init call announces to a client (the web panel's page, the version).
+draws::InitInfo announcedInit(const testsupport::ServerProcess& server);
+
 // Counts the plan view's writes into the plan text box and passes each on to the box: a newly arrived
 // draw and a rebuild write once each.
 class CountingPlanTarget final : public plans::PlanTextTarget {
@@ -60,7 +63,7 @@ public:
 
     // Starts a fresh shell (the previous one is gone first), normally with the draw watchers' poll gate
     // open as at the program's start. The draw clock's timer is stopped when it started, so the test
-    // drives the ticks.
+    // drives the ticks. The shell's clock is the harness's: the web panel reads it too.
     bool start(bool resetPollGate = true);
     void stop() { shell.reset(); }
 

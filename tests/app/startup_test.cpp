@@ -5,6 +5,7 @@
 #include "app/settings_file.h"
 #include "app/web_panel_page.h"
 #include "draws/draw_watcher.h"
+#include "draws/server_api.h"
 #include "tests/app/browser_stand_in.h"
 #include "tests/app/shell_harness.h"
 #include "tests/support/deploy_file.h"
@@ -19,6 +20,7 @@
 #include <QWebEngineView>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +50,7 @@ TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
     EXPECT_FALSE(client.controls().betStrip->isVisible());
 
     // 50 draws, newest first, shown newest on top; the current draw is the newest one.
-    const auto& recent = client->recentDraws();
+    const auto& recent = client->drawSession().recentDraws();
     ASSERT_EQ(recent.size(), 50u);
     const draws::DrawRecord& newest = recent.front();
     EXPECT_EQ(newest.result.size(), 5u);
@@ -76,8 +78,9 @@ TEST(Startup, ShowsTheDrawsThePlanAndStoresThePeriod) {
     EXPECT_EQ(readFile(client.settingsFile()), text::utf8ToGbk("[Tessary平刷个位大小]\r\n公式期数=3\r\n"));
 
     // The web panel shows the server's page; the draw clock runs every 100 ms.
-    EXPECT_EQ(client.controls().webPanel->url().toString().toStdString(), client->initInfo().advert1);
-    EXPECT_FALSE(client->initInfo().advert1.empty());
+    const std::string page = apptest::announcedInit(server).advert1;
+    EXPECT_EQ(client.controls().webPanel->url().toString().toStdString(), page);
+    EXPECT_FALSE(page.empty());
 }
 
 // The client reads the server's deploy.ini: a lottery of 59 issues a day.
@@ -87,10 +90,10 @@ TEST(Startup, ThePlansTakeTheDaysIssueCountFromTheDeploymentsTimetable) {
     ServerProcess server(options);
     ShellHarness client(server);
     ASSERT_TRUE(client.start()) << ::testing::PrintToString(client.dialogs.messages());
-    EXPECT_EQ(client->planManager().issuesPerDay(), 59);
+    EXPECT_EQ(client->planView().manager().issuesPerDay(), 59);
     // The history ends with the day's 059: the rows after it go round to 001, never to 060.
-    EXPECT_EQ(client->recentDraws().front().sequence, "059");
-    const plans::Plan* plan = client->planManager().planAt(1);
+    EXPECT_EQ(client->drawSession().recentDraws().front().sequence, "059");
+    const plans::Plan* plan = client->planView().manager().planAt(1);
     ASSERT_NE(plan, nullptr);
     ASSERT_FALSE(plan->rows.empty());
     for (const plans::PlanRow& row : plan->rows) {
@@ -116,12 +119,13 @@ TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {
     ShellHarness client(server);
     apptest::BrowserStandIn browser;
     ASSERT_TRUE(client.start());
+    const std::string home = apptest::announcedInit(server).advert1;
     app::WebPanelPage* page = client.controls().webPage;
     // The page start-up asked for loads in the panel even though its load ends after start-up.
     ASSERT_TRUE(testsupport::processEventsUntil(
         [&] { return !page->isLoading() && page->title().contains(QString::fromUtf8("开奖公告")); },
         std::chrono::seconds(20)));
-    EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
+    EXPECT_EQ(page->url().toString().toStdString(), home);
     EXPECT_TRUE(browser.opened.isEmpty());
 
     // A link the user clicks goes to the browser.
@@ -139,15 +143,21 @@ TEST(Startup, WebPanelShowsTheServersPageAndSendsLaterNavigationsOutside) {
                                         std::chrono::milliseconds(500));
     }
     // The page moving on by itself goes nowhere. It moves only once the click no longer counts as the
-    // user's, so however late the engine decides the move, it is never taken for the user's.
-    QTest::qWait(app::WebPanelPage::kUserInputWindowMs + 100);
-    bool scriptRan = false;
-    page->runJavaScript(QStringLiteral("location.href = 'https://example.invalid/moved';"),
-                        [&](const QVariant&) { scriptRan = true; });
-    ASSERT_TRUE(testsupport::processEventsUntil([&] { return scriptRan; }));
-    QTest::qWait(300); // the engine decides the move
+    // user's (the panel reads the shell's clock), so however late the engine decides the move, it is
+    // never taken for the user's.
+    client.clock.advanceMs(app::WebPanelPage::kUserInputWindowMs + 1);
+    const QUrl moved(QStringLiteral("https://example.invalid/moved"));
+    std::optional<bool> movedKept;
+    QObject::connect(page, &app::WebPanelPage::navigationDecided, page, [&](const QUrl& url, bool kept) {
+        if (url == moved) {
+            movedKept = kept;
+        }
+    });
+    page->runJavaScript(QStringLiteral("location.href = '%1';").arg(moved.toString()));
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return movedKept.has_value(); }));
+    EXPECT_TRUE(*movedKept);
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.invalid/offer"))});
-    EXPECT_EQ(page->url().toString().toStdString(), client->initInfo().advert1);
+    EXPECT_EQ(page->url().toString().toStdString(), home);
 }
 
 TEST(Startup, SomeoneElsesSettingsLinkIsRefusedWithAMessageAndTheDefaults) {
@@ -165,7 +175,8 @@ TEST(Startup, SomeoneElsesSettingsLinkIsRefusedWithAMessageAndTheDefaults) {
 
     ASSERT_TRUE(client.start());
     ASSERT_EQ(client.dialogs.messages().size(), 1u);
-    EXPECT_EQ(client.dialogs.messages()[0], client->settings().refusalText());
+    EXPECT_EQ(client.dialogs.messages()[0],
+              app::SettingsFile(client.settingsFile(), "Tessary平刷个位大小").refusalText());
     EXPECT_EQ(client.controls().periodChoice->currentText(), QStringLiteral("3")); // the default
     EXPECT_EQ(readFile(target), planted); // the first application of the period wrote nothing
 }
@@ -186,11 +197,13 @@ TEST(Startup, BothEndpointsDownShowsTheErrorAndNeverTheWindow) {
     client.options.fallbackInitUrl = apptest::deadUrl();
     ASSERT_FALSE(client.start());
     ASSERT_EQ(client.dialogs.messages().size(), 1u);
-    EXPECT_EQ(client.dialogs.messages()[0], client->serverApi()->lastError());
+    draws::ServerApi api(server.deploy()); // the last address tried, asked the same way
+    api.connect(*client.options.fallbackInitUrl, 1011);
+    EXPECT_EQ(client.dialogs.messages()[0], api.lastError());
     EXPECT_TRUE(client.dialogs.messages()[0].starts_with("初始化连接服务器失败！："))
         << client.dialogs.messages()[0];
     EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr); // never shown
-    EXPECT_EQ(client->connectingNotice().window(), nullptr);
+    EXPECT_EQ(client->connectingWindow(), nullptr);
     EXPECT_FALSE(client->startupDone());
 }
 
@@ -207,9 +220,9 @@ TEST(Startup, ARefusedUpdateEndsStartup) {
         return false;
     };
     ASSERT_FALSE(client.start());
-    EXPECT_EQ(announced, client->initInfo().version);
+    EXPECT_EQ(announced, apptest::announcedInit(server).version);
     EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr);
-    EXPECT_EQ(client->connectingNotice().window(), nullptr);
+    EXPECT_EQ(client->connectingWindow(), nullptr);
 }
 
 TEST(Startup, TheUpdateCheckAsksOnlyForANewerSignedVersionAndCancelEndsStartup) {
@@ -242,7 +255,7 @@ TEST(Startup, TheUpdateCheckAsksOnlyForANewerSignedVersionAndCancelEndsStartup) 
             EXPECT_EQ(client.dialogs.questions(),
                       std::vector<std::string>{"Tessary平刷个位大小已经更新至1.2\r\n点击确定立即更新"});
             EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr);
-            EXPECT_EQ(client->connectingNotice().window(), nullptr);
+            EXPECT_EQ(client->connectingWindow(), nullptr);
             EXPECT_FALSE(std::filesystem::exists(client.runDirectory.file("更新器")));
             continue;
         }
@@ -316,7 +329,7 @@ TEST(Startup, FailedDrawLoadsEndStartupWithTwoMessages) {
         EXPECT_EQ(messages[0], "查询最近开奖数据失败！" + c.reason) << c.fault;
         EXPECT_EQ(messages[1], "获取网络开奖数据失败！") << c.fault;
         EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr) << c.fault;
-        EXPECT_TRUE(client->recentDraws().empty()) << c.fault;
+        EXPECT_TRUE(client->drawSession().recentDraws().empty()) << c.fault;
     }
 }
 
@@ -324,7 +337,7 @@ TEST(Startup, FewerRowsThanAskedLeaveEmptyRecordsAtTheBottom) {
     ServerProcess server(apptest::quietServer({"--fault", "draw-rows=30"}));
     ShellHarness client(server);
     ASSERT_TRUE(client.start());
-    const auto& recent = client->recentDraws();
+    const auto& recent = client->drawSession().recentDraws();
     ASSERT_EQ(recent.size(), 50u);
     EXPECT_FALSE(recent[29].result.empty());
     EXPECT_EQ(recent[30], draws::DrawRecord{});

@@ -149,11 +149,10 @@ protected:
         return loaded.wait(20'000) && loaded.first().first().toBool();
     }
 
-    // Gives what a script started time to reach the page's decision.
-    void settle() {
-        evaluate(QStringLiteral("1"));
-        QTest::qWait(300);
-    }
+    // Waits until what the page's scripts set off so far has reached the browser's side: the renderer
+    // answers a script of the test's only after the tasks queued before it, and what those tasks asked
+    // for (a navigation, a new window) travels the frame's channel ahead of the answer.
+    void settle() { evaluate(QStringLiteral("1")); }
 
     QWebEngineView view;
     CountingPanelPage* page = nullptr;

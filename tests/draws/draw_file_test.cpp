@@ -25,7 +25,7 @@ std::string fixture(const std::string& name) {
 // column, a quoted field and empty times and seedBases, the feed newest first with other members.
 TEST(DrawFile, ReadsEachFormToTheSameDraws) {
     const std::pair<const char*, DrawFileForm> files[] = {
-        {"draws-59.txt", DrawFileForm::DrawTable},
+        {"draws-59.txt", DrawFileForm::TableText},
         {"draws-59.csv", DrawFileForm::Csv},
         {"draws-59.json", DrawFileForm::FeedJson},
     };

@@ -1,4 +1,5 @@
 // The draw-query tool, run as a program against lottery-server.
+#include "tests/net/raw_http_server.h"
 #include "tests/support/deploy_file.h"
 #include "tests/support/paths.h"
 #include "tests/support/release_key.h"
@@ -46,6 +47,18 @@ std::vector<std::string> lines(const std::string& text) {
     return text::splitText(text, "\n");
 }
 
+// The labelled lines of newest, LABEL=VALUE, one field a line in the newest-draw text's order: the
+// labels, and the values.
+std::pair<std::vector<std::string>, std::vector<std::string>> labelledFields(const std::string& text) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> read;
+    for (const std::string& line : lines(text)) {
+        const size_t equals = line.find('=');
+        read.first.push_back(line.substr(0, equals));
+        read.second.push_back(equals == std::string::npos ? "" : line.substr(equals + 1));
+    }
+    return read;
+}
+
 TEST(DrawQuery, PrintsWhatTheServerSays) {
     testsupport::TempDir release;
     const auto signedRelease =
@@ -75,7 +88,10 @@ TEST(DrawQuery, PrintsWhatTheServerSays) {
 
     const Outcome newest = query({"newest"});
     ASSERT_EQ(newest.status, 0) << newest.err;
-    const auto fields = lines(newest.out);
+    const auto [labels, fields] = labelledFields(newest.out);
+    EXPECT_EQ(labels, (std::vector<std::string>{"最新一期日期", "最新一期序号", "最新一期开奖时间",
+                                                "最新一期开奖号码", "最新一期seedBase", "下一期日期",
+                                                "下一期序号", "下一期开奖时间"}));
     ASSERT_EQ(fields.size(), 8u);
 
     const Outcome latest = query({"latest-issue"});
@@ -109,7 +125,15 @@ TEST(DrawQuery, ReportsFailuresOnStandardError) {
         drawQuery({"--deploy", server.deployPath(), "--init-url", server.baseUrl() + "/", "init"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "初始化连接服务器失败！：X 错误代码：5\n");
+    EXPECT_EQ(refused.err, "draw-query：初始化连接服务器失败！：X 错误代码：5\n  " + server.baseUrl() +
+                               "/：X 错误代码：5\n");
+
+    // No server there: the address asked and the transport's cause.
+    const std::string nobody = "http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/";
+    const Outcome unanswered = drawQuery({"--deploy", server.deployPath(), "--init-url", nobody, "newest"});
+    EXPECT_EQ(unanswered.status, 1);
+    EXPECT_EQ(unanswered.err, "draw-query：初始化连接服务器失败！：服务器访问失败! 错误代码：9999\n  " +
+                                  nobody + "：连接被拒绝\n");
 
     testsupport::TempDir directory;
     const Outcome noSettings = drawQuery({"--deploy", directory.file("deploy.ini"), "newest"});
@@ -125,7 +149,7 @@ TEST(DrawQuery, ShowsTheDrawsOfTheDeploymentsTimetable) {
     const Outcome newest =
         drawQuery({"--deploy", server.deployPath(), "--init-url", server.baseUrl() + "/", "newest"});
     ASSERT_EQ(newest.status, 0) << newest.err;
-    const auto fields = lines(newest.out);
+    const auto fields = labelledFields(newest.out).second;
     ASSERT_EQ(fields.size(), 8u);
     // The demonstration pace starts with today whole: its last issue now, the next day's first next.
     EXPECT_EQ(fields[1], "059");
@@ -153,27 +177,33 @@ TEST(DrawQuery, RefusesABadTimetableBeforeAskingTheServer) {
     EXPECT_EQ(refused.err.find("初始化"), std::string::npos) << refused.err; // no connection tried
 }
 
-TEST(DrawQuery, ExplainsItsUsage) {
+TEST(DrawQuery, NamesWhatIsWrongWithTheCommand) {
     const Outcome help = drawQuery({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: draw-query")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("用法：draw-query")) << help.out;
+    const Outcome version = drawQuery({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("draw-query ")) << version.out;
 
-    const std::vector<std::vector<std::string>> wrong = {
-        {},
-        {"bogus"},
-        {"recent"},
-        {"recent", "0"},
-        {"recent", "x"},
-        {"init", "extra"},
-        {"day", "2017-2-4"},
-        {"day", "2017-02-30"},
-        {"--deploy"},
-        {"--verbose", "init"},
+    const std::pair<std::vector<std::string>, std::string> wrong[] = {
+        {{}, "缺少命令：init、newest、recent N、day YYYY-MM-DD 或 latest-issue"},
+        {{"xyz"}, "未知命令：xyz"},
+        {{"recent"}, "recent 需要 1 到 2000 之间的期数"},
+        {{"recent", "0"}, "recent 需要 1 到 2000 之间的期数：0"},
+        {{"recent", "2001"}, "recent 需要 1 到 2000 之间的期数：2001"},
+        {{"recent", "x"}, "recent 需要 1 到 2000 之间的期数：x"},
+        {{"init", "extra"}, "无法识别的参数：extra"},
+        {{"day"}, "day 需要一个日期 YYYY-MM-DD"},
+        {{"day", "2017-2-4"}, "日期无效：2017-2-4"},
+        {{"day", "2027-13-45"}, "日期无效：2027-13-45"},
+        {{"day", "2017-02-30"}, "日期无效：2017-02-30"},
+        {{"--deploy"}, "选项 --deploy 缺少取值"},
+        {{"--verbose", "init"}, "无法识别的选项：--verbose"},
     };
-    for (const auto& args : wrong) {
+    for (const auto& [args, message] : wrong) {
         const Outcome outcome = drawQuery(args);
         EXPECT_EQ(outcome.status, 2) << testing::PrintToString(args);
-        EXPECT_TRUE(outcome.err.starts_with("usage: draw-query")) << testing::PrintToString(args);
+        EXPECT_EQ(outcome.err, "draw-query：" + message + "\n（draw-query --help 显示用法）\n");
     }
 }
 

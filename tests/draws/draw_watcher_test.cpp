@@ -4,9 +4,12 @@
 #include "draws/lottery_time.h"
 #include "tests/support/server_control.h"
 #include "tests/support/server_process.h"
+#include "tests/support/wait.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -25,9 +28,9 @@ class DrawWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override { DrawWatcher::resetPollGate(); }
 
-    // A watcher of a connected ServerApi on the test's clock.
-    void connect(ServerProcess& server) {
-        api_ = std::make_unique<ServerApi>(server.deploy());
+    // A watcher of a connected ServerApi on the test's clock; the api's calls read `callClock`.
+    void connect(ServerProcess& server, const clocks::Clock& callClock = clocks::systemClock()) {
+        api_ = std::make_unique<ServerApi>(server.deploy(), callClock);
         ASSERT_TRUE(api_->connect(server.baseUrl() + "/", 1011)) << api_->lastError();
         watcher_ = std::make_unique<DrawWatcher>(*api_, calendarOf(server), clock_);
     }
@@ -35,6 +38,53 @@ protected:
     clocks::ManualClock clock_{clocks::systemClock().unixSeconds()};
     std::unique_ptr<ServerApi> api_;
     std::unique_ptr<DrawWatcher> watcher_;
+};
+
+// The machine's time, but once told to, it holds the next thread that reads it until the test lets it
+// go: a call to the server reads the time for its envelope, so a poll is held in the middle of its work.
+class HoldingClock final : public clocks::Clock {
+public:
+    int64_t unixSeconds() const override {
+        holdIfAsked();
+        return clocks::systemClock().unixSeconds();
+    }
+    int64_t monotonicMs() const override {
+        holdIfAsked();
+        return clocks::systemClock().monotonicMs();
+    }
+
+    void holdNextReader() {
+        std::lock_guard lock(mutex_);
+        holdNext_ = true;
+    }
+    bool holding() const {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    void letGo() {
+        {
+            std::lock_guard lock(mutex_);
+            holdNext_ = false;
+            holding_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void holdIfAsked() const {
+        std::unique_lock lock(mutex_);
+        if (!holdNext_) {
+            return;
+        }
+        holdNext_ = false;
+        holding_ = true;
+        changed_.wait(lock, [this] { return !holding_; });
+    }
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable bool holdNext_ = false;
+    mutable bool holding_ = false;
 };
 
 int latestIssueRequests(const ServerProcess& server) {
@@ -153,8 +203,9 @@ TEST_F(DrawWatcherTest, AFailedLatestIssueRequestGoesOnToTheNewestDrawEvenWithNo
 }
 
 TEST_F(DrawWatcherTest, APollWhileAnotherIsUnderWayReturnsAtOnce) {
-    ServerProcess server(testsupport::quietServer({"--fault", "delay=300"}));
-    connect(server);
+    ServerProcess server(testsupport::quietServer());
+    HoldingClock callClock;
+    connect(server, callClock);
     ServerApi otherApi(server.deploy());
     ASSERT_TRUE(otherApi.connect(server.baseUrl() + "/", 1011));
     // Another watcher, with a clock well past any gate: only the busy flag can hold it back.
@@ -164,12 +215,13 @@ TEST_F(DrawWatcherTest, APollWhileAnotherIsUnderWayReturnsAtOnce) {
 
     DrawPair first;
     bool firstTookOver = false;
+    callClock.holdNextReader();
     std::thread polling([&] { firstTookOver = watcher_->poll(first); });
-    while (!DrawWatcher::pollBusy()) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return callClock.holding(); }));
+    EXPECT_TRUE(DrawWatcher::pollBusy());
     DrawPair second;
     EXPECT_FALSE(other.poll(second));
+    callClock.letGo();
     polling.join();
     EXPECT_TRUE(firstTookOver);
     EXPECT_EQ(second, DrawPair{});

@@ -3,6 +3,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/paths.h"
 #include "tests/support/release_key.h"
+#include "updater/window_options.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ std::vector<std::string> clientEnvironment(const std::string& deployFile, const 
     // The clients' locks and sockets go to a runtime directory of this test run's, removed at its end.
     static const testsupport::TempDir runtime;
     return {"SSC_DEPLOY=" + deployFile, "SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen",
-            "XDG_RUNTIME_DIR=" + runtime.path().string()};
+            "XDG_RUNTIME_DIR=" + runtime.path().string(), std::string(updater::kTestTickVariable) + "=10"};
 }
 
 int releaseSign(const std::vector<std::string>& arguments) {

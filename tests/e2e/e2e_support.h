@@ -23,7 +23,8 @@ using testsupport::primaryServer;
 draws::InitInfo announcedRelease(const testsupport::ServerProcess& server);
 
 // The client runs with the server's deployment settings, answering OK to every question and writing
-// every message into the transcript (the updater it starts does the same).
+// every message into the transcript; the updater it starts does the same, with its window's ticks
+// shortened (updater/window_options.h).
 std::vector<std::string> clientEnvironment(const std::string& deployFile, const std::string& transcript);
 
 // Runs release-sign with the arguments; its exit status.

@@ -129,6 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                         return Release{directory.file("new-client"), ""};
                     },
                     "公布的更新没有发布签名"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace

@@ -68,7 +68,7 @@ TEST(PostForm, KeepsZeroBytesOfTheAnswer) {
 }
 
 TEST(Transport, GivesTheEmptyResultWhenNoBodyCanBeHad) {
-    const net::HttpTimeouts quick{500, 500};
+    const net::HttpTimeouts quick{100, 100};
     const std::string refused = "http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/";
     EXPECT_EQ(net::postForm(refused, "DATA=00"), "");
     EXPECT_EQ(net::plainGet(refused), "");
@@ -90,6 +90,34 @@ TEST(Transport, FetchesOnlyWebAddresses) {
     EXPECT_EQ(net::postForm("file:///etc/hostname", "DATA=00"), "");
     EXPECT_EQ(net::plainGet(""), "");
     EXPECT_EQ(net::postForm("not an address", "DATA=00"), "");
+}
+
+TEST(Transport, SaysWhyNoBodyCouldBeHad) {
+    RawHttpServer cut([](const std::string&) { return std::string(); });
+    RawHttpServer silent([](const std::string&) { return std::nullopt; });
+    RawHttpServer huge = answering(200, std::string(net::kMaxGetBodyBytes + 1, '7'));
+    const struct {
+        std::string url;
+        net::TransferCause cause;
+        std::string text;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(nettest::closedPort()) + "/", net::TransferCause::Refused,
+         "连接被拒绝"},
+        {silent.url(), net::TransferCause::TimedOut, "连接超时"},
+        {cut.url(), net::TransferCause::Other, "连接被对方中断"},
+        {huge.url(), net::TransferCause::TooLarge, "回答过长"},
+        {"file:///etc/hostname", net::TransferCause::NotWeb, "不是网址（只访问 http 和 https）"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.url);
+        net::TransferFailure failure;
+        EXPECT_EQ(net::plainGet(each.url, {100, 100}, &failure), "");
+        EXPECT_EQ(failure.cause, each.cause);
+        EXPECT_EQ(failure.text, each.text);
+    }
+    net::TransferFailure failure;
+    EXPECT_EQ(net::postForm(cases[0].url, "DATA=00", {}, &failure), "");
+    EXPECT_EQ(failure.text, "连接被拒绝");
 }
 
 TEST(PlainGet, RefusesABodyBeyondItsLimit) {

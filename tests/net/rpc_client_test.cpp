@@ -160,8 +160,10 @@ TEST(RpcClient, EveryFailureLeavesItsCodeAndMessage) {
         EXPECT_EQ(answer.errorCode(), c.code);
         EXPECT_EQ(answer.message(), c.message);
         if (std::string(c.code) == "9999") {
-            EXPECT_EQ(answer.toText(),
-                      std::string(R"({"errcode":"9999","msg":")") + c.message + R"(","data":""})");
+            // Only a failure for want of an answer says why none came: here an empty body.
+            const std::string cause = c.message == net::kNoAnswerMessage ? R"(,"cause":"应答为空")" : "";
+            EXPECT_EQ(answer.toText(), std::string(R"({"errcode":"9999","msg":")") + c.message +
+                                           R"(","data":"")" + cause + "}");
         }
         // The call itself is never made without a key.
         EXPECT_EQ(server.requests().size(), c.keyAnswer ? 1u : 2u);

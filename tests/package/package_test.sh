@@ -53,13 +53,14 @@ depends_on() {
         [[ $depends == *"$name"* ]] || fail "$(basename "$deb"): Depends lacks $name: $depends"
     done
 }
-# check_packages DEB...: lintian finds no error and no program without its manual page; each package
-# carries the MIT licence in its copyright file.
+# check_packages DEB...: lintian finds no error, no program without its manual page and none built
+# without the hardening flags; each package carries the MIT licence in its copyright file.
 check_packages() {
-    lintian --fail-on error "$@" >"$work/lintian.txt" 2>&1 || lintian_failed=1
+    lintian --fail-on error --display-info "$@" >"$work/lintian.txt" 2>&1 || lintian_failed=1
     grep -v 'root privileges' "$work/lintian.txt" || true
     [[ -z ${lintian_failed:-} ]] || fail "lintian reports errors"
     ! grep -q 'no-manual-page' "$work/lintian.txt" || fail "a program has no manual page"
+    ! grep -q 'hardening-' "$work/lintian.txt" || fail "a program is not built hardened"
     local deb name
     for deb in "$@"; do
         name=$(dpkg-deb -f "$deb" Package)
@@ -92,7 +93,13 @@ unpack "$server_deb" "$deb"
 
 # check_desktop_files DESKTOP_ID: a member's desktop entry, metainfo and icons.
 check_desktop_files() {
-    desktop-file-validate "$root/usr/share/applications/$1.desktop" || fail "desktop-file-validate $1"
+    # SingleMainWindow came with version 1.5 of the desktop entry's format, after Debian 12's
+    # desktop-file-validate (0.26), which takes it for an unknown key: that one error is expected.
+    desktop-file-validate "$root/usr/share/applications/$1.desktop" >"$work/desktop-validate.txt" 2>&1 || true
+    if grep -v 'key "SingleMainWindow" in group "Desktop Entry", but keys extending the format' \
+        "$work/desktop-validate.txt"; then
+        fail "desktop-file-validate $1"
+    fi
     appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$1.metainfo.xml" ||
         fail "appstreamcli validate $1"
     grep -q '<project_license>MIT</project_license>' "$root/usr/share/metainfo/$1.metainfo.xml" ||
@@ -138,8 +145,8 @@ start_server() {
 }
 start_server
 newest=$("$root/usr/bin/draw-query" --deploy "$deploy" newest) || fail "draw-query newest"
-issue=$(sed -n 1p <<<"$newest")-$(sed -n 2p <<<"$newest")
-digits=$(sed -n 4p <<<"$newest")
+issue=$(sed -n 's/^最新一期日期=//p' <<<"$newest")-$(sed -n 's/^最新一期序号=//p' <<<"$newest")
+digits=$(sed -n 's/^最新一期开奖号码=//p' <<<"$newest")
 echo "newest draw: $issue $digits"
 
 echo "== package: the installed server and tools read /etc/$family/deploy.ini unless told otherwise"

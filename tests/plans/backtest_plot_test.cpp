@@ -5,8 +5,8 @@
 #include "tools/plan-backtest/plot.h"
 
 #include <QXmlStreamReader>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace backtest {
@@ -52,9 +52,9 @@ TEST(BacktestPlot, OnePathPerPlanWithTheRateOfChanceAndItsBand) {
     options.report.plotPath = "plot.svg";
     options.report.planNames = {"后一大小 五星独胆", "前三复式5*5*5注"};
     const std::string history = testsupport::readFile(testsupport::sourcePath("data/sample-draws.txt"));
-    Summary summary;
-    std::string error;
-    ASSERT_TRUE(runSummary(options, history, summary, error)) << error;
+    const auto summarised = runSummary(options, history);
+    ASSERT_TRUE(summarised) << summarised.error();
+    const Summary& summary = *summarised;
     ASSERT_EQ(summary.plans.size(), 3u);
     EXPECT_FALSE(summary.plans[0].outcomes().empty()); // kept for the plot
 

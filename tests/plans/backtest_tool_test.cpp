@@ -102,11 +102,18 @@ TEST(PlanBacktest, TheDaysIssueCountEndsTheDay) {
     EXPECT_NE(standard.out.find("057→061期 五星独胆"), std::string::npos) << standard.out;
 }
 
-TEST(PlanBacktest, AnEmptyHistoryGivesAnEmptyPlan) {
-    const ToolRun run = runTool({"--plan", "后一大小", "-"});
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, "\r\n\r\n当前计划统计：总计0期，中0期，挂0期，中奖率为0%\r\n"
-                       "随机开奖的理论中奖率为87.5%\r\n彩票有风险，投注需谨慎！");
+// An empty history is refused as draw-stats refuses it, whatever its form and whatever is asked.
+TEST(PlanBacktest, AnEmptyHistoryIsRefused) {
+    TempDir directory;
+    const std::string csv = directory.file("header-only.csv");
+    writeFile(csv, "issue,result\n");
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--plan", "后一大小", "-"}, {"--summary", "--all", "-"}, {"--plan", "后一大小", csv}}) {
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.exitStatus, 2) << arguments.back();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "plan-backtest：没有开奖记录\n");
+    }
 }
 
 TEST(PlanBacktest, SummaryOfASmallHistoryWorkedOutByHand) {
@@ -165,7 +172,7 @@ TEST(PlanBacktest, TheVerdictOfSeveralPlansAccountsForHowManyWereCompared) {
     const ToolRun text = runTool({"--summary", "--all", sample});
     ASSERT_EQ(text.exitStatus, 0) << text.err;
     EXPECT_EQ(text.out.find("高于随机\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("p-value   Holm p  verdict\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("   p 值   Holm p  结论\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("0.0105   0.1159  与随机一致\n"), std::string::npos) << text.out;
 
     const ToolRun json = runTool({"--summary", "--all", "--format", "json", sample});
@@ -235,37 +242,39 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
 
     struct Case {
         std::vector<std::string> arguments;
-        const char* message; // part of what standard error must say
+        std::string message; // part of what standard error must say
     };
     const Case cases[] = {
         {{"--plan", "后一大小", badLine}, "line 2: expected 5 fields"},
         {{"--plan", "后一大小", blankLine}, "line 2: expected 5 fields"},
-        {{"--plan", "中三组六复式", good}, "unknown or refused plan name: 中三组六复式"},
-        {{"--plan", "前六大小", good}, "unknown or refused plan name: 前六大小"},
-        {{"--plan", "后二单式101注", good}, "unknown or refused plan name: 后二单式101注"},
-        {{"--plan", "后一大小 后一单双", good}, "one plan name"},
-        {{"--plan", "后一大小", directory.file("missing.txt")}, "cannot open"},
-        {{"--plan", "后一大小", directory.path().string()}, "cannot read"},
-        {{"--plan", "后一大小", "--window", "0", good}, "--window"},
-        {{"--plan", "后一大小", "--window", "3x", good}, "--window"},
-        {{"--plan", "后一大小", "--window", "121", good}, "--window needs a whole number from 1 to 120"},
-        {{"--plan", "后一大小", "--window", "60", "--issues-per-day", "59", good}, "from 1 to 59"},
+        {{"--plan", "中三组六复式", good}, "未知或不接受的计划名：中三组六复式"},
+        {{"--plan", "前六大小", good}, "未知或不接受的计划名：前六大小"},
+        {{"--plan", "后二单式101注", good}, "未知或不接受的计划名：后二单式101注"},
+        {{"--plan", "后一大小 后一单双", good}, "显示的计划须是一个计划名"},
+        {{"--plan", "后一大小", directory.file("missing.txt")},
+         "missing.txt：无法读取：No such file or directory"},
+        {{"--plan", "后一大小", directory.path().string()}, "：无法读取：Is a directory"},
+        {{"--plan", "后一大小", "--window", "0", good}, "--window 的取值应为"},
+        {{"--plan", "后一大小", "--window", "3x", good}, "--window 的取值应为"},
+        {{"--plan", "后一大小", "--window", "121", good},
+         "--window 的取值应为 1 到 120 之间的期数（每天的期数）：121"},
+        {{"--plan", "后一大小", "--window", "60", "--issues-per-day", "59", good}, "1 到 59 之间"},
         {{"--plan", "后一大小", "--issues-per-day", "0", good},
-         "--issues-per-day needs a whole number from 1 to 999"},
+         "--issues-per-day 的取值应为 1 到 999 之间的每天期数：0"},
         {{"--plan", "后一大小", "--issues-per-day", "1000", good}, "--issues-per-day"},
         {{"--plan", "后一大小", csvBadRow}, "line 3: result '4444' is not five digits"},
         {{"--plan", "后一大小", jsonMissingField}, "data[0]: opencode is missing"},
-        {{"--plan", "后一大小", "--bogus", good}, "unknown option: --bogus"},
-        {{"--plan"}, "needs a value"},
-        {{good}, "--plan NAME is required"},
-        {{"--plan", "后一大小", good, good}, "more than one FILE"},
-        {{"--summary", good}, "--plan NAME is required"},
-        {{"--plan", "后一大小", "--all", good}, "--all goes with --summary"},
-        {{"--plan", "后一大小", "--format", "csv", good}, "--format goes with --summary"},
-        {{"--summary", "--all", "--format", "xml", good}, "--format needs text, csv or json"},
-        {{"--summary", "--plan", "后一大小", "--plan", "中三组六复式", good}, "unknown or refused plan name"},
-        {{"--summary", "--all", "--plot", "", good}, "--plot needs a file name"},
-        {{"--summary", "--all", "--plot", directory.file("no/such/dir.svg"), good}, "cannot write"},
+        {{"--plan", "后一大小", "--bogus", good}, "无法识别的选项：--bogus"},
+        {{"--plan"}, "选项 --plan 缺少取值"},
+        {{good}, "需要 --plan NAME（或 --summary --all）"},
+        {{"--plan", "后一大小", good, good}, "只能读一个文件，多给了：" + good},
+        {{"--summary", good}, "需要 --plan NAME"},
+        {{"--plan", "后一大小", "--all", good}, "--all 只能与 --summary 一起给出"},
+        {{"--plan", "后一大小", "--format", "csv", good}, "--format 只能与 --summary 一起给出"},
+        {{"--summary", "--all", "--format", "xml", good}, "--format 的取值应为 text、csv 或 json：xml"},
+        {{"--summary", "--plan", "后一大小", "--plan", "中三组六复式", good}, "未知或不接受的计划名"},
+        {{"--summary", "--all", "--plot", "", good}, "--plot 的取值应为 文件名："},
+        {{"--summary", "--all", "--plot", directory.file("no/such/dir.svg"), good}, "无法写入"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool(c.arguments);
@@ -279,13 +288,15 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
     }
 }
 
-TEST(PlanBacktest, HelpPrintsTheUsage) {
+TEST(PlanBacktest, HelpPrintsTheUsageAndVersionTheVersion) {
     const ToolRun run = runTool({"--help"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(
-        run.out.rfind(
-            "Usage: plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT] [FILE]\n", 0),
-        0u);
+    EXPECT_TRUE(
+        run.out.starts_with("用法：plan-backtest --plan NAME [--window N] [--issues-per-day N] [--key TEXT]"))
+        << run.out;
+    const ToolRun version = runTool({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(version.out.starts_with("plan-backtest ")) << version.out;
 }
 
 } // namespace

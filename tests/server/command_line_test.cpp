@@ -33,30 +33,30 @@ testsupport::ChildProcess startServer(const std::vector<std::string>& arguments,
 
 TEST(LaunchOptions, DefaultsAndValues) {
     const auto defaults = parseLaunchOptions({}, "/opt/lottery");
-    ASSERT_TRUE(defaults.ok);
-    EXPECT_EQ(defaults.options.listenHost, "127.0.0.1");
-    EXPECT_EQ(defaults.options.listenPort, 19200);
-    EXPECT_EQ(defaults.options.databasePath, "lottery.db");
-    EXPECT_EQ(defaults.options.intervalSeconds, 0);
-    EXPECT_FALSE(defaults.options.testControl);
+    ASSERT_TRUE(defaults) << defaults.error();
+    EXPECT_EQ(defaults->listenHost, "127.0.0.1");
+    EXPECT_EQ(defaults->listenPort, 19200);
+    EXPECT_EQ(defaults->databasePath, "lottery.db");
+    EXPECT_EQ(defaults->intervalSeconds, 0);
+    EXPECT_FALSE(defaults->testControl);
 
     const auto given = parseLaunchOptions({"--listen", "[::1]:8080", "--interval", "3", "--public-url",
                                            "https://lottery.example/", "--fault", "delay=20", "--fault",
                                            "init-refuse=-3:暂停:服务", "--test-control", "--metrics-listen",
                                            "127.0.0.1:9464"},
                                           "/opt/lottery");
-    ASSERT_TRUE(given.ok) << given.error;
-    EXPECT_EQ(given.options.listenHost, "::1");
-    EXPECT_EQ(given.options.listenPort, 8080);
-    EXPECT_EQ(given.options.intervalSeconds, 3);
-    EXPECT_EQ(given.options.publicUrl, "https://lottery.example");
-    EXPECT_EQ(given.options.faults.delayMs, 20);
-    EXPECT_EQ(given.options.faults.initRefuseCode, -3);
-    EXPECT_EQ(given.options.faults.initRefuseMessage, "暂停:服务");
-    EXPECT_TRUE(given.options.testControl);
-    EXPECT_EQ(given.options.metricsHost, "127.0.0.1");
-    EXPECT_EQ(given.options.metricsPort, 9464);
-    EXPECT_TRUE(defaults.options.metricsHost.empty());
+    ASSERT_TRUE(given) << given.error();
+    EXPECT_EQ(given->listenHost, "::1");
+    EXPECT_EQ(given->listenPort, 8080);
+    EXPECT_EQ(given->intervalSeconds, 3);
+    EXPECT_EQ(given->publicUrl, "https://lottery.example");
+    EXPECT_EQ(given->faults.delayMs, 20);
+    EXPECT_EQ(given->faults.initRefuseCode, -3);
+    EXPECT_EQ(given->faults.initRefuseMessage, "暂停:服务");
+    EXPECT_TRUE(given->testControl);
+    EXPECT_EQ(given->metricsHost, "127.0.0.1");
+    EXPECT_EQ(given->metricsPort, 9464);
+    EXPECT_TRUE(defaults->metricsHost.empty());
     EXPECT_EQ(server::defaultPublicUrl("::1", 8080), "http://[::1]:8080");
 }
 
@@ -85,26 +85,53 @@ TEST(LaunchOptions, RefusesWhatItCannotUse) {
     };
     for (const auto& arguments : cases) {
         const auto parse = parseLaunchOptions(arguments, "/opt/lottery");
-        EXPECT_FALSE(parse.ok) << arguments.front();
-        EXPECT_FALSE(parse.error.empty()) << arguments.front();
+        ASSERT_FALSE(parse) << arguments.front();
+        EXPECT_FALSE(parse.error().empty()) << arguments.front();
     }
+}
+
+// The refusals every program of the project words alike, with the option or the word named.
+TEST(LaunchOptions, NamesWhatIsWrongInTheWordsOfEveryProgram) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--helpp"}, "无法识别的选项：--helpp"},
+        {{"--test-control=1"}, "无法识别的选项：--test-control=1"},
+        {{"--listen", "127.0.0.1:80", "--db"}, "选项 --db 缺少取值"},
+        {{"--interval", "ten"}, "--interval 的取值应为 1 到 86400 之间的秒数：ten"},
+        {{"--listen=19200"}, "--listen 的取值应为 地址:端口，例如 127.0.0.1:19200：19200"},
+        {{"--fault", "nosuch"}, "未知的故障：nosuch"},
+        {{"--public-url", "ftp://x"}, "--public-url 应以 http:// 或 https:// 开头：ftp://x"},
+        {{"extra"}, "无法识别的参数：extra"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const auto parse = parseLaunchOptions(arguments, "/opt");
+        ASSERT_FALSE(parse) << testing::PrintToString(arguments);
+        EXPECT_EQ(parse.error(), message);
+    }
+    const auto equals = parseLaunchOptions({"--listen=[::1]:8080", "--", "--help"}, "/opt");
+    EXPECT_FALSE(equals) << "after -- a word is no option";
+    const auto help = parseLaunchOptions({"--interval", "3", "-h"}, "/opt");
+    ASSERT_TRUE(help) << help.error();
+    EXPECT_TRUE(help->showHelp);
+    EXPECT_TRUE(parseLaunchOptions({"--version"}, "/opt")->showVersion);
 }
 
 TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
     using server::DrawSourceKind;
-    EXPECT_EQ(parseLaunchOptions({}, "/opt").options.source.kind, DrawSourceKind::Generate);
-    EXPECT_EQ(parseLaunchOptions({"--source", "none"}, "/opt").options.source.kind, DrawSourceKind::None);
+    EXPECT_EQ(parseLaunchOptions({}, "/opt")->source.kind, DrawSourceKind::Generate);
+    EXPECT_EQ(parseLaunchOptions({"--source", "none"}, "/opt")->source.kind, DrawSourceKind::None);
     const auto relay = parseLaunchOptions({"--source", "https://feed.example/cqssc.json?rows=20",
                                            "--test-control", "--relay-timing", "50,200,1000"},
                                           "/opt");
-    ASSERT_TRUE(relay.ok) << relay.error;
-    EXPECT_EQ(relay.options.source.kind, DrawSourceKind::Relay);
-    EXPECT_EQ(relay.options.source.urls, std::vector<std::string>{"https://feed.example/cqssc.json?rows=20"});
-    EXPECT_EQ(relay.options.relayTiming.askEveryMs, 50);
-    EXPECT_EQ(relay.options.relayTiming.mostEveryMs, 200);
-    EXPECT_EQ(relay.options.relayTiming.timeoutMs, 1000);
-    EXPECT_EQ(parseLaunchOptions({"--source", "http://x/feed.json"}, "/opt").options.relayTiming.timeoutMs,
-              10'000);
+    ASSERT_TRUE(relay) << relay.error();
+    EXPECT_EQ(relay->source.kind, DrawSourceKind::Relay);
+    EXPECT_EQ(relay->source.urls, std::vector<std::string>{"https://feed.example/cqssc.json?rows=20"});
+    EXPECT_EQ(relay->relayTiming.askEveryMs, 50);
+    EXPECT_EQ(relay->relayTiming.mostEveryMs, 200);
+    EXPECT_EQ(relay->relayTiming.timeoutMs, 1000);
+    EXPECT_EQ(parseLaunchOptions({"--source", "http://x/feed.json"}, "/opt")->relayTiming.timeoutMs, 10'000);
+    EXPECT_EQ(parseLaunchOptions({}, "/opt")->store.busyTimeoutMs, 5000);
+    EXPECT_EQ(parseLaunchOptions({"--test-control", "--store-wait", "300"}, "/opt")->store.busyTimeoutMs,
+              300);
 
     const std::vector<std::vector<std::string>> wrong = {
         {"--source", "relay"},
@@ -115,33 +142,34 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200"},
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,0"},
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,1000,4"},
+        {"--store-wait", "300"}, // tests only
+        {"--test-control", "--store-wait", "0"},
     };
     for (const auto& arguments : wrong) {
         const auto parse = parseLaunchOptions(arguments, "/opt");
-        EXPECT_FALSE(parse.ok) << testing::PrintToString(arguments);
-        EXPECT_FALSE(parse.error.empty()) << testing::PrintToString(arguments);
+        ASSERT_FALSE(parse) << testing::PrintToString(arguments);
+        EXPECT_FALSE(parse.error().empty()) << testing::PrintToString(arguments);
     }
 }
 
 TEST(LaunchOptions, SeveralSourcesAgreementMadeUpDrawsAndLateness) {
     const auto one = parseLaunchOptions({"--source", "http://a/f"}, "/opt");
-    ASSERT_TRUE(one.ok) << one.error;
-    EXPECT_EQ(one.options.source.agree, 1);
-    EXPECT_FALSE(one.options.source.acceptGenerated);
-    EXPECT_EQ(one.options.lateAfterSeconds, 300);
+    ASSERT_TRUE(one) << one.error();
+    EXPECT_EQ(one->source.agree, 1);
+    EXPECT_FALSE(one->source.acceptGenerated);
+    EXPECT_EQ(one->lateAfterSeconds, 300);
 
     const auto three = parseLaunchOptions({"--source", "http://a/f", "--source", "https://b/f", "--source",
                                            "http://c/f", "--accept-generated", "--late-after", "90"},
                                           "/opt");
-    ASSERT_TRUE(three.ok) << three.error;
-    EXPECT_EQ(three.options.source.kind, server::DrawSourceKind::Relay);
-    EXPECT_EQ(three.options.source.urls,
-              (std::vector<std::string>{"http://a/f", "https://b/f", "http://c/f"}));
-    EXPECT_EQ(three.options.source.agree, 2) << "two of several by default";
-    EXPECT_TRUE(three.options.source.acceptGenerated);
-    EXPECT_EQ(three.options.lateAfterSeconds, 90);
+    ASSERT_TRUE(three) << three.error();
+    EXPECT_EQ(three->source.kind, server::DrawSourceKind::Relay);
+    EXPECT_EQ(three->source.urls, (std::vector<std::string>{"http://a/f", "https://b/f", "http://c/f"}));
+    EXPECT_EQ(three->source.agree, 2) << "two of several by default";
+    EXPECT_TRUE(three->source.acceptGenerated);
+    EXPECT_EQ(three->lateAfterSeconds, 90);
     EXPECT_EQ(parseLaunchOptions({"--source", "http://a/f", "--source", "http://b/f", "--agree", "1"}, "/opt")
-                  .options.source.agree,
+                  ->source.agree,
               1);
 
     const std::vector<std::vector<std::string>> wrong = {
@@ -157,8 +185,8 @@ TEST(LaunchOptions, SeveralSourcesAgreementMadeUpDrawsAndLateness) {
     };
     for (const auto& arguments : wrong) {
         const auto parse = parseLaunchOptions(arguments, "/opt");
-        EXPECT_FALSE(parse.ok) << testing::PrintToString(arguments);
-        EXPECT_FALSE(parse.error.empty()) << testing::PrintToString(arguments);
+        ASSERT_FALSE(parse) << testing::PrintToString(arguments);
+        EXPECT_FALSE(parse.error().empty()) << testing::PrintToString(arguments);
     }
 }
 
@@ -183,6 +211,7 @@ TEST(LotteryServerProgram, ExitsWithStatusTwoAndAReasonForBadStarts) {
     };
     const std::vector<std::vector<std::string>> cases = {
         {"--no-such-option"},
+        {"--helpp"},
         {"--deploy", directory.file("missing.ini")},
         {"--deploy", directory.file("bad.ini")},
         {"--deploy", deploy, "--release-version", "1.16", "--release-file", directory.file("missing")},
@@ -245,13 +274,13 @@ TEST(LotteryServerStop, AStopBeforeServingIsNotLost) {
     options.listenPort = 0;
     options.databasePath = directory.file("lottery.db");
     options.intervalSeconds = 5;
-    std::string error;
-    auto lottery =
-        server::Lottery::open(options.databasePath, {.intervalSeconds = 5}, clocks::systemClock(), error);
-    ASSERT_TRUE(lottery) << error;
-    server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, *lottery,
+    auto lottery = server::Lottery::open(options.databasePath, {.making = {.intervalSeconds = 5}},
+                                         clocks::systemClock());
+    ASSERT_TRUE(lottery) << lottery.error();
+    server::LotteryServer httpServer(options, net::DeploySettings{.fixedKey = "abcdefghijklmno"}, **lottery,
                                      nullptr);
-    ASSERT_TRUE(httpServer.bind(error)) << error;
+    const auto bound = httpServer.bind();
+    ASSERT_TRUE(bound) << bound.error();
 
     httpServer.stop();
     auto served = std::async(std::launch::async, [&] { httpServer.run(); });
@@ -274,6 +303,7 @@ TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
                              "release-slow",
                              "--source",
                              "--relay-timing",
+                             "--store-wait",
                              "/feed.json",
                              "lottery-server import",
                              "--metrics-listen",
@@ -284,6 +314,20 @@ TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
                              "/disputes.json"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+    // The test-only options stand apart, after the operator's.
+    EXPECT_GT(help.find("--test-control"), help.find("测试用的选项"));
+    EXPECT_LT(help.find("--metrics-listen"), help.find("测试用的选项"));
+
+    const servertest::ProgramRun run = servertest::runProgram("lottery-server", {"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, help);
+    const servertest::ProgramRun version = servertest::runProgram("lottery-server", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, server::versionText());
+    EXPECT_TRUE(version.out.starts_with("lottery-server ")) << version.out;
+    const servertest::ProgramRun misspelt = servertest::runProgram("lottery-server", {"--helpp"});
+    EXPECT_EQ(misspelt.status, 2);
+    EXPECT_EQ(misspelt.err, "lottery-server：无法识别的选项：--helpp\n（lottery-server --help 显示用法）\n");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(ReleaseSignTool, KeygenSignAndVerify) {
 
     const ToolRun verified = run({"verify", release, "--version", "1.16", "--key", publicKey});
     EXPECT_EQ(verified.exitStatus, 0) << verified.err;
-    EXPECT_NE(verified.out.find("good signature"), std::string::npos);
+    EXPECT_TRUE(verified.out.starts_with("签名正确：Tessary平刷个位大小 1.16，70000 字节")) << verified.out;
 
     // --app and --output name another application and another signature file.
     ASSERT_EQ(run({"sign", release, "--version", "2", "--key", privateKey, "--app", "别的程序", "--output",
@@ -91,7 +91,7 @@ TEST_F(ReleaseSignTool, VerifyRefusesEverythingTheSignatureDoesNotVouchFor) {
     for (const auto& arguments : refused) {
         const ToolRun result = run(arguments);
         EXPECT_EQ(result.exitStatus, 1) << ::testing::PrintToString(arguments);
-        EXPECT_NE(result.err.find("BAD signature"), std::string::npos) << result.err;
+        EXPECT_TRUE(result.err.starts_with("release-sign：签名不对")) << result.err;
     }
     // The same length, other bytes.
     writeFile(release, std::string(69'999, 'r') + "R");
@@ -110,17 +110,29 @@ TEST_F(ReleaseSignTool, NeverOverwritesKeysAndRefusesBadArguments) {
     EXPECT_EQ(run({"keygen", dir.file("new-private.pem"), publicKey}).exitStatus, 1);
     EXPECT_FALSE(fs::exists(dir.file("new-private.pem")));
 
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {},
-             {"sign", release, "--key", privateKey},
-             {"sign", release, "--version", "1.16 beta", "--key", privateKey},
-             {"sign", "--version", "1.16", "--key", privateKey},
-             {"verify", release, "--version", "1.16"},
-             {"sign", release, "--version", "1.16", "--key", privateKey, "--bogus", "x"},
-             {"publish"},
-         }) {
-        EXPECT_EQ(run(arguments).exitStatus, 2) << ::testing::PrintToString(arguments);
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{}, "release-sign：缺少命令：keygen、sign 或 verify"},
+        {{"publish"}, "release-sign：未知命令：publish"},
+        {{"sign", release, "--key", privateKey}, "release-sign sign：需要 --version V"},
+        {{"sign", release, "--version", "1.16 beta", "--key", privateKey}, "版本号只能由数字和点组成"},
+        {{"sign", "--version", "1.16", "--key", privateKey}, "release-sign sign：需要发布文件 FILE"},
+        {{"verify", release, "--version", "1.16"}, "release-sign verify：需要 --key"},
+        {{"sign", release, "--version", "1.16", "--key", privateKey, "--bogus", "x"},
+         "release-sign sign：无法识别的选项：--bogus"},
+        {{"sign", release, release, "--version", "1.16", "--key", privateKey}, "无法识别的参数：" + release},
+        {{"keygen", dir.file("a.pem")}, "release-sign keygen：keygen 需要私钥和公钥两个文件"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        const ToolRun result = run(arguments);
+        EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(arguments);
+        EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
     }
+    const ToolRun version = run({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(version.out.starts_with("release-sign ")) << version.out;
+    const ToolRun help = run({"sign", "--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_TRUE(help.out.starts_with("用法：release-sign sign FILE --version V")) << help.out;
     EXPECT_FALSE(fs::exists(release + ".sig"));
     EXPECT_EQ(run({"sign", dir.file("missing"), "--version", "1.16", "--key", privateKey}).exitStatus, 1);
 }
@@ -135,7 +147,7 @@ TEST_F(ReleaseSignTool, TheSignatureNeverReplacesTheReleaseOrTheKey) {
          {std::pair{privateKey, privateKey}, {release, privateKey}, {privateKey, dir.file("key-link.pem")}}) {
         const ToolRun refused = run({"sign", release, "--version", "1.16", "--key", key, "--output", output});
         EXPECT_EQ(refused.exitStatus, 2) << output;
-        EXPECT_NE(refused.err.find("would replace"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("签名会覆盖发布文件或密钥"), std::string::npos) << refused.err;
     }
     EXPECT_EQ(readFile(release), releaseBefore);
     EXPECT_EQ(readFile(privateKey), keyBefore);

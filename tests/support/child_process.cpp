@@ -33,7 +33,8 @@ void redirect(posix_spawn_file_actions_t& actions, int stream, const std::string
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment, const std::string& workingDirectory,
-                           const ChildOutput& output) {
+                           const ChildOutput& output, ChildGroup group)
+    : group_(group) {
     std::vector<std::string> variables = environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         variables.emplace_back(*variable); // the first of two equal names wins
@@ -48,9 +49,16 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     redirect(actions, STDOUT_FILENO, output.outPath);
     redirect(actions, STDERR_FILENO, output.errPath);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (group_ == ChildGroup::Own) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0); // the child's own id names its group
+    }
+    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) {
         pid_ = -1;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -78,9 +86,13 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
     return exitCode_;
 }
 
+void ChildProcess::signal(int number) const {
+    ::kill(group_ == ChildGroup::Own ? -pid_ : pid_, number);
+}
+
 std::optional<int> ChildProcess::stop(std::chrono::milliseconds limit) {
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
+        signal(SIGTERM);
     }
     const auto exitCode = waitFor(limit);
     kill();
@@ -89,7 +101,7 @@ std::optional<int> ChildProcess::stop(std::chrono::milliseconds limit) {
 
 void ChildProcess::kill() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
+        signal(SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;

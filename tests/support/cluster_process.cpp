@@ -69,6 +69,9 @@ std::vector<ClusterPart> partsIn(const std::string& output) {
 
 ClusterProcess::ClusterProcess(ClusterOptions options)
     : options_(std::move(options)), deployPath_(state_.file("deploy.ini")) {
+    if (!options_.deployText.empty()) {
+        writeFile(deployPath_, options_.deployText);
+    }
     const int port = freePorts(options_.replicas + 2);
     const ChildOutput output{state_.file("run-local.out"), state_.file("run-local.err")};
     script_ = std::make_unique<ChildProcess>(
@@ -78,7 +81,7 @@ ClusterProcess::ClusterProcess(ClusterOptions options)
         std::vector<std::string>{
             "LOTTERY_SERVER=" + programPath("lottery-server"), "CLUSTER_STATE=" + state_.file("state"),
             "PRIMARY_ARGS=" + options_.primaryArgs, "REPLICA_ARGS=" + options_.replicaArgs},
-        state_.path().string(), output);
+        state_.path().string(), output, ChildGroup::Own);
     std::vector<ClusterPart> parts;
     waitUntil(
         [&] {
@@ -108,8 +111,9 @@ void ClusterProcess::kill(const ClusterPart& part) {
 }
 
 void ClusterProcess::restartPrimary() {
+    // The servers run on the script's copy of deploy.ini, which names the front.
     std::vector<std::string> arguments = {"--listen", "127.0.0.1:" + std::to_string(primary().port),
-                                          "--deploy", deployPath_,
+                                          "--deploy", state_.file("state/servers-deploy.ini"),
                                           "--db",     state_.file("state/primary.db")};
     std::istringstream more(options_.primaryArgs);
     for (std::string word; more >> word;) {

@@ -18,6 +18,7 @@ struct ClusterOptions {
     int replicas = 3;
     std::string primaryArgs; // more options for the primary, as one text ("--interval 86400 --test-control")
     std::string replicaArgs; // and for each replica
+    std::string deployText;  // the operator's deploy.ini as it stands on disk; empty: the script writes one
 };
 
 struct ClusterPart {

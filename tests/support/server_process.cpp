@@ -79,8 +79,8 @@ void ServerProcess::start(int port) {
     std::vector<std::string> arguments = {"--listen", listen, "--deploy", deployPath_, "--db", databasePath_};
     arguments.insert(arguments.end(), options_.extraArgs.begin(), options_.extraArgs.end());
     const ChildOutput output{directory_.file("server-output.txt"), directory_.file("server-errors.txt")};
-    process_ = std::make_unique<ChildProcess>(programPath("lottery-server"), arguments,
-                                              std::vector<std::string>{}, directory_.path().string(), output);
+    process_ = std::make_unique<ChildProcess>(programPath("lottery-server"), arguments, options_.environment,
+                                              directory_.path().string(), output);
 
     // The start line comes once the server listens; a server that cannot start ends instead.
     std::optional<int> announced;

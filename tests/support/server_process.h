@@ -25,6 +25,7 @@ struct ServerOptions {
     std::string lotteryName;      // written into deploy.ini when not empty; else the standard one
     std::string publicBaseUrl;    // written into deploy.ini as they stand
     std::string trustedProxies;
+    std::vector<std::string> environment; // NAME=value entries on top of the test's own
 };
 
 class ServerProcess {

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {QMessageBox::Retry, QMessageBox::Cancel},
                 QMessageBox::Cancel,
                 false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // With Qt's own Chinese texts loaded the whole program speaks Chinese (an edit box's context menu
 // here), and the boxes' buttons keep the program's names.

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
-#include <thread>
 
 namespace updater {
 namespace {
@@ -34,7 +33,7 @@ protected:
         DownloadParams params;
         params.url = server.url();
         params.destinationPath = temp.file("download");
-        params.retryDelayMs = 10;
+        params.retryDelayMs = 1; // the pause itself: ARetryWaitsOnTheClockForItsDelay
         return params;
     }
 
@@ -78,16 +77,16 @@ TEST_F(DownloaderTest, StartReplacesAnOldFile) {
 }
 
 TEST_F(DownloaderTest, PauseAndResumeMakeOneCorrectFile) {
-    FileServer server(content, {.bytesPerSecond = 2'000'000});
+    FileServer server(content, {.holdAtOffset = 200'000});
     ASSERT_TRUE(downloader.start(paramsFor(server)));
     const ResumeState state = pauseAfter(200'000);
     ASSERT_LT(state.writtenBytes, static_cast<int64_t>(content.size()));
-    // Nothing moves while paused.
+    // Nothing moves while paused: the held answer, let go, finds the connection closed.
     const std::string frozen = readFile(temp.file("download"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server.setFaults({});
+    ASSERT_TRUE(waitUntil([&] { return server.answersDropped() == 1; }));
     EXPECT_EQ(readFile(temp.file("download")), frozen);
 
-    server.setFaults({});
     ASSERT_TRUE(downloader.resume(paramsFor(server), state));
     ASSERT_TRUE(waitUntilOver());
     EXPECT_EQ(downloader.state(), DownloadState::Finished);
@@ -101,7 +100,7 @@ TEST_F(DownloaderTest, PauseAndResumeMakeOneCorrectFile) {
 class ResumeAnswerTest : public DownloaderTest, public ::testing::WithParamInterface<ServerFaults> {};
 
 TEST_P(ResumeAnswerTest, AnythingButTheRightRangeStartsOver) {
-    FileServer server(content, {.bytesPerSecond = 2'000'000});
+    FileServer server(content, {.holdAtOffset = 200'000});
     ASSERT_TRUE(downloader.start(paramsFor(server)));
     const ResumeState state = pauseAfter(200'000);
     server.setFaults(GetParam());
@@ -114,8 +113,8 @@ TEST_P(ResumeAnswerTest, AnythingButTheRightRangeStartsOver) {
 INSTANTIATE_TEST_SUITE_P(Answers, ResumeAnswerTest,
                          ::testing::Values(ServerFaults{.ignoreRanges = true},
                                            ServerFaults{.wrongRangeStart = true}),
-                         [](const auto& info) {
-                             return info.param.ignoreRanges ? "WholeFile" : "WrongStart";
+                         [](const auto& test) {
+                             return test.param.ignoreRanges ? "WholeFile" : "WrongStart";
                          });
 
 TEST_F(DownloaderTest, ABrokenConnectionContinuesWhereItStopped) {
@@ -141,6 +140,26 @@ TEST_F(DownloaderTest, GivesUpAfterBreaksInARow) {
     EXPECT_FALSE(downloader.failureText().empty());
     EXPECT_EQ(downloader.receivedBytes(), 0);
     EXPECT_EQ(server.rangeHeaders().size(), 3u); // the first try and two retries
+}
+
+// The pause before a retry is a sleep on the downloader's clock: the retry goes once the clock has moved
+// on by the delay.
+TEST_F(DownloaderTest, ARetryWaitsOnTheClockForItsDelay) {
+    clocks::ManualClock clock;
+    Downloader onClock(clock);
+    FileServer server(content, {.cutAfterBytes = 400'000, .cutAnswers = 1});
+    DownloadParams params = paramsFor(server);
+    params.retryDelayMs = 1000;
+    ASSERT_TRUE(onClock.start(params));
+    ASSERT_TRUE(waitUntil([&] { return clock.sleepingThreads() == 1; }));
+    clock.advanceMs(999);
+    EXPECT_EQ(clock.sleepingThreads(), 1);
+    EXPECT_EQ(server.rangeHeaders().size(), 1u);
+    clock.advanceMs(1);
+    ASSERT_TRUE(waitUntil([&] { return onClock.isOver(); }));
+    EXPECT_EQ(onClock.state(), DownloadState::Finished) << onClock.failureText();
+    EXPECT_EQ(readFile(temp.file("download")), content);
+    EXPECT_EQ(server.rangeHeaders(), (std::vector<std::string>{"", "bytes=400000-"}));
 }
 
 TEST_F(DownloaderTest, ATransferMakesAtMostItsAttemptsHoweverEachEnds) {
@@ -197,7 +216,7 @@ TEST_F(DownloaderTest, SpeedLimitHoldsTheRateAndZeroLiftsIt) {
     paced.setSpeedLimit(kLimit);
     ASSERT_TRUE(paced.start(paramsFor(server)));
     // The first piece goes at once and starts the count; nothing more goes until the clock moves.
-    ASSERT_TRUE(waitUntil([&] { return paced.receivedBytes() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return paced.receivedBytes() > 0 && clock.sleepingThreads() == 1; }));
     EXPECT_LE(paced.receivedBytes(), kPieceBytes);
     for (const int64_t seconds : {1, 2}) {
         clock.advanceSeconds(1);
@@ -205,7 +224,10 @@ TEST_F(DownloaderTest, SpeedLimitHoldsTheRateAndZeroLiftsIt) {
         ASSERT_TRUE(waitUntil([&] { return paced.receivedBytes() > seconds * kLimit; }));
         EXPECT_LE(paced.receivedBytes(), seconds * kLimit + kPieceBytes);
     }
+    // A lifted limit counts from the next piece, which the sleeping transfer reaches when the clock
+    // moves; a second's worth at the old rate is far less than the rest of the file.
     paced.setSpeedLimit(0);
+    clock.advanceSeconds(1);
     ASSERT_TRUE(waitUntil([&] { return paced.isOver(); }, std::chrono::seconds(5)));
     EXPECT_EQ(paced.state(), DownloadState::Finished) << paced.failureText();
     EXPECT_EQ(readFile(temp.file("download")), content);
@@ -243,7 +265,7 @@ TEST_F(DownloaderTest, NeverWritesThroughALinkAtTheDestination) {
     std::filesystem::create_symlink(precious, destination);
 
     // A fresh start replaces the link by a file of its own.
-    FileServer server(content, {.bytesPerSecond = 2'000'000});
+    FileServer server(content, {.holdAtOffset = 200'000});
     ASSERT_TRUE(downloader.start(paramsFor(server)));
     EXPECT_FALSE(std::filesystem::is_symlink(destination));
     const ResumeState state = pauseAfter(200'000);
@@ -257,7 +279,7 @@ TEST_F(DownloaderTest, NeverWritesThroughALinkAtTheDestination) {
 }
 
 TEST_F(DownloaderTest, ReleaseStopsARunningTransfer) {
-    FileServer server(content, {.bytesPerSecond = 500'000});
+    FileServer server(content, {.holdAtOffset = 300'000});
     ASSERT_TRUE(downloader.start(paramsFor(server)));
     ASSERT_FALSE(downloader.start(paramsFor(server))); // one at a time
     ASSERT_TRUE(waitUntil([&] { return downloader.receivedBytes() > 0; }));

@@ -1,7 +1,8 @@
 #include "tests/updater/file_server.h"
 
+#include "tests/support/wait.h"
+
 #include <algorithm>
-#include <chrono>
 #include <httplib.h>
 #include <string_view>
 
@@ -13,9 +14,12 @@ constexpr size_t kChunkBytes = 16 * 1024;
 FileServer::FileServer(std::string content, ServerFaults faults)
     : content_(std::move(content)), server_(std::make_unique<httplib::Server>()), faults_(faults) {
     server_->Get("/file", [this](const httplib::Request& request, httplib::Response& response) {
-        const ServerFaults now = this->faults();
+        ServerFaults now;
+        int version = 0;
         {
             std::lock_guard lock(mutex_);
+            now = faults_;
+            version = faultsVersion_;
             ++requests_;
             if (request.method == "GET") {
                 ranges_.push_back(request.get_header_value("Range"));
@@ -56,8 +60,9 @@ FileServer::FileServer(std::string content, ServerFaults faults)
                 cutAfter = now.cutAfterBytes;
             }
         }
-        auto provider = [body, longer, now, cutAfter, sent = int64_t{0}](size_t offset, size_t available,
-                                                                         httplib::DataSink& sink) mutable {
+        auto provider = [this, body, longer, now, cutAfter, version, holdAt = now.holdAtOffset,
+                         sent = int64_t{0}](size_t offset, size_t available,
+                                            httplib::DataSink& sink) mutable {
             size_t chunk = std::min(available, kChunkBytes);
             if (cutAfter >= 0 && sent + static_cast<int64_t>(chunk) > cutAfter) {
                 chunk = static_cast<size_t>(cutAfter - sent);
@@ -70,12 +75,20 @@ FileServer::FileServer(std::string content, ServerFaults faults)
                 sink.write(body.data() + offset, chunk);
                 return false;
             }
-            if (now.bytesPerSecond > 0) {
-                std::this_thread::sleep_for(
-                    std::chrono::microseconds(static_cast<int64_t>(chunk) * 1'000'000 / now.bytesPerSecond));
+            if (holdAt >= 0 && static_cast<int64_t>(offset + chunk) > holdAt) {
+                if (static_cast<int64_t>(offset) >= holdAt) {
+                    waitWhileHeld(version);
+                    holdAt = -1; // let go: the rest follows
+                    return true;
+                }
+                chunk = static_cast<size_t>(holdAt - static_cast<int64_t>(offset));
             }
             sent += static_cast<int64_t>(chunk);
-            return sink.write(body.data() + offset, chunk);
+            if (!sink.write(body.data() + offset, chunk)) {
+                noteDropped();
+                return false;
+            }
+            return true;
         };
         if (request.method == "HEAD" && now.headLengthBytes >= 0) {
             response.set_content_provider(static_cast<size_t>(now.headLengthBytes),
@@ -101,12 +114,15 @@ FileServer::FileServer(std::string content, ServerFaults faults)
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() only ends a loop that is already running, so the constructor waits for it.
-    while (!server_->is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    waitUntil([this] { return server_->is_running(); });
 }
 
 FileServer::~FileServer() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all(); // a held answer would hold stop() too
     server_->stop();
     thread_.join();
 }
@@ -116,14 +132,28 @@ std::string FileServer::url() const {
 }
 
 void FileServer::setFaults(const ServerFaults& faults) {
-    std::lock_guard lock(mutex_);
-    faults_ = faults;
-    cutSoFar_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        faults_ = faults;
+        cutSoFar_ = 0;
+        ++faultsVersion_;
+    }
+    changed_.notify_all();
 }
 
-ServerFaults FileServer::faults() const {
+void FileServer::waitWhileHeld(int faultsVersion) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ending_ || faultsVersion_ != faultsVersion; });
+}
+
+void FileServer::noteDropped() {
     std::lock_guard lock(mutex_);
-    return faults_;
+    ++dropped_;
+}
+
+int FileServer::answersDropped() const {
+    std::lock_guard lock(mutex_);
+    return dropped_;
 }
 
 int FileServer::requests() const {
@@ -148,7 +178,7 @@ void PrintTo(const ServerFaults& faults, std::ostream* out) {
     show("cutAfterBytes", faults.cutAfterBytes, normal.cutAfterBytes);
     show("cutAnswers", faults.cutAnswers, normal.cutAnswers);
     show("stopAtOffset", faults.stopAtOffset, normal.stopAtOffset);
-    show("bytesPerSecond", faults.bytesPerSecond, normal.bytesPerSecond);
+    show("holdAtOffset", faults.holdAtOffset, normal.holdAtOffset);
     show("ignoreRanges", faults.ignoreRanges, normal.ignoreRanges);
     show("wrongRangeStart", faults.wrongRangeStart, normal.wrongRangeStart);
     show("shortBodyBytes", faults.shortBodyBytes, normal.shortBodyBytes);

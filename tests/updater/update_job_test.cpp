@@ -27,6 +27,8 @@ using testsupport::testKeyPair;
 using testsupport::writeFile;
 
 const std::string kApp = "测试程序";
+// A retry comes almost at once here; the downloader's own tests time the pause on its clock.
+constexpr int kRetryDelayMs = 1;
 
 class UpdateJobTest : public ::testing::Test {
 protected:
@@ -46,7 +48,7 @@ protected:
                 started.push_back(path);
                 return startSucceeds;
             },
-            publicKey);
+            publicKey, JobOptions{.retryDelayMs = kRetryDelayMs});
     }
     std::unique_ptr<UpdateJob> makeJob(const FileServer& server) {
         return makeJob(argumentsFor(server.url(), content), temp.path().string());
@@ -78,7 +80,7 @@ protected:
 };
 
 TEST_F(UpdateJobTest, GoesThroughItsPhasesToTheStartedClient) {
-    FileServer server(content, {.bytesPerSecond = 1'000'000});
+    FileServer server(content, {.holdAtOffset = 100'000});
     auto job = makeJob(server);
     EXPECT_EQ(job->phase(), JobPhase::Created);
     ASSERT_TRUE(job->prepare());
@@ -89,9 +91,11 @@ TEST_F(UpdateJobTest, GoesThroughItsPhasesToTheStartedClient) {
     ASSERT_TRUE(job->begin());
     EXPECT_EQ(job->phase(), JobPhase::Downloading);
     EXPECT_FALSE(job->begin());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return job->downloader().receivedBytes() == 100'000; }));
     job->pause();
     EXPECT_EQ(job->phase(), JobPhase::Paused);
     EXPECT_FALSE(job->transferOver()); // a paused transfer is never collected
+    server.setFaults({});
     job->resume();
     EXPECT_EQ(job->phase(), JobPhase::Downloading);
 
@@ -270,7 +274,7 @@ TEST_F(UpdateJobTest, AServerThatKeepsHangingUpIsGivenUpWithAClearMessage) {
     auto job = makeJob(server);
     ASSERT_TRUE(job->prepare());
     ASSERT_TRUE(job->begin());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return job->transferOver(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return job->transferOver(); }));
     EXPECT_FALSE(job->collectDownload());
     EXPECT_EQ(dialogs.messages(),
               std::vector<std::string>{"更新失败!连接反复中断，已尝试 10 次，请稍后重试。"});

@@ -7,6 +7,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 #include "tests/updater/file_server.h"
+#include "updater/window_options.h"
 
 #include <filesystem>
 #include <functional>
@@ -43,9 +44,10 @@ protected:
 
     // Runs the updater to its end; its exit code.
     std::optional<int> run(const std::vector<std::string>& arguments) {
-        testsupport::ChildProcess program(
-            updater, arguments, {"SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen"},
-            dir.path().string(), {dir.file("out.txt"), dir.file("err.txt")});
+        testsupport::ChildProcess program(updater, arguments,
+                                          {"SSC_DIALOG_TRANSCRIPT=" + transcript, "QT_QPA_PLATFORM=offscreen",
+                                           std::string(updater::kTestTickVariable) + "=10"},
+                                          dir.path().string(), {dir.file("out.txt"), dir.file("err.txt")});
         return program.waitFor(std::chrono::seconds(60));
     }
 

@@ -70,9 +70,11 @@ TEST_P(UpdaterAgainstServer, DownloadsWhatInitAnnounces) {
     const draws::InitInfo& init = api.initInfo();
     EXPECT_EQ(init.version, "1.16");
 
+    // Shortened ticks and retries: a run takes as long as its transfer.
+    const WindowOptions quick{.startDelayMs = 1, .progressTickMs = 10, .job = {.retryDelayMs = 1}};
     UpdaterWindow window(
         {"测试程序", "1.15", init.version, init.proupurl, "client", init.prosha256, init.prosignature},
-        work.path().string(), dialogs, testsupport::testKeyPair().publicPem);
+        work.path().string(), dialogs, testsupport::testKeyPair().publicPem, quick);
     bool ended = false;
     QObject::connect(&window, &UpdaterWindow::ended, [&] { ended = true; });
     if (window.prepare()) {
@@ -101,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A digest other than the one signed: refused before anything is downloaded.
         ReleaseCase{"WrongDigest", {"wrong-digest"}, "更新失败!发布签名与公布的程序、版本、长度和摘要不符。"},
         ReleaseCase{"Unsigned", {}, "更新失败!公布的更新没有发布签名。", false}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 } // namespace
 } // namespace updater

@@ -33,6 +33,8 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 
 const std::string kOldClient = "#!/bin/sh\nexit 0\n";
+// The window's ticks and the job's retries, shortened: a run takes as long as its transfer.
+const WindowOptions kQuickWindow{.startDelayMs = 1, .progressTickMs = 10, .job = {.retryDelayMs = 1}};
 
 class UpdaterWindowTest : public ::testing::Test {
 protected:
@@ -51,7 +53,8 @@ protected:
     // The window for a signed release of `content` (or of whatever has the digest given instead).
     std::unique_ptr<UpdaterWindow> makeWindow(const std::string& url, const std::string& content,
                                               std::optional<std::string> sha256 = std::nullopt,
-                                              const std::string& appName = "测试程序") {
+                                              const std::string& appName = "测试程序",
+                                              const WindowOptions& options = kQuickWindow) {
         const std::string digest = sha256.value_or(text::sha256Hex(content));
         const signing::ReleaseStatement statement{appName, "1.16", static_cast<int64_t>(content.size()),
                                                   digest};
@@ -65,7 +68,7 @@ protected:
                                    digest,
                                    signature ? signing::signatureText(*signature) : ""};
         auto window = std::make_unique<UpdaterWindow>(arguments, temp.path().string(), dialogs,
-                                                      testsupport::testKeyPair().publicPem);
+                                                      testsupport::testKeyPair().publicPem, options);
         QObject::connect(window.get(), &UpdaterWindow::ended, [this] { ended = true; });
         return window;
     }
@@ -210,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         // More than announced: the transfer stops at the excess instead of filling the disk.
         FailedUpdate{"LongerThanAnnounced", {.extraBodyBytes = 5'000'000}, Digest::Right, Failed, kDamaged},
         FailedUpdate{"BrokenForGood", {.stopAtOffset = 300'000}, Digest::Right, Failed, kBroken}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(UpdaterWindowTest, NoLengthNoUpdate) {
     const std::string content = newClient();
@@ -237,7 +240,7 @@ TEST_F(UpdaterWindowTest, AnOldTemporaryFileThatCannotBeDeletedEndsTheRun) {
 
 TEST_F(UpdaterWindowTest, PauseStopsTheClockAndResumeFinishesTheSameFile) {
     const std::string content = newClient(1'500'000);
-    FileServer server(content, {.bytesPerSecond = 1'000'000});
+    FileServer server(content, {.holdAtOffset = 300'000});
     auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     window->show();
@@ -346,7 +349,7 @@ TEST_F(UpdaterWindowTest, CancelInTheRetryBoxKeepsBothFiles) {
 
 TEST_F(UpdaterWindowTest, CancelLeavesThePartialDownloadAndTheClient) {
     const std::string content = newClient(1'500'000);
-    FileServer server(content, {.bytesPerSecond = 500'000});
+    FileServer server(content, {.holdAtOffset = 300'000});
     auto window = makeWindow(server.url(), content);
     ASSERT_TRUE(window->prepare());
     window->show();
@@ -365,7 +368,8 @@ TEST_F(UpdaterWindowTest, CancelLeavesThePartialDownloadAndTheClient) {
 TEST_F(UpdaterWindowTest, CancelBeforeTheTransferBeginsStartsNothing) {
     const std::string content = newClient();
     FileServer server(content);
-    auto window = makeWindow(server.url(), content);
+    // The program's own start delay.
+    auto window = makeWindow(server.url(), content, std::nullopt, "测试程序", WindowOptions{});
     ASSERT_TRUE(window->prepare());
     window->show();
     auto* startDelay = control<QTimer>(*window, "startDelay");

@@ -1,33 +1,17 @@
 #pragma once
-// The whole text of an input file or of standard input. A regular file is mapped rather than copied:
-// a history of years of draws is read in place.
+// The whole text of a tool's input, a file or standard input, read as it streams in up to the limit
+// lottery-server import reads (draws::kMostDrawFileBytes, 256 MiB): never mapped, so a file cut short
+// while it is read is an error rather than a signal, and /dev/zero or an endless pipe is refused at the
+// limit rather than growing until memory runs out.
+
+#include "base/result.h"
 
 #include <string>
-#include <string_view>
 
 namespace tools {
 
-class InputText {
-public:
-    InputText() = default;
-    ~InputText();
-    InputText(const InputText&) = delete;
-    InputText& operator=(const InputText&) = delete;
-
-    // Reads the file at `path`, or standard input when the path is empty or "-". False with a message
-    // naming the file when it cannot be opened or read.
-    bool read(const std::string& path, std::string& error);
-
-    std::string_view text() const {
-        return mapped_ ? std::string_view(mapped_, mappedBytes_) : std::string_view(copy_);
-    }
-
-private:
-    bool readStream(int descriptor, const std::string& name, std::string& error);
-
-    const char* mapped_ = nullptr;
-    size_t mappedBytes_ = 0;
-    std::string copy_; // what could not be mapped: standard input, pipes
-};
+// The file at `path`, or standard input when the path is empty or "-". A failure names the input:
+// "data.txt：文件超过 256 MiB", "标准输入：无法读取：…".
+base::Result<std::string> readInput(const std::string& path);
 
 } // namespace tools

@@ -1,68 +1,64 @@
 #include "tools/draw-stats/draw_stats.h"
 
+#include "cli/value_readers.h"
 #include "draws/draw_history.h"
 
 #include <limits>
 
 namespace drawstats {
 
-std::string usageText() {
-    return "Usage: draw-stats [--window W] [--format text|csv|json] [--issues-per-day N] [FILE]\n"
-           "\n"
-           "Counts a draw history and prints, for each position (万 千 百 十 个), each digit's\n"
-           "omission (draws since it last came), its record, its count in the last W draws, the\n"
-           "chi-square test of those counts, and the current runs of 大/小 and 单/双, each figure\n"
-           "beside its chance under random draws; then Holm's adjustment of the five tests and\n"
-           "one verdict: 与随机一致 or 偏离随机.\n"
-           "\n"
-           "  --window W          the draws the counts cover (default " +
-           std::to_string(draws::kDefaultStatisticsWindow) +
-           "; the whole history when shorter)\n"
-           "  --format F          text (default), csv or json\n"
-           "  --issues-per-day N  the lottery's issues a day, 1 to " +
-           std::to_string(draws::kMostIssuesPerDay) + " (default " + std::to_string(Options().issuesPerDay) +
-           ")\n"
-           "  FILE                the draws, standard input when missing or -: a draw table (newest\n"
-           "                      first), a CSV with the columns issue and result, or results-feed\n"
-           "                      JSON, as plan-backtest reads them; a result that is not five\n"
-           "                      digits is not a draw and is left out\n"
-           "  --help              this text\n"
-           "\n"
-           "Exit status: 0 on success, 2 on a bad option, an unreadable file, a bad line or a\n"
-           "history without a draw.\n";
-}
-
-bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error) {
-    const tools::CommandLineSyntax syntax{[](std::string_view name) {
-                                              return name == "--window" || name == "--format" ||
-                                                     name == "--issues-per-day";
-                                          },
-                                          [](std::string_view) { return false; }};
-    const auto take = [&](std::string_view name, std::string_view value, std::string& problem) {
-        if (name == "--format") {
-            return tools::readOutputFormat(value, options.format, problem);
-        }
-        const bool window = name == "--window";
-        const int32_t most = window ? std::numeric_limits<int32_t>::max() : draws::kMostIssuesPerDay;
-        if (!tools::readWholeCount(value, most, window ? options.window : options.issuesPerDay)) {
-            problem = std::string(name) + " needs a whole number from 1 to " + std::to_string(most) +
-                      ", not '" + std::string(value) + "'";
-            return false;
-        }
-        return true;
+cli::CommandLine commandLine(Options& options) {
+    const std::string standardIssues = std::to_string(Options().issuesPerDay);
+    return {
+        .name = "draw-stats",
+        .summary = "开奖历史的统计视图，每个数字附上随机开奖给出它的机会",
+        .usage = {"[--window W] [--format text|csv|json] [--issues-per-day N] [FILE]"},
+        .description =
+            {"统计视图有遗漏、冷热和长龙：对每个位置（万 千 百 十 "
+             "个）给出每个数字的遗漏（自它上次出现以来的期数）、最大遗漏、它在最近 W "
+             "期中出现的次数和这些次数的卡方检验，以及当前大小和单双的长龙，每项都附上随机开奖给出它的机会；"
+             "然后用 Holm 方法调整五个检验，给出一个结论：与随机一致 或 偏离随机。"},
+        .operands =
+            {{"FILE",
+              "开奖历史，未给出或为 - 时读标准输入：开奖表（最新的在前）、含 issue 和 result 两列的 "
+              "CSV 或开奖接口的 JSON，与 plan-backtest 读的相同；开奖号码不是五位数字的不算开奖，略过"}},
+        .options = {{.name = "--window",
+                     .valueName = "W",
+                     .help = "计数覆盖的期数（默认 " + std::to_string(draws::kDefaultStatisticsWindow) +
+                             "；历史更短时为全部）",
+                     .read =
+                         cli::wholeNumber(options.window, 1, std::numeric_limits<int32_t>::max(), "期数")},
+                    tools::formatOption(options.format, "text（默认）、csv 或 json"),
+                    {.name = "--issues-per-day",
+                     .valueName = "N",
+                     .help = "每天的期数，1 到 " + std::to_string(draws::kMostIssuesPerDay) + "（默认 " +
+                             standardIssues + "）",
+                     .read =
+                         cli::wholeNumber(options.issuesPerDay, 1, draws::kMostIssuesPerDay, "每天期数")}},
+        .exitStatuses = {{0, "成功"}, {2, "选项不对、文件读不了或太大、有一行或一期不对，或没有开奖记录"}},
     };
-    tools::CommonArguments common;
-    const bool read = tools::readCommandLine(arguments, syntax, take, common, error);
-    options.inputPath = common.inputPath;
-    options.help = common.help;
-    return read;
 }
 
-bool countHistory(std::string_view history, const Options& options, draws::DrawStatistics& statistics,
-                  std::string& error) {
+base::Result<Options> parseOptions(const std::vector<std::string>& arguments) {
+    Options options;
+    const auto read = cli::read(commandLine(options), arguments);
+    if (!read) {
+        return read.failure();
+    }
+    const auto inputPath = tools::inputPathOf(read->operands);
+    if (!inputPath) {
+        return inputPath.failure();
+    }
+    options.inputPath = *inputPath;
+    options.request = read->request;
+    return options;
+}
+
+base::Result<draws::DrawStatistics> countHistory(std::string_view history, const Options& options) {
     draws::DrawHistory oldestFirst;
+    std::string error;
     if (!oldestFirst.open(history, options.issuesPerDay, error)) {
-        return false;
+        return base::fail(error);
     }
     draws::HistoryTally tally(options.window);
     draws::PastDraw draw;
@@ -70,11 +66,9 @@ bool countHistory(std::string_view history, const Options& options, draws::DrawS
         tally.add(draw.result);
     }
     if (tally.draws() == 0) {
-        error = "the history holds no draw with a five-digit result";
-        return false;
+        return base::fail(std::string(draws::kNoDrawsMessage));
     }
-    statistics = tally.statistics();
-    return true;
+    return tally.statistics();
 }
 
 } // namespace drawstats

@@ -3,9 +3,11 @@
 // chance under random draws, as text for a person, CSV or JSON. The history is read as plan-backtest
 // reads it (draws/draw_history.h), from a file or standard input.
 
+#include "base/result.h"
+#include "cli/command_line.h"
 #include "draws/draw_statistics.h"
 #include "draws/timetable.h"
-#include "tools/common/command_line.h"
+#include "tools/common/tool_options.h"
 
 #include <cstdint>
 #include <string>
@@ -20,18 +22,18 @@ struct Options {
     // --issues-per-day: the lottery's N, which bounds the sequences of CSV and JSON draws
     int32_t issuesPerDay = draws::Timetable::standard().issuesPerDay();
     std::string inputPath; // FILE; empty or "-" reads standard input
-    bool help = false;
+    cli::Request request = cli::Request::Run;
 };
 
-std::string usageText();
+// The table of the command line, each option read into `options`.
+cli::CommandLine commandLine(Options& options);
 
-// Reads the command line (without the program name); false with a message on a bad option.
-bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error);
+// Reads the command line (without the program name).
+base::Result<Options> parseOptions(const std::vector<std::string>& arguments);
 
 // Counts every draw of the history, oldest first; results that are not five digits are passed over.
-// False with a message on a bad line or draw, or when no draw is left to count.
-bool countHistory(std::string_view history, const Options& options, draws::DrawStatistics& statistics,
-                  std::string& error);
+// A failure on a bad line or draw, or when no draw is left to count.
+base::Result<draws::DrawStatistics> countHistory(std::string_view history, const Options& options);
 
 std::string statisticsReport(const draws::DrawStatistics& statistics, tools::OutputFormat format);
 

@@ -13,32 +13,33 @@ namespace {
 constexpr int kExitFailure = 2;
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "draw-stats: %s\n", message.c_str());
+    std::fprintf(stderr, "draw-stats：%s\n", message.c_str());
     return kExitFailure;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    drawstats::Options options;
-    std::string error;
-    if (!drawstats::parseOptions(arguments, options, error)) {
-        return fail(error + "\nTry 'draw-stats --help'.");
+    drawstats::Options unused;
+    const cli::CommandLine commandLine = drawstats::commandLine(unused);
+    const auto options = drawstats::parseOptions({argv + 1, argv + argc});
+    if (!options) {
+        return cli::refuse(commandLine, options.error());
     }
-    if (options.help) {
-        std::fputs(drawstats::usageText().c_str(), stdout);
-        return 0;
+    if (const auto answered = cli::answerRequest(commandLine, options->request)) {
+        return *answered;
     }
-    tools::InputText input;
-    draws::DrawStatistics statistics;
-    if (!input.read(options.inputPath, error) ||
-        !drawstats::countHistory(input.text(), options, statistics, error)) {
-        return fail(error);
+    const auto input = tools::readInput(options->inputPath);
+    if (!input) {
+        return fail(input.error());
     }
-    const std::string output = drawstats::statisticsReport(statistics, options.format);
+    const auto statistics = drawstats::countHistory(*input, *options);
+    if (!statistics) {
+        return fail(statistics.error());
+    }
+    const std::string output = drawstats::statisticsReport(*statistics, options->format);
     if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {
-        return fail(std::string("cannot write the output: ") + std::strerror(errno));
+        return fail(std::string("无法写出结果：") + std::strerror(errno));
     }
     return 0;
 }

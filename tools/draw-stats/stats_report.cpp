@@ -1,5 +1,6 @@
 #include "draws/draw_statistics.h"
 #include "draws/significance.h"
+#include "text/utf8.h"
 #include "tools/draw-stats/draw_stats.h"
 
 #include <cstdio>
@@ -11,9 +12,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kChanceNote =
-    "chance: how often random draws keep a digit away this long or longer (0.9^omission), or\n"
-    "give a run this long or longer (0.5^(run-1)). Of the 50 omissions about 5 show 10% or less\n"
-    "at any time by chance alone: one rare-looking figure among many means little.\n";
+    "机会：随机开奖让一个数字缺席这么久或更久（0.9^遗漏），或给出这么长或更长的长龙\n"
+    "（0.5^(长龙-1)）的频率。50 个遗漏之中，任何时候单凭机会就约有 5 个在 10% 或以下：\n"
+    "众多数字中一个看似罕见的，说明不了什么。\n";
 
 std::string formatted(const char* format, double value) {
     char text[64];
@@ -22,11 +23,11 @@ std::string formatted(const char* format, double value) {
 }
 
 std::string runText(const draws::DrawRun& run) {
-    return std::string(run.side) + " " + std::to_string(run.length) + " in a row (chance " +
-           draws::percentText(run.chance) + ")";
+    return std::string(run.side) + " 连 " + std::to_string(run.length) + " 期（机会 " +
+           draws::percentText(run.chance) + "）";
 }
 
-constexpr size_t kLabelColumns = 12; // "  omission  ", and "万位" (four columns wide) with its blanks
+constexpr size_t kLabelColumns = 12; // "  遗漏      ", and "万位" (four columns wide) with its blanks
 constexpr size_t kCellColumns = 6;
 
 std::string rightAligned(const std::string& text) {
@@ -36,7 +37,8 @@ std::string rightAligned(const std::string& text) {
 // One labelled row of the digits' figures, each right-aligned in its cell.
 template <typename Cell>
 std::string digitRow(std::string_view label, Cell cell) {
-    std::string row = "  " + std::string(label) + std::string(kLabelColumns - 2 - label.size(), ' ');
+    std::string row =
+        "  " + std::string(label) + std::string(kLabelColumns - 2 - text::displayColumns(label), ' ');
     for (size_t digit = 0; digit < draws::kDigits; ++digit) {
         row += rightAligned(cell(digit));
     }
@@ -50,37 +52,35 @@ std::string positionText(const draws::PositionStatistics& at) {
         out += rightAligned(std::to_string(digit));
     }
     out += "\n";
-    out += digitRow("omission", [&](size_t d) { return std::to_string(at.omission[d]); });
-    out += digitRow("chance", [&](size_t d) { return draws::percentText(at.omissionChance[d]); });
-    out += digitRow("record", [&](size_t d) { return std::to_string(at.maxOmission[d]); });
-    out += digitRow("count", [&](size_t d) { return std::to_string(at.counts[d]); });
-    out += "  chi-square " + formatted("%.2f", at.chi2) + " (9 df), p " + formatted("%.4f", at.p) +
-           ", Holm p " + formatted("%.4f", at.pHolm) + "\n";
+    out += digitRow("遗漏", [&](size_t d) { return std::to_string(at.omission[d]); });
+    out += digitRow("机会", [&](size_t d) { return draws::percentText(at.omissionChance[d]); });
+    out += digitRow("最大", [&](size_t d) { return std::to_string(at.maxOmission[d]); });
+    out += digitRow("次数", [&](size_t d) { return std::to_string(at.counts[d]); });
+    out += "  卡方 " + formatted("%.2f", at.chi2) + "（自由度 9），p " + formatted("%.4f", at.p) +
+           "，Holm p " + formatted("%.4f", at.pHolm) + "\n";
     out += "  大小 " + runText(at.bigSmallRun) + "   单双 " + runText(at.oddEvenRun) + "\n";
     return out;
 }
 
 std::string verdictText(const draws::DrawStatistics& statistics) {
-    std::string out = "verdict: " + std::string(statistics.verdict()) + "\n";
+    std::string out = "结论：" + std::string(statistics.verdict()) + "\n";
     if (statistics.consistentWithChance) {
-        return out + "  no position's counts depart from ten equal shares once the five chi-square tests\n"
-                     "  are adjusted for one another (Holm, 5% level): the digits come as random draws\n"
-                     "  give them.\n";
+        return out + "  五个卡方检验相互调整之后（Holm，5% 水平），没有哪个位置的次数偏离十等份：\n"
+                     "  数字像随机开奖那样出现。\n";
     }
-    out += "  counts that random draws give less than one time in twenty, after Holm's adjustment of\n"
-           "  the five tests, at:";
+    out += "  五个检验经 Holm 调整之后，随机开奖不到二十次才有一次的次数出现在：";
     for (const draws::PositionStatistics& at : statistics.positions) {
         if (at.pHolm < draws::kSignificanceLevel) {
-            out += " " + std::string(at.name) + "位 (Holm p " + formatted("%.4f", at.pHolm) + ")";
+            out += " " + std::string(at.name) + "位（Holm p " + formatted("%.4f", at.pHolm) + "）";
         }
     }
     return out + "\n";
 }
 
 std::string text(const draws::DrawStatistics& statistics) {
-    std::string out = std::to_string(statistics.draws) + " draws; counts over the last " +
-                      std::to_string(statistics.windowDraws) + " (window " +
-                      std::to_string(statistics.window) + ")\n\n";
+    std::string out = std::to_string(statistics.draws) + " 期开奖；次数取最近 " +
+                      std::to_string(statistics.windowDraws) + " 期（窗口 " +
+                      std::to_string(statistics.window) + "）\n\n";
     for (const draws::PositionStatistics& at : statistics.positions) {
         out += positionText(at) + "\n";
     }

@@ -4,6 +4,8 @@
 // --summary, each plan's hits against what chance gives (summary.h), and with --plot the same as a
 // picture (plot.h).
 
+#include "base/result.h"
+#include "cli/command_line.h"
 #include "draws/timetable.h"
 #include "plans/plan_replay.h"
 #include "tools/plan-backtest/summary.h"
@@ -26,26 +28,28 @@ struct Options {
     int32_t issuesPerDay = draws::Timetable::standard().issuesPerDay();
     std::optional<std::string> key; // --key: the plan key (line prefix and seed)
     std::string inputPath;          // FILE; empty or "-" reads standard input
-    bool help = false;              // --help
-    ReportOptions report;           // --summary, --all, --format, --plot and every --plan
+    cli::Request request = cli::Request::Run;
+    ReportOptions report; // --summary, --all, --format, --plot and every --plan
 };
 
-std::string usageText();
+// The table of the command line, each option read into `options`.
+cli::CommandLine commandLine(Options& options);
 
-// Reads the command line (without the program name); false with a message on a bad option.
-bool parseOptions(const std::vector<std::string_view>& arguments, Options& options, std::string& error);
+// Reads the command line (without the program name); a failure on a bad option or a choice that does
+// not go with another.
+base::Result<Options> parseOptions(const std::vector<std::string>& arguments);
 
 // Replays the draws of the history through the plans (plans/plan_replay.h: oldest first, each with its
 // seedBase as salt) and gives the plan text of the plan shown. A draw table is replayed from its last
 // line to its first, read in place so that only the plans' rows are kept; CSV and feed JSON are read
 // whole, every draw checked (draws/draw_file.h: a draw without a seedBase gets the derived one), and
-// replayed in issue order. False with a message when a name adds no plan, the plan shown is not one of
-// the plans added, or the history has a bad line or draw.
-bool runBacktest(const Options& options, std::string_view history, std::string& planText, std::string& error);
+// replayed in issue order. A failure when a name adds no plan, the plan shown is not one of the plans
+// added, or the history has a bad line or draw or none at all.
+base::Result<std::string> runBacktest(const Options& options, std::string_view history);
 
 // Replays the history through the summary's plans and tallies each plan's settled rows, keeping them
-// for a plot when one is asked for. False with a message when a name adds no plan or the history has
-// a bad line or draw.
-bool runSummary(const Options& options, std::string_view history, Summary& summary, std::string& error);
+// for a plot when one is asked for. A failure when a name adds no plan or the history has a bad line or
+// draw or none at all.
+base::Result<Summary> runSummary(const Options& options, std::string_view history);
 
 } // namespace backtest

@@ -16,54 +16,67 @@ namespace {
 constexpr int kExitFailure = 2;
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "plan-backtest: %s\n", message.c_str());
+    std::fprintf(stderr, "plan-backtest：%s\n", message.c_str());
     return kExitFailure;
 }
 
-bool writeFile(const std::string& path, const std::string& bytes, std::string& error) {
+base::Result<void> writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!(file << bytes) || !file.flush()) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
+        return base::fail("无法写入 " + path + "：" + std::strerror(errno));
     }
-    return true;
+    return base::ok();
+}
+
+// The plan text, or the summary, as the options ask; the plot written when asked for.
+base::Result<std::string> report(const backtest::Options& options, std::string_view history) {
+    const backtest::ReportOptions& report = options.report;
+    std::string output;
+    if (!report.summary) {
+        auto planText = backtest::runBacktest(options, history);
+        if (!planText) {
+            return planText.failure();
+        }
+        output = std::move(*planText);
+    }
+    if (!report.summary && report.plotPath.empty()) {
+        return output;
+    }
+    const auto summary = backtest::runSummary(options, history);
+    if (!summary) {
+        return summary.failure();
+    }
+    if (!report.plotPath.empty()) {
+        if (auto written = writeFile(report.plotPath, backtest::plotSvg(*summary)); !written) {
+            return written.failure();
+        }
+    }
+    return report.summary ? backtest::summaryText(*summary, report.format) : output;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    backtest::Options options;
-    std::string error;
-    if (!backtest::parseOptions(arguments, options, error)) {
-        return fail(error + "\nTry 'plan-backtest --help'.");
+    backtest::Options unused;
+    const cli::CommandLine commandLine = backtest::commandLine(unused);
+    const auto options = backtest::parseOptions({argv + 1, argv + argc});
+    if (!options) {
+        return cli::refuse(commandLine, options.error());
     }
-    if (options.help) {
-        std::fputs(backtest::usageText().c_str(), stdout);
-        return 0;
+    if (const auto answered = cli::answerRequest(commandLine, options->request)) {
+        return *answered;
     }
-    const backtest::ReportOptions& report = options.report;
-    tools::InputText input;
-    if (!input.read(options.inputPath, error)) {
-        return fail(error);
+    const auto input = tools::readInput(options->inputPath);
+    if (!input) {
+        return fail(input.error());
     }
-    std::string output;
-    backtest::Summary summary;
-    if (!report.summary && !backtest::runBacktest(options, input.text(), output, error)) {
-        return fail(error);
+    const auto output = report(*options, *input);
+    if (!output) {
+        return fail(output.error());
     }
-    if ((report.summary || !report.plotPath.empty()) &&
-        !backtest::runSummary(options, input.text(), summary, error)) {
-        return fail(error);
-    }
-    if (report.summary) {
-        output = backtest::summaryText(summary, report.format.value_or(backtest::ReportFormat::Text));
-    }
-    if (!report.plotPath.empty() && !writeFile(report.plotPath, backtest::plotSvg(summary), error)) {
-        return fail(error);
-    }
-    if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {
-        return fail(std::string("cannot write the output: ") + std::strerror(errno));
+    if (std::fwrite(output->data(), 1, output->size(), stdout) != output->size() ||
+        std::fflush(stdout) != 0) {
+        return fail(std::string("无法写出结果：") + std::strerror(errno));
     }
     return 0;
 }

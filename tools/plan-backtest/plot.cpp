@@ -122,8 +122,8 @@ Axis rateAxis(const RunningRates& rates, const Box& box) {
     const size_t rows = rates.rows();
     double lo = 1;
     double hi = 0;
-    for (size_t count = std::max<size_t>(1, static_cast<size_t>(kSettledShare * rows)); count <= rows;
-         ++count) {
+    for (size_t count = std::max<size_t>(1, static_cast<size_t>(kSettledShare * static_cast<double>(rows)));
+         count <= rows; ++count) {
         const Running at = rates.after(count);
         lo = std::min({lo, at.hitRate, at.expected - at.halfBand});
         hi = std::max({hi, at.hitRate, at.expected + at.halfBand});
@@ -143,15 +143,15 @@ std::string panelPaths(const RunningRates& rates, const Axis& x, const Axis& y, 
     std::string lower;
     for (size_t i = 0; i <= samples; ++i) {
         const auto count = std::max<size_t>(
-            1,
-            static_cast<size_t>(std::llround(static_cast<double>(i) / samples * static_cast<double>(rows))));
+            1, static_cast<size_t>(std::llround(static_cast<double>(i) / static_cast<double>(samples) *
+                                                static_cast<double>(rows))));
         const Running at = rates.after(count);
         const std::string px = number(x.at(static_cast<double>(count)));
         const char* move = i == 0 ? "M" : "L";
-        hitPath += move + px + "," + number(y.at(at.hitRate)) + " ";
-        expectedPath += move + px + "," + number(y.at(at.expected)) + " ";
-        upper += move + px + "," + number(y.at(at.expected + at.halfBand)) + " ";
-        lower = "L" + px + "," + number(y.at(at.expected - at.halfBand)) + " " + lower;
+        hitPath.append(move).append(px).append(",").append(number(y.at(at.hitRate))).append(" ");
+        expectedPath.append(move).append(px).append(",").append(number(y.at(at.expected))).append(" ");
+        upper.append(move).append(px).append(",").append(number(y.at(at.expected + at.halfBand))).append(" ");
+        lower.insert(0, "L" + px + "," + number(y.at(at.expected - at.halfBand)) + " ");
     }
     const std::string clipped = " clip-path=\"url(#" + clip + ")\"";
     return "<path class=\"band\" d=\"" + upper + lower + "Z\" fill=\"" + kBandColour +
@@ -242,10 +242,12 @@ std::string plotSvg(const Summary& summary) {
     out += legend(50);
     const std::vector<Verdict> verdicts = summary.verdicts();
     for (size_t i = 0; i < summary.plans.size(); ++i) {
-        const Box cell{
-            grid.left + static_cast<double>(i % columns) * grid.width / static_cast<double>(columns),
-            grid.top + static_cast<double>(i / columns) * grid.height / static_cast<double>(gridRows),
-            grid.width / static_cast<double>(columns), grid.height / static_cast<double>(gridRows)};
+        const size_t column = i % columns;
+        const size_t row = i / columns;
+        const Box cell{grid.left + static_cast<double>(column) * grid.width / static_cast<double>(columns),
+                       grid.top + static_cast<double>(row) * grid.height / static_cast<double>(gridRows),
+                       grid.width / static_cast<double>(columns),
+                       grid.height / static_cast<double>(gridRows)};
         out += panel(summary.plans[i], verdicts[i], cell, i, fontSize);
     }
     out += textAt(kWidth / 2, kHeight - 10, 13, "middle", "已结算的计划期数（中或挂）");

@@ -12,27 +12,9 @@
 namespace backtest {
 namespace {
 
-// Columns a character takes in a terminal: two for the CJK characters of plan names and verdicts
-// (U+2E80 on), one for the others.
-size_t displayWidth(std::string_view text) {
-    constexpr char32_t kFirstWide = 0x2E80;
-    constexpr unsigned kContinuationBits = 6;
-    size_t width = 0;
-    while (!text.empty()) {
-        const size_t size = text::utf8CharSize(text);
-        char32_t point = static_cast<unsigned char>(text[0]) & (size == 1 ? 0x7F : 0x3F >> (size - 1));
-        for (size_t i = 1; i < size; ++i) {
-            point = (point << kContinuationBits) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        }
-        width += point >= kFirstWide ? 2 : 1;
-        text.remove_prefix(size);
-    }
-    return width;
-}
-
 std::string padded(std::string_view text, size_t width) {
     std::string out(text);
-    out.append(width > displayWidth(text) ? width - displayWidth(text) : 0, ' ');
+    out.append(width > text::displayColumns(text) ? width - text::displayColumns(text) : 0, ' ');
     return out;
 }
 
@@ -56,19 +38,27 @@ std::string csvField(std::string_view field) {
     return quoted + "\"";
 }
 
+std::string rightAligned(std::string_view text, size_t width) {
+    return std::string(width > text::displayColumns(text) ? width - text::displayColumns(text) : 0, ' ') +
+           std::string(text);
+}
+
 std::string textTable(const Summary& summary) {
-    size_t nameWidth = displayWidth("plan");
+    constexpr std::string_view kPlanHeading = "计划";
+    size_t nameWidth = text::displayColumns(kPlanHeading);
     for (const PlanTally& plan : summary.plans) {
-        nameWidth = std::max(nameWidth, displayWidth(plan.name()));
+        nameWidth = std::max(nameWidth, text::displayColumns(plan.name()));
     }
     const std::vector<double> adjusted = summary.adjustedPValues();
     const std::vector<Verdict> verdicts = summary.verdicts();
-    std::string out = std::to_string(summary.draws) + " draws, " + std::to_string(summary.issuesPerDay) +
-                      " issues a day; expected: the hit rate random draws give the same rows\n\n";
+    std::string out = std::to_string(summary.draws) + " 期开奖，每天 " +
+                      std::to_string(summary.issuesPerDay) + " 期；期望：随机开奖给同样的行的中奖率\n\n";
+    // The headings over the columns of the line below, each as wide as its column.
+    out += padded(kPlanHeading, nameWidth) + "  " + rightAligned("期数", 6) + " " + rightAligned("行数", 7) +
+           " " + rightAligned("中数", 7) + " " + rightAligned("中奖率", 9) + " " + rightAligned("期望", 9) +
+           " " + rightAligned("z", 7) + " " + rightAligned("p 值", 8) + " " + rightAligned("Holm p", 8) +
+           "  结论\n";
     char line[256];
-    std::snprintf(line, sizeof line, "%6s %7s %7s %9s %9s %7s %8s %8s  %s\n", "window", "rows", "hits",
-                  "hit rate", "expected", "z", "p-value", "Holm p", "verdict");
-    out += padded("plan", nameWidth) + "  " + line;
     for (size_t i = 0; i < summary.plans.size(); ++i) {
         const PlanTally& plan = summary.plans[i];
         std::snprintf(line, sizeof line, "%6d %7lld %7lld %8.2f%% %8.2f%% %7.2f %8.4f %8.4f  ", plan.window(),
@@ -76,10 +66,10 @@ std::string textTable(const Summary& summary) {
                       100 * plan.hitRate(), 100 * plan.expectedRate(), plan.z(), plan.pValue(), adjusted[i]);
         out += padded(plan.name(), nameWidth) + "  " + line + std::string(verdictText(verdicts[i])) + "\n";
     }
-    out += "\nHolm p: the p-value adjusted for the " + std::to_string(summary.plans.size()) +
-           " plans compared (Holm); a plan alone keeps its own.\n"
-           "verdict: 与随机一致 when the Holm p-value is 0.05 or more: the plan hits as often as random\n"
-           "draws would; otherwise 高于随机 (more often) or 低于随机 (less often).\n";
+    out += "\nHolm p：按比较的 " + std::to_string(summary.plans.size()) +
+           " 个计划调整后的 p 值（Holm）；单独一个计划保留自己的 p 值。\n"
+           "结论：Holm p 不小于 0.05 时为 与随机一致，计划中得和随机开奖一样多；否则为 高于随机（更多）\n"
+           "或 低于随机（更少）。\n";
     return out;
 }
 
@@ -132,44 +122,6 @@ const std::vector<std::string>& standardPlans() {
         "后一五码", "后三组六复式",   "后三组三复式", "后二单式50注", "前三复式5*5*5注",
     };
     return names;
-}
-
-bool isReportOption(std::string_view name) {
-    return name == "--format" || name == "--plot";
-}
-
-bool isReportFlag(std::string_view argument) {
-    return argument == "--summary" || argument == "--all";
-}
-
-void readReportFlag(std::string_view argument, ReportOptions& report) {
-    (argument == "--summary" ? report.summary : report.all) = true;
-}
-
-bool readReportOption(std::string_view name, std::string_view value, ReportOptions& report,
-                      std::string& error) {
-    if (name == "--plot") {
-        if (value.empty()) {
-            error = "--plot needs a file name";
-            return false;
-        }
-        report.plotPath = value;
-        return true;
-    }
-    ReportFormat format = ReportFormat::Text;
-    if (!tools::readOutputFormat(value, format, error)) {
-        return false;
-    }
-    report.format = format;
-    return true;
-}
-
-bool checkReportOptions(const ReportOptions& report, std::string& error) {
-    if (!report.summary && (report.all || report.format)) {
-        error = std::string(report.all ? "--all" : "--format") + " goes with --summary";
-        return false;
-    }
-    return true;
 }
 
 std::vector<std::string> distinctPlanNames(const std::vector<std::string>& namesTexts) {

@@ -10,7 +10,7 @@
 //                   time in twenty; a plan compared alone keeps its own p-value
 //   verdict         与随机一致 for a Holm p-value of 0.05 or more, otherwise 高于随机 or 低于随机
 
-#include "tools/common/command_line.h"
+#include "tools/common/tool_options.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,25 +24,16 @@ using ReportFormat = tools::OutputFormat;
 
 // The options of the summary and the plot.
 struct ReportOptions {
-    bool summary = false;               // --summary: the table instead of the plan text
-    bool all = false;                   // --all: the standard set of bet types
-    std::optional<ReportFormat> format; // --format text|csv|json; text unless given
+    bool summary = false;                     // --summary: the table instead of the plan text
+    bool all = false;                         // --all: the standard set of bet types
+    ReportFormat format = ReportFormat::Text; // --format text|csv|json
+    bool formatGiven = false;
     std::string plotPath;               // --plot FILE.svg
     std::vector<std::string> planNames; // every --plan, in order
 };
 
 // The standard set of --all: one plan of each of the eleven bet types.
 const std::vector<std::string>& standardPlans();
-
-// The report options that take a value (--format, --plot) and those that do not (--summary, --all).
-bool isReportOption(std::string_view name);
-bool isReportFlag(std::string_view argument);
-// Reads one: false with a message on a bad value.
-bool readReportOption(std::string_view name, std::string_view value, ReportOptions& report,
-                      std::string& error);
-void readReportFlag(std::string_view argument, ReportOptions& report);
-// --all and --format go with --summary only; false with a message.
-bool checkReportOptions(const ReportOptions& report, std::string& error);
 
 // The names of names texts (each split at spaces as the client splits its setting), each name once and
 // no empty one.

@@ -9,6 +9,8 @@
 // The statement signed and the signature file's form are those of signing/release_statement.h and
 // signing/release_signature.h.
 
+#include "cli/manual_page.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -19,7 +21,11 @@ namespace releasesign {
 inline constexpr const char* kDefaultAppName = "Tessary平刷个位大小";
 
 // Runs the tool over its arguments (without the program name); returns the exit status: 0 done (for
-// verify: the signature is good), 1 failed (the reason on `err`), 2 bad arguments (usage on `err`).
+// verify: the signature is good), 1 failed (the reason on `err`), 2 bad arguments (what was wrong on
+// `err`).
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The tables of the program and of its three commands, for the manual page.
+cli::ManualPage manualPage();
 
 } // namespace releasesign

@@ -2,8 +2,10 @@
 // cost it memory, time, connections or other clients' keys.
 
 #include "tests/server/support/protocol_client.h"
+#include "tests/server/support/scrape.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -26,7 +28,8 @@ using namespace std::chrono_literals;
 // A TCP connection to the server from a loopback source address, for bytes no client library sends.
 class RawConnection {
 public:
-    RawConnection(int port, const std::string& source) : socket_(servertest::connectFrom(port, source)) {}
+    RawConnection(int port, const std::string& source, int receiveBufferBytes = 0)
+        : socket_(servertest::connectFrom(port, source, receiveBufferBytes)) {}
     ~RawConnection() {
         if (socket_ >= 0) {
             close(socket_);
@@ -36,6 +39,7 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return socket_ >= 0; }
+    int socket() const { return socket_; }
 
     // False once the server no longer takes bytes (it closed or reset the connection).
     bool send(std::string_view bytes) {
@@ -100,8 +104,10 @@ protected:
     static void SetUpTestSuite() {
         directory = new testsupport::TempDir();
         testsupport::writeFile(directory->file("client"), std::string(100'000, 'x'));
-        server = new ServerProcess(ServerOptions{{"--interval", "86400", "--release-version", "2.0",
-                                                  "--release-file", directory->file("client")}});
+        metricsPort = servertest::freeLoopbackPort();
+        server = new ServerProcess(ServerOptions{
+            {"--interval", "86400", "--release-version", "2.0", "--release-file", directory->file("client"),
+             "--test-control", "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)}});
     }
     static void TearDownTestSuite() {
         delete server;
@@ -113,12 +119,38 @@ protected:
                         extraHeaders + "\r\n");
         return connection.receive(10s);
     }
+    static double figure(const std::string& series) {
+        return servertest::seriesValue(servertest::getRaw(metricsPort, "/metrics").body, series);
+    }
+    static double openConnections() { return figure("lottery_http_open_connections"); }
+    static double refusals(const std::string& limit) {
+        return figure("lottery_refusals_total{limit=\"" + limit + "\"}");
+    }
 
     static testsupport::TempDir* directory;
     static ServerProcess* server;
+    static int metricsPort;
 };
 testsupport::TempDir* HostileHttp::directory = nullptr;
 ServerProcess* HostileHttp::server = nullptr;
+int HostileHttp::metricsPort = 0;
+
+// The HTTP layer's deadlines set for one test (/control/deadlines), and back to the program's own after.
+class Deadlines {
+public:
+    Deadlines(int port, const std::string& json) : port_(port) {
+        EXPECT_EQ(servertest::postRaw(port_, "/control/deadlines", json).status, 200) << json;
+    }
+    ~Deadlines() {
+        servertest::postRaw(port_, "/control/deadlines",
+                            R"({"headersMs":10000,"bodyMs":10000,"answerMs":30000})");
+    }
+    Deadlines(const Deadlines&) = delete;
+    Deadlines& operator=(const Deadlines&) = delete;
+
+private:
+    int port_;
+};
 
 TEST_F(HostileHttp, HeadersBeyondTheirCountOrSizeAreRefusedWith431) {
     std::string manyHeaders;
@@ -240,16 +272,18 @@ private:
 TEST_F(HostileHttp, ANormalRequestIsAnsweredWhileManySlowConnectionsAreOpen) {
     // More slow connections than a server with a thread for each connection would have threads.
     SlowClients slow(server->port(), {"127.0.0.2", "127.0.0.3"}, 75);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(testsupport::waitUntil([] { return openConnections() >= 150; }))
+        << "the server holds " << openConnections() << " connections";
     const auto answer = servertest::getRaw(server->port(), "/newphase");
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body.size(), 11u);
 }
 
 TEST_F(HostileHttp, AConnectionStillSendingItsHeadersIsClosedAtTheDeadline) {
+    const Deadlines deadlines(server->port(), R"({"headersMs":300})");
     SlowClients slow(server->port(), {"127.0.0.4"}, 1);
-    // The deadline is 10 s; the bound leaves room for a busy machine.
-    const auto until = std::chrono::steady_clock::now() + 40s;
+    // The bound leaves room for a busy machine.
+    const auto until = std::chrono::steady_clock::now() + 30s;
     bool closed = false;
     while (!closed && std::chrono::steady_clock::now() < until) {
         slow.first().receive(1s);
@@ -286,6 +320,83 @@ TEST_F(HostileHttp, ConnectionsFromOneAddressAreCapped) {
     EXPECT_EQ(beyond.receive(10s), "");
     EXPECT_TRUE(beyond.closedByServer()) << "the connection beyond the cap is closed unanswered";
     EXPECT_EQ(bodyOf(get("/newphase")).size(), 11u) << "another address is served";
+}
+
+// Each connection sends its request's headers and then its body a byte at a time, as a client that
+// holds its connection without ever finishing the request.
+class SlowBodies {
+public:
+    SlowBodies(int port, const std::string& source, int count) {
+        for (int i = 0; i < count; ++i) {
+            connections_.push_back(std::make_unique<RawConnection>(port, source));
+            connections_.back()->send(
+                "POST /draw.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\nD");
+        }
+        dribbler_ = std::thread([this] {
+            while (!stopping_) {
+                for (auto& connection : connections_) {
+                    connection->send("A");
+                }
+                std::this_thread::sleep_for(200ms);
+            }
+        });
+    }
+    ~SlowBodies() {
+        stopping_ = true;
+        dribbler_.join();
+    }
+
+private:
+    std::vector<std::unique_ptr<RawConnection>> connections_;
+    std::atomic<bool> stopping_{false};
+    std::thread dribbler_;
+};
+
+// Slow bodies hold an address's share of connections like any others, and only until their deadline.
+TEST_F(HostileHttp, BodiesThatDoNotArriveAreClosedAtTheirDeadlineAndFreeTheAddressesShare) {
+    constexpr int kCap = 128;
+    const Deadlines deadlines(server->port(), R"({"bodyMs":500})");
+    const double refusedBefore = std::max(0.0, refusals("body_deadline"));
+    SlowBodies slow(server->port(), "127.0.0.6", kCap);
+    ASSERT_TRUE(testsupport::waitUntil([] { return openConnections() >= kCap; }, 10s));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return refusals("body_deadline") >= refusedBefore + kCap; }, 15s))
+        << "refused at their deadline: " << refusals("body_deadline") - refusedBefore;
+    RawConnection after(server->port(), "127.0.0.6");
+    after.send(std::string(kRequestStart) + "Connection: close\r\n\r\n");
+    EXPECT_EQ(bodyOf(after.receive(10s)).size(), 11u) << "the address is served again";
+}
+
+// A client that reads 100 bytes at a time: an answer it does not take in time is not held for it, and
+// what it has not taken is dropped.
+TEST_F(HostileHttp, AnAnswerTheClientDoesNotTakeIsClosedAtItsDeadline) {
+    const Deadlines deadlines(server->port(), R"({"answerMs":500})");
+    for (const std::string path : {"/release/client", "/feed.json?rows=2000"}) {
+        SCOPED_TRACE(path);
+        const size_t wholeBytes = get(path).size();
+        const double refusedBefore = std::max(0.0, refusals("answer_deadline"));
+        RawConnection reader(server->port(), "127.0.0.7", 2048);
+        reader.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> ended{false};
+        std::atomic<bool> quickly{false};
+        std::atomic<size_t> taken{0};
+        std::thread taking([&] {
+            char buffer[100];
+            while (!stopping && !ended) {
+                const ssize_t count = recv(reader.socket(), buffer, sizeof buffer, MSG_DONTWAIT);
+                ended = count == 0 || (count < 0 && errno != EAGAIN);
+                taken += count > 0 ? static_cast<size_t>(count) : 0;
+                std::this_thread::sleep_for(quickly ? 1ms : 200ms);
+            }
+        });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return refusals("answer_deadline") > refusedBefore; }, 15s));
+        quickly = true; // whatever is still on its way is read at once
+        EXPECT_TRUE(testsupport::waitUntil([&] { return ended.load(); }, 10s)) << "took " << taken;
+        EXPECT_LT(taken, wholeBytes) << "the rest of the answer was sent on";
+        stopping = true;
+        taking.join();
+    }
 }
 
 // --- the protocol's limits --------------------------------------------------------------------------

@@ -41,8 +41,8 @@ TEST(HttpServer, AStoppedServerLeavesItsPortAndNoDescriptorBehind) {
     int port = 0;
     {
         server::HttpServer http({}, [](const server::HttpRequest&, server::HttpResponse&) {});
-        std::string error;
-        ASSERT_TRUE(http.start("127.0.0.1", 0, error)) << error;
+        const auto started = http.start("127.0.0.1", 0);
+        ASSERT_TRUE(started) << started.error();
         port = http.port();
         ASSERT_GT(port, 0);
         EXPECT_FALSE(portIsFree(port));

@@ -1,15 +1,15 @@
 // The one door, over a real store in a temporary directory: the rules every draw meets, an operator's
 // file all or nothing, a relayed answer row by row, several sources that must agree, rows published
-// before their draw, made-up rows, and the origins a database stored before origins were kept gets.
+// before their draw, and made-up rows.
 
 #include "draws/draw_file.h"
 #include "draws/lottery_time.h"
 #include "server/lottery/draw_door.h"
+#include "server/lottery/draw_view.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 namespace {
 
@@ -50,9 +50,12 @@ std::vector<draws::FeedRow> answer(const std::vector<Row>& rows) {
 class DrawDoorTest : public testing::Test {
 protected:
     DrawDoorTest() {
-        std::string error;
-        store = server::DrawStore::open(directory.file("lottery.db"), error);
-        EXPECT_TRUE(store) << error;
+        auto opened = server::DrawStore::open(path);
+        EXPECT_TRUE(opened) << opened.error();
+        store = std::move(*opened);
+        auto view = server::DrawView::open(path);
+        EXPECT_TRUE(view) << view.error();
+        reader = std::move(*view);
     }
 
     DrawDoor door(std::vector<std::string> sources = {"a"}, int agree = 1, bool acceptGenerated = false) {
@@ -60,10 +63,9 @@ protected:
     }
 
     std::vector<server::StoredDraw> stored() {
-        std::vector<server::StoredDraw> draws;
-        std::string error;
-        EXPECT_TRUE(store->newest(1000, draws, error)) << error;
-        return draws;
+        auto draws = reader->newest(1000);
+        EXPECT_TRUE(draws) << draws.error();
+        return draws ? std::move(*draws) : std::vector<server::StoredDraw>{};
     }
     std::map<std::string, std::string> results() {
         std::map<std::string, std::string> byIssue;
@@ -74,8 +76,16 @@ protected:
     }
 
     testsupport::TempDir directory;
+    std::string path = directory.file("lottery.db");
     std::unique_ptr<server::DrawStore> store;
+    std::unique_ptr<server::DrawView> reader;
 };
+
+// The admission of a call that must not fail.
+server::Admission admitted(base::Result<server::Admission> admission) {
+    EXPECT_TRUE(admission) << admission.error();
+    return admission ? std::move(*admission) : server::Admission{};
+}
 
 std::map<std::string, Refusal> causes(const server::Admission& admission) {
     std::map<std::string, Refusal> byIssue;
@@ -87,18 +97,19 @@ std::map<std::string, Refusal> causes(const server::Admission& admission) {
 
 TEST_F(DrawDoorTest, EveryRowMeetsTheRulesAndOneBadRowCostsOnlyItself) {
     DrawDoor relay = door();
-    const auto admission = relay.admitAnswer(0,
-                                             answer({
-                                                 {"20190709036", "36363"}, // due now
-                                                 {"20190709037", "37373"}, // due at 12:10, ten minutes on
-                                                 {"20190710001", "00001"}, // tomorrow's
-                                                 {"20190230001", "22222"}, // no such day
-                                                 {"20190709121", "12121"}, // the day has 120
-                                                 {"19991231120", "19991"}, // before 2000
-                                                 {"20190709034", "7070"},  // not five digits
-                                                 {"20190709035", "35353"}, // good
-                                             }),
-                                             kNoon);
+    const auto admission =
+        admitted(relay.admitAnswer(0,
+                                   answer({
+                                       {"20190709036", "36363"}, // due now
+                                       {"20190709037", "37373"}, // due at 12:10, ten minutes on
+                                       {"20190710001", "00001"}, // tomorrow's
+                                       {"20190230001", "22222"}, // no such day
+                                       {"20190709121", "12121"}, // the day has 120
+                                       {"19991231120", "19991"}, // before 2000
+                                       {"20190709034", "7070"},  // not five digits
+                                       {"20190709035", "35353"}, // good
+                                   }),
+                                   kNoon));
     EXPECT_EQ(results(),
               (std::map<std::string, std::string>{{"20190709035", "35353"}, {"20190709036", "36363"}}));
     EXPECT_EQ(causes(admission), (std::map<std::string, Refusal>{{"20190709037", Refusal::Early},
@@ -112,16 +123,18 @@ TEST_F(DrawDoorTest, EveryRowMeetsTheRulesAndOneBadRowCostsOnlyItself) {
         EXPECT_EQ(draw.provenance.detail, "a");
     }
     // Two minutes early is early enough; a second more is not.
-    const auto oneSecondMore = relay.admitAnswer(0, answer({{"20190709038", "38383"}}), kNoon + 1079);
+    const auto oneSecondMore =
+        admitted(relay.admitAnswer(0, answer({{"20190709038", "38383"}}), kNoon + 1079));
     EXPECT_EQ(causes(oneSecondMore), (std::map<std::string, Refusal>{{"20190709038", Refusal::Early}}));
-    EXPECT_EQ(relay.admitAnswer(0, answer({{"20190709038", "83838"}}), kNoon + 1080).admittedCount(), 1u);
+    EXPECT_EQ(
+        admitted(relay.admitAnswer(0, answer({{"20190709038", "83838"}}), kNoon + 1080)).admittedCount(), 1u);
 }
 
 TEST_F(DrawDoorTest, AStoredResultIsNeverOverwrittenAndTheOperatorCorrectsIt) {
     DrawDoor relay = door();
-    relay.admitAnswer(0, answer({{"20190709035", "35353"}}), kNoon);
+    admitted(relay.admitAnswer(0, answer({{"20190709035", "35353"}}), kNoon));
     const auto admission =
-        relay.admitAnswer(0, answer({{"20190709035", "99999"}, {"20190709036", "36363"}}), kNoon);
+        admitted(relay.admitAnswer(0, answer({{"20190709035", "99999"}, {"20190709036", "36363"}}), kNoon));
     EXPECT_EQ(admission.admittedCount(), 1u);
     ASSERT_EQ(admission.refused.size(), 1u);
     EXPECT_EQ(admission.refused[0].cause, Refusal::Contradiction);
@@ -130,20 +143,19 @@ TEST_F(DrawDoorTest, AStoredResultIsNeverOverwrittenAndTheOperatorCorrectsIt) {
     ASSERT_EQ(relay.disputes().size(), 1u);
     EXPECT_EQ(relay.disputes()[0].stored, "35353");
 
-    std::string old;
-    std::string error;
-    ASSERT_TRUE(relay.correct("20190709035", "99999", kNoon, old, error)) << error;
-    EXPECT_EQ(old, "35353");
+    const auto old = relay.correct("20190709035", "99999", kNoon);
+    ASSERT_TRUE(old) << old.error();
+    EXPECT_EQ(*old, "35353");
     EXPECT_EQ(results()["20190709035"], "99999");
     EXPECT_NE(stored().back().provenance.detail.find("35353"), std::string::npos);
     // The source agrees with the stored result now: no dispute left.
-    relay.admitAnswer(0, answer({{"20190709035", "99999"}, {"20190709036", "36363"}}), kNoon);
+    admitted(relay.admitAnswer(0, answer({{"20190709035", "99999"}, {"20190709036", "36363"}}), kNoon));
     EXPECT_TRUE(relay.disputes().empty());
 
-    EXPECT_FALSE(relay.correct("20190709037", "12345", kNoon, old, error)) << "not stored, and early";
-    EXPECT_FALSE(relay.correct("20190709060", "12345", kNoon, old, error)) << "not stored";
-    EXPECT_FALSE(relay.correct("20190709035", "1234", kNoon, old, error));
-    EXPECT_FALSE(relay.correct("2019070907", "12345", kNoon, old, error));
+    EXPECT_FALSE(relay.correct("20190709037", "12345", kNoon)) << "not stored, and early";
+    EXPECT_FALSE(relay.correct("20190709060", "12345", kNoon)) << "not stored";
+    EXPECT_FALSE(relay.correct("20190709035", "1234", kNoon));
+    EXPECT_FALSE(relay.correct("2019070907", "12345", kNoon));
     EXPECT_EQ(results()["20190709035"], "99999");
 }
 
@@ -153,15 +165,15 @@ TEST_F(DrawDoorTest, AnOperatorsFileIsAllOrNothing) {
                                                  {"20190709", "035", "2019-07-09 11:50:00", "35353", 1}};
     auto withFuture = good;
     withFuture.push_back({"20991231", "001", "2099-12-31 00:05:00", "99999", 1});
-    const auto refused = files.admitFile(withFuture, "draws.csv", kNoon);
+    const auto refused = admitted(files.admitFile(withFuture, "draws.csv", kNoon));
     EXPECT_EQ(causes(refused), (std::map<std::string, Refusal>{{"20991231001", Refusal::Early}}));
     EXPECT_TRUE(stored().empty());
 
-    EXPECT_EQ(files.admitFile(good, "draws.csv", kNoon).admittedCount(), 2u);
+    EXPECT_EQ(admitted(files.admitFile(good, "draws.csv", kNoon)).admittedCount(), 2u);
     auto contradicting = good;
     contradicting[0].result = "00000";
     contradicting.push_back({"20190709", "036", "2019-07-09 12:00:00", "36363", 1});
-    const auto contradiction = files.admitFile(contradicting, "more.csv", kNoon);
+    const auto contradiction = admitted(files.admitFile(contradicting, "more.csv", kNoon));
     EXPECT_EQ(causes(contradiction),
               (std::map<std::string, Refusal>{{"20190709034", Refusal::Contradiction}}));
     EXPECT_EQ(stored().size(), 2u) << "072 is not stored either";
@@ -171,10 +183,10 @@ TEST_F(DrawDoorTest, AnOperatorsFileIsAllOrNothing) {
 
 TEST_F(DrawDoorTest, SeveralSourcesAdmitWhatKOfThemAgreeOnAndHoldWhatTheyDisputeUntilThen) {
     DrawDoor relay = door({"a", "b", "c"}, 2);
-    EXPECT_EQ(relay.admitAnswer(0, answer({{"20190709036", "36363"}}), kNoon).admittedCount(), 0u)
+    EXPECT_EQ(admitted(relay.admitAnswer(0, answer({{"20190709036", "36363"}}), kNoon)).admittedCount(), 0u)
         << "one source is not enough";
     EXPECT_TRUE(relay.disputes().empty());
-    const auto disagreeing = relay.admitAnswer(1, answer({{"20190709036", "00000"}}), kNoon);
+    const auto disagreeing = admitted(relay.admitAnswer(1, answer({{"20190709036", "00000"}}), kNoon));
     EXPECT_EQ(causes(disagreeing), (std::map<std::string, Refusal>{{"20190709036", Refusal::Disputed}}));
     ASSERT_EQ(relay.disputes().size(), 1u);
     EXPECT_FALSE(relay.disputes()[0].stored);
@@ -182,7 +194,8 @@ TEST_F(DrawDoorTest, SeveralSourcesAdmitWhatKOfThemAgreeOnAndHoldWhatTheyDispute
     EXPECT_TRUE(stored().empty());
 
     // The third agrees with the first: admitted, from both; the second still says otherwise.
-    EXPECT_EQ(relay.admitAnswer(2, answer({{"20190709036", "36363"}}), kNoon + 5).admittedCount(), 1u);
+    EXPECT_EQ(admitted(relay.admitAnswer(2, answer({{"20190709036", "36363"}}), kNoon + 5)).admittedCount(),
+              1u);
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].draw.result, "36363");
     EXPECT_EQ(stored()[0].provenance.detail, "a、c");
@@ -190,7 +203,7 @@ TEST_F(DrawDoorTest, SeveralSourcesAdmitWhatKOfThemAgreeOnAndHoldWhatTheyDispute
     EXPECT_EQ(relay.disputes()[0].stored, "36363");
     EXPECT_EQ(relay.disputes()[0].firstSeenUnix, kNoon);
     // The second's next answer no longer carries the issue: its word is gone, and the dispute with it.
-    relay.admitAnswer(1, answer({{"20190709035", "35353"}}), kNoon + 10);
+    admitted(relay.admitAnswer(1, answer({{"20190709035", "35353"}}), kNoon + 10));
     EXPECT_TRUE(relay.disputes().empty());
     EXPECT_EQ(relay.openDisputes(), 0u);
 }
@@ -198,72 +211,33 @@ TEST_F(DrawDoorTest, SeveralSourcesAdmitWhatKOfThemAgreeOnAndHoldWhatTheyDispute
 TEST_F(DrawDoorTest, ARowPublishedBeforeItsDrawStaysRefusedWhenItFallsDue) {
     DrawDoor relay = door();
     const auto early =
-        relay.admitAnswer(0, answer({{"20190709037", "37373"}, {"20190709036", "36363"}}), kNoon);
+        admitted(relay.admitAnswer(0, answer({{"20190709037", "37373"}, {"20190709036", "36363"}}), kNoon));
     EXPECT_EQ(causes(early), (std::map<std::string, Refusal>{{"20190709037", Refusal::Early}}));
     EXPECT_TRUE(early.refused[0].firstSeen);
     const auto again =
-        relay.admitAnswer(0, answer({{"20190709037", "37373"}, {"20190709036", "36363"}}), kNoon);
+        admitted(relay.admitAnswer(0, answer({{"20190709037", "37373"}, {"20190709036", "36363"}}), kNoon));
     ASSERT_EQ(again.refused.size(), 1u);
     EXPECT_FALSE(again.refused[0].firstSeen) << "logged and counted once while the source sends it";
 
     const int64_t due = kNoon + 600; // 037's due time
-    const auto atItsTime = relay.admitAnswer(0, answer({{"20190709037", "37373"}}), due);
+    const auto atItsTime = admitted(relay.admitAnswer(0, answer({{"20190709037", "37373"}}), due));
     EXPECT_EQ(causes(atItsTime), (std::map<std::string, Refusal>{{"20190709037", Refusal::Early}}));
     EXPECT_EQ(results().count("20190709037"), 0u);
-    EXPECT_EQ(relay.admitAnswer(0, answer({{"20190709037", "73737"}}), due).admittedCount(), 1u)
+    EXPECT_EQ(admitted(relay.admitAnswer(0, answer({{"20190709037", "73737"}}), due)).admittedCount(), 1u)
         << "another result, given after the draw";
 }
 
 TEST_F(DrawDoorTest, MadeUpRowsComeInOnlyWhenTakenAndStayMadeUp) {
     const std::vector<Row> rows = {{"20190709036", "36363", true}, {"20190710050", "50505", true}};
-    const auto refused = door().admitAnswer(0, answer(rows), kNoon);
+    const auto refused = admitted(door().admitAnswer(0, answer(rows), kNoon));
     EXPECT_EQ(causes(refused), (std::map<std::string, Refusal>{{"20190709036", Refusal::Generated},
                                                                {"20190710050", Refusal::Generated}}));
     EXPECT_TRUE(stored().empty());
 
-    EXPECT_EQ(door({"a"}, 1, true).admitAnswer(0, answer(rows), kNoon).admittedCount(), 2u)
+    EXPECT_EQ(admitted(door({"a"}, 1, true).admitAnswer(0, answer(rows), kNoon)).admittedCount(), 2u)
         << "a demonstration's pace runs ahead of the calendar";
     for (const auto& draw : stored()) {
         EXPECT_EQ(draw.provenance.origin, server::DrawOrigin::Generated);
-    }
-}
-
-// A database of the days before origins: its rows get one when it is opened.
-TEST(DrawStoreOrigins, RowsStoredBeforeOriginsWereKeptGetOne) {
-    for (const bool madeDraws : {true, false}) {
-        testsupport::TempDir directory;
-        const std::string path = directory.file("old.db");
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        std::string sql =
-            "CREATE TABLE draws (issue TEXT PRIMARY KEY, date TEXT NOT NULL, sequence TEXT NOT NULL,"
-            " time TEXT NOT NULL, result TEXT NOT NULL, seed_base INTEGER NOT NULL) WITHOUT ROWID;"
-            "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
-            "INSERT INTO draws VALUES ('20190709001', '20190709', '001', '2019-07-09 00:05:00',"
-            " '12345', 7);";
-        if (madeDraws) {
-            sql += "INSERT INTO settings VALUES ('intervalSeconds', '0');";
-        }
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-
-        std::string error;
-        auto store = server::DrawStore::open(path, error);
-        ASSERT_TRUE(store) << error;
-        std::vector<server::StoredDraw> draws;
-        ASSERT_TRUE(store->newest(10, draws, error)) << error;
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(draws[0].draw.result, "12345");
-        EXPECT_EQ(draws[0].provenance.origin,
-                  madeDraws ? server::DrawOrigin::Generated : server::DrawOrigin::Imported);
-        EXPECT_EQ(draws[0].provenance.detail, server::kEarlierRows);
-        // And it keeps working: a new draw stored beside it, the database opened again.
-        DrawDoor door(*store, kCalendar, {});
-        EXPECT_EQ(door.admitFile({{"20190709", "002", "", "22222", 1}}, "f.csv", kNoon).admittedCount(), 1u);
-        store.reset();
-        store = server::DrawStore::open(path, error);
-        ASSERT_TRUE(store && store->newest(10, draws, error)) << error;
-        EXPECT_EQ(draws.size(), 2u);
     }
 }
 

@@ -22,16 +22,14 @@ constexpr int64_t kMorning = 1'773'108'180;
 class LotteryTest : public testing::Test {
 protected:
     std::unique_ptr<Lottery> open(const LotterySettings& settings = {}) {
-        std::string error;
-        auto lottery = Lottery::open(database, settings, clock, error);
-        EXPECT_TRUE(lottery) << error;
-        return lottery;
+        auto lottery = Lottery::open(database, settings, clock);
+        EXPECT_TRUE(lottery) << lottery.error();
+        return lottery ? std::move(*lottery) : nullptr;
     }
-    static std::vector<draws::DrawRecord> all(Lottery& lottery) {
-        std::vector<draws::DrawRecord> draws;
-        std::string error;
-        EXPECT_TRUE(lottery.recentDraws(1'000'000, draws, error)) << error;
-        return draws;
+    static std::vector<draws::DrawRecord> all(const Lottery& lottery) {
+        const auto draws = lottery.draws().newest(1'000'000);
+        EXPECT_TRUE(draws) << draws.error();
+        return draws ? server::recordsOf(*draws) : std::vector<draws::DrawRecord>{};
     }
 
     testsupport::TempDir directory;
@@ -91,8 +89,8 @@ TEST_F(LotteryTest, RestartKeepsEveryDrawAndFillsInTheOnesThatFellDue) {
 
 TEST_F(LotteryTest, DrawNowMakesTheNextIssueAtOnceAndTheDailyTimesStay) {
     auto lottery = open();
-    std::string error;
-    ASSERT_TRUE(lottery->drawNow(error)) << error;
+    const auto drawn = lottery->drawNow();
+    ASSERT_TRUE(drawn) << drawn.error();
     const auto snapshot = lottery->current();
     EXPECT_EQ(snapshot->pair.latest.issueNumber(), "20260310025");
     EXPECT_EQ(snapshot->pair.latest.time, "2026-03-10 10:03:00");
@@ -106,7 +104,7 @@ TEST_F(LotteryTest, DrawNowMakesTheNextIssueAtOnceAndTheDailyTimesStay) {
 
 TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas) {
     LotterySettings paced;
-    paced.intervalSeconds = 3;
+    paced.making.intervalSeconds = 3;
     {
         auto lottery = open(paced);
         const auto draws = all(*lottery);
@@ -123,12 +121,12 @@ TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas
         auto lottery = open(paced);
         EXPECT_EQ(all(*lottery).size(), 3u * 120u + 260u);
         EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312020");
-        std::string error;
-        ASSERT_TRUE(lottery->drawNow(error)) << error;
+        const auto drawn = lottery->drawNow();
+        ASSERT_TRUE(drawn) << drawn.error();
         EXPECT_EQ(lottery->current()->nextDueUnix, clock.unixSeconds() + 3);
     }
     // Another pace continues after the newest issue.
-    paced.intervalSeconds = 10;
+    paced.making.intervalSeconds = 10;
     auto lottery = open(paced);
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260312021");
     EXPECT_EQ(lottery->current()->nextDueUnix, clock.unixSeconds() + 10);
@@ -138,7 +136,7 @@ TEST_F(LotteryTest, DemonstrationPaceStartsWithEnoughHistoryAndResumesWhereItWas
 // The 2019 timetable: 00:30-03:10 and 07:30-23:50 every 20 minutes, 59 issues a day.
 LotterySettings fiftyNineADay(int intervalSeconds) {
     LotterySettings settings;
-    settings.intervalSeconds = intervalSeconds;
+    settings.making.intervalSeconds = intervalSeconds;
     settings.timetable = *draws::parseTimetable("00:30-03:10/20,07:30-23:50/20").timetable;
     return settings;
 }
@@ -181,31 +179,31 @@ TEST_F(LotteryTest, TheDemonstrationPaceWrapsAfterTheTimetablesIssueCount) {
 
 TEST_F(LotteryTest, AStoreAheadOfTheCalendarIsRefusedOnTheDailySchedule) {
     LotterySettings paced;
-    paced.intervalSeconds = 3;
+    paced.making.intervalSeconds = 3;
     ASSERT_TRUE(open(paced)); // its newest issue, 060, is due at 15:00 on the daily schedule; now is 10:03
-    std::string error;
-    EXPECT_FALSE(Lottery::open(database, {}, clock, error));
-    EXPECT_NE(error.find(database), std::string::npos) << error;
-    EXPECT_NE(error.find("--interval"), std::string::npos) << error;
+    const auto refused = Lottery::open(database, {}, clock);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find(database), std::string::npos) << refused.error();
+    EXPECT_NE(refused.error().find("--interval"), std::string::npos) << refused.error();
 }
 
 TEST_F(LotteryTest, DrawsOfOneDateNewestFirst) {
     auto lottery = open();
-    std::vector<draws::DrawRecord> day;
-    std::string error;
-    ASSERT_TRUE(lottery->drawsOfDate("20260309", day, error)) << error;
-    ASSERT_EQ(day.size(), 120u);
-    EXPECT_EQ(day.front().sequence, "120");
-    EXPECT_EQ(day.back().sequence, "001");
-    ASSERT_TRUE(lottery->drawsOfDate("20200101", day, error));
-    EXPECT_TRUE(day.empty());
+    const auto day = lottery->draws().ofDate("20260309");
+    ASSERT_TRUE(day) << day.error();
+    ASSERT_EQ(day->size(), 120u);
+    EXPECT_EQ(day->front().draw.sequence, "120");
+    EXPECT_EQ(day->back().draw.sequence, "001");
+    const auto none = lottery->draws().ofDate("20200101");
+    ASSERT_TRUE(none) << none.error();
+    EXPECT_TRUE(none->empty());
 }
 
 TEST_F(LotteryTest, AFileThatIsNotADatabaseIsAClearError) {
     testsupport::writeFile(database, std::string(4096, 'x'));
-    std::string error;
-    EXPECT_FALSE(Lottery::open(database, {}, clock, error));
-    EXPECT_NE(error.find(database), std::string::npos) << error;
+    const auto refused = Lottery::open(database, {}, clock);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find(database), std::string::npos) << refused.error();
 }
 
 draws::DrawRecord drawOf(const std::string& issue, const std::string& result) {
@@ -217,35 +215,34 @@ draws::DrawRecord drawOf(const std::string& issue, const std::string& result) {
 
 // What another process (lottery-server import) stores.
 void storeElsewhere(const std::string& database, const std::vector<draws::DrawRecord>& records) {
-    std::string error;
-    auto importer = server::DrawStore::open(database, error);
-    ASSERT_TRUE(importer) << error;
+    auto importer = server::DrawStore::open(database);
+    ASSERT_TRUE(importer) << importer.error();
     std::vector<server::StoredDraw> stored;
     for (const auto& record : records) {
         stored.push_back(server::StoredDraw{record, {server::DrawOrigin::Imported, "file.csv"}});
     }
-    std::vector<server::InsertResult> results;
-    ASSERT_TRUE(importer->insertNew(stored, true, results, error)) << error;
+    const auto results = (*importer)->insertNew(stored, true);
+    ASSERT_TRUE(results) << results.error();
 }
 
 // A relay: no draw is made, however late; draws from outside become the newest at once, whether this
 // lottery admits them or another process stores them.
 TEST_F(LotteryTest, ALotteryThatMakesNoDrawsServesTheDrawsFromOutside) {
     LotterySettings outside;
-    outside.makesDraws = false;
-    outside.sourceNames = {"http://upstream/feed.json"};
+    outside.mode = server::LotteryMode::Relays;
+    outside.relay.sourceNames = {"http://upstream/feed.json"};
     auto lottery = open(outside);
     EXPECT_TRUE(all(*lottery).empty());
     EXPECT_TRUE(lottery->current()->pair.latest.date.empty());
     EXPECT_EQ(lottery->current()->pair.next.issueNumber(), "20260310025"); // the calendar's next
-    std::string error;
-    EXPECT_FALSE(lottery->drawNow(error));
+    EXPECT_FALSE(lottery->drawNow());
     EXPECT_EQ(lottery->secondsLate(), 3 * 60) << "024 fell due at 10:00";
     EXPECT_LE(lottery->relayWaitMs(), 0);
 
     auto admission = lottery->admitAnswer(
         0, draws::feedRowsOf({drawOf("20260310023", "11111"), drawOf("20260310024", "22222")}));
-    EXPECT_EQ(admission.admittedCount(), 2u);
+    ASSERT_TRUE(admission) << admission.error();
+    EXPECT_EQ(admission->admittedCount(), 2u);
     EXPECT_EQ(lottery->current()->pair.latest, drawOf("20260310024", "22222"));
     EXPECT_EQ(lottery->current()->previous, drawOf("20260310023", "11111"));
     EXPECT_EQ(lottery->secondsLate(), 0);
@@ -259,14 +256,16 @@ TEST_F(LotteryTest, ALotteryThatMakesNoDrawsServesTheDrawsFromOutside) {
 
     // Same result again: nothing new; another result: that row set aside, the rest of the answer in.
     admission = lottery->admitAnswer(0, draws::feedRowsOf({drawOf("20260310024", "22222")}));
-    EXPECT_EQ(admission.admittedCount(), 0u);
-    EXPECT_EQ(admission.alreadyStored, 1u);
+    ASSERT_TRUE(admission) << admission.error();
+    EXPECT_EQ(admission->admittedCount(), 0u);
+    EXPECT_EQ(admission->alreadyStored, 1u);
     admission = lottery->admitAnswer(
         0, draws::feedRowsOf({drawOf("20260310025", "33333"), drawOf("20260310023", "99999")}));
-    EXPECT_EQ(admission.admittedCount(), 1u);
-    ASSERT_EQ(admission.refused.size(), 1u);
-    EXPECT_EQ(admission.refused[0].cause, server::Refusal::Contradiction);
-    EXPECT_EQ(admission.refused[0].detail, "11111");
+    ASSERT_TRUE(admission) << admission.error();
+    EXPECT_EQ(admission->admittedCount(), 1u);
+    ASSERT_EQ(admission->refused.size(), 1u);
+    EXPECT_EQ(admission->refused[0].cause, server::Refusal::Contradiction);
+    EXPECT_EQ(admission->refused[0].detail, "11111");
     EXPECT_EQ(all(*lottery).size(), 3u);
 
     // Another connection, as lottery-server import: seen once the lottery looks.
@@ -281,8 +280,8 @@ TEST_F(LotteryTest, ALotteryThatMakesNoDrawsServesTheDrawsFromOutside) {
 TEST_F(LotteryTest, ARowStoredAheadOfItsTimeIsShownWhenItFallsDue) {
     storeElsewhere(database, {drawOf("20260310023", "11111"), drawOf("20261231001", "99999")});
     LotterySettings outside;
-    outside.makesDraws = false;
-    outside.sourceNames = {"http://upstream/feed.json"};
+    outside.mode = server::LotteryMode::Relays;
+    outside.relay.sourceNames = {"http://upstream/feed.json"};
     auto lottery = open(outside);
     EXPECT_EQ(lottery->current()->pair.latest.issueNumber(), "20260310023");
     EXPECT_EQ(all(*lottery).size(), 1u);

@@ -25,36 +25,34 @@ class PanelStatisticsTest : public testing::Test {
 protected:
     void SetUp() override {
         server::LotterySettings settings;
-        settings.makesDraws = false; // every draw comes from the test, as a relay's
-        settings.sourceNames = {"test"};
-        std::string error;
-        lottery = server::Lottery::open(database, settings, clock, error);
-        ASSERT_TRUE(lottery) << error;
+        settings.mode = server::LotteryMode::Relays; // every draw comes from the test, as a relay's
+        settings.relay.sourceNames = {"test"};
+        auto opened = server::Lottery::open(database, settings, clock);
+        ASSERT_TRUE(opened) << opened.error();
+        lottery = std::move(*opened);
     }
 
     void add(const std::vector<draws::DrawRecord>& records) {
         const auto admission = lottery->admitAnswer(0, draws::feedRowsOf(records));
-        ASSERT_TRUE(admission.ok) << admission.error;
-        ASSERT_EQ(admission.admittedCount(), records.size());
+        ASSERT_TRUE(admission) << admission.error();
+        ASSERT_EQ(admission->admittedCount(), records.size());
     }
 
     // The figures of every stored draw, counted afresh.
     draws::DrawStatistics afresh() {
-        std::vector<draws::DrawRecord> newestFirst;
-        std::string error;
-        EXPECT_TRUE(lottery->recentDraws(1'000'000, newestFirst, error)) << error;
+        const auto newestFirst = lottery->draws().newest(1'000'000);
+        EXPECT_TRUE(newestFirst) << newestFirst.error();
         std::vector<std::string> results;
-        for (auto draw = newestFirst.rbegin(); draw != newestFirst.rend(); ++draw) {
-            results.push_back(draw->result);
+        for (auto draw = newestFirst->rbegin(); draw != newestFirst->rend(); ++draw) {
+            results.push_back(draw->draw.result);
         }
         return draws::drawStatistics(results, kWindow);
     }
 
     std::shared_ptr<const draws::DrawStatistics> shown(server::PanelStatistics& statistics) {
-        std::string error;
-        auto figures = statistics.upTo(lottery->current()->pair.latest.issueNumber(), error);
-        EXPECT_TRUE(figures) << error;
-        return figures;
+        auto figures = statistics.upTo(lottery->current()->pair.latest.issueNumber());
+        EXPECT_TRUE(figures) << (figures ? "" : figures.error());
+        return figures ? *figures : nullptr;
     }
 
     static void expectSame(const draws::DrawStatistics& a, const draws::DrawStatistics& b) {
@@ -105,19 +103,16 @@ TEST_F(PanelStatisticsTest, DrawsStoredBehindTheNewestAreCounted) {
     EXPECT_EQ(filled->positions[0].omission[2], 2);
 
     // Another process (lottery-server import) stores an earlier draw and a newer one.
-    std::string error;
-    auto importer = server::DrawStore::open(database, error);
-    ASSERT_TRUE(importer) << error;
+    auto importer = server::DrawStore::open(database);
+    ASSERT_TRUE(importer) << importer.error();
     const auto imported = [](const draws::DrawRecord& draw) {
         return server::StoredDraw{draw, {server::DrawOrigin::Imported, "draws.csv"}};
     };
-    std::vector<server::InsertResult> results;
-    ASSERT_TRUE(importer->insertNew({imported(drawOf(5, "55555")), imported(drawOf(120, "99999"))}, true,
-                                    results, error))
-        << error;
-    ASSERT_TRUE(importer->insertNew({imported(draws::DrawRecord{"20260309", "120", "", "98765", 1})}, true,
-                                    results, error))
-        << error;
+    auto stored =
+        (*importer)->insertNew({imported(drawOf(5, "55555")), imported(drawOf(120, "99999"))}, true);
+    ASSERT_TRUE(stored) << stored.error();
+    stored = (*importer)->insertNew({imported(draws::DrawRecord{"20260309", "120", "", "98765", 1})}, true);
+    ASSERT_TRUE(stored) << stored.error();
     lottery->refreshFromStore();
     const auto afterImport = shown(statistics);
     expectSame(*afterImport, afresh());

@@ -6,6 +6,7 @@
 #include "draws/lottery_time.h"
 #include "draws/timetable.h"
 #include "server/lottery/draw_store.h"
+#include "server/lottery/draw_view.h"
 #include "server/sources/draw_import.h"
 #include "tests/server/support/programs.h"
 #include "tests/server/support/protocol_client.h"
@@ -72,11 +73,13 @@ protected:
     }
 
     std::vector<DrawRecord> stored() const {
-        std::string error;
-        auto store = server::DrawStore::open(database, error);
-        std::vector<DrawRecord> draws;
-        EXPECT_TRUE(store && store->newest(1000, draws, error)) << error;
-        return draws;
+        auto store = server::DrawStore::open(database); // makes the database when there is none yet
+        EXPECT_TRUE(store) << store.error();
+        auto view = server::DrawView::open(database);
+        EXPECT_TRUE(view) << view.error();
+        const auto draws = (*view)->newest(1000);
+        EXPECT_TRUE(draws) << draws.error();
+        return server::recordsOf(*draws);
     }
 
     testsupport::TempDir directory;
@@ -197,15 +200,14 @@ TEST_F(ImportTest, AFileIsReadNoFurtherThanTheCap) {
         }
         ::close(fd);
     });
-    std::string error;
-    auto store = server::DrawStore::open(database, error);
-    ASSERT_TRUE(store) << error;
+    auto store = server::DrawStore::open(database);
+    ASSERT_TRUE(store) << store.error();
     const draws::LotteryCalendar calendar(*draws::parseTimetable(kFiftyNineADay).timetable, 480);
     const auto outcome =
-        server::importDrawFile(*store, pipe, calendar, clocks::systemClock().unixSeconds(), kCapBytes);
+        server::importDrawFile(**store, pipe, calendar, clocks::systemClock().unixSeconds(), kCapBytes);
     writer.join();
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_NE(outcome.message.find("文件超过 4096 字节"), std::string::npos) << outcome.message;
+    ASSERT_FALSE(outcome);
+    EXPECT_NE(outcome.error().find("文件超过 4096 字节"), std::string::npos) << outcome.error();
     EXPECT_TRUE(stored().empty());
 }
 
@@ -225,13 +227,13 @@ TEST_F(ImportTest, ControlCharactersOfAFileAreEscapedInItsMessage) {
 TEST(ImportOptions, FilesAndTheTwoOptions) {
     const auto given =
         server::parseImportOptions({"a.csv", "--db", "x.db", "b.json", "--deploy", "d.ini"}, "/opt");
-    ASSERT_TRUE(given.ok) << given.error;
-    EXPECT_EQ(given.options.files, (std::vector<std::string>{"a.csv", "b.json"}));
-    EXPECT_EQ(given.options.databasePath, "x.db");
-    EXPECT_EQ(given.options.deployPath, "d.ini");
+    ASSERT_TRUE(given) << given.error();
+    EXPECT_EQ(given->files, (std::vector<std::string>{"a.csv", "b.json"}));
+    EXPECT_EQ(given->databasePath, "x.db");
+    EXPECT_EQ(given->deployPath, "d.ini");
     for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
              {}, {"--db", "x.db"}, {"a.csv", "--db"}, {"a.csv", "--listen", "x"}}) {
-        EXPECT_FALSE(server::parseImportOptions(wrong, "/opt").ok) << testing::PrintToString(wrong);
+        EXPECT_FALSE(server::parseImportOptions(wrong, "/opt")) << testing::PrintToString(wrong);
     }
     EXPECT_EQ(servertest::runProgram("lottery-server", {"import"}).status, 2);
 }

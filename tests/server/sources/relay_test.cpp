@@ -177,10 +177,11 @@ std::vector<std::string> storedIssues(const ServerProcess& server) {
 
 class LocalUpstreamRelay : public testing::Test {
 protected:
-    // Asks every 50 ms while due, backs off to 200 ms, gives up on an answer after a second.
+    // Asks every 50 ms while due, backs off to 200 ms, gives up on an answer after 300 ms (the upstream
+    // that holds its answer costs the test that long).
     LocalUpstreamRelay()
         : relay(testsupport::ServerOptions{
-              {"--source", upstream.url(), "--test-control", "--relay-timing", "50,200,1000"}}) {}
+              {"--source", upstream.url(), "--test-control", "--relay-timing", "50,200,300"}}) {}
 
     bool storedAre(const std::vector<int>& sequencesNewestFirst) const {
         std::vector<std::string> expected;

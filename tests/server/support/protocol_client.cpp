@@ -49,10 +49,13 @@ HttpAnswer exchange(int port, const std::string& request, const std::string& sou
 
 } // namespace
 
-int connectFrom(int port, const std::string& sourceAddress) {
+int connectFrom(int port, const std::string& sourceAddress, int receiveBufferBytes) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0) {
         return -1;
+    }
+    if (receiveBufferBytes > 0) {
+        setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
     }
     sockaddr_in source{};
     source.sin_family = AF_INET;

@@ -17,8 +17,9 @@ struct HttpAnswer {
 };
 
 // A TCP connection to 127.0.0.1:port from a loopback source address; -1 when it cannot be made. The
-// caller closes it.
-int connectFrom(int port, const std::string& sourceAddress);
+// caller closes it. `receiveBufferBytes` (when not 0) keeps the kernel from taking much of an answer in
+// for a client that reads slowly.
+int connectFrom(int port, const std::string& sourceAddress, int receiveBufferBytes = 0);
 
 // One POST with the given body, optionally from another loopback source address (127.0.0.2) and with
 // headers of its own ("X-Forwarded-For: 10.0.0.1\r\n").

@@ -1,6 +1,9 @@
 #pragma once
 // Faults on demand (--fault NAME[=VALUE]), for testing clients against a misbehaving server. None is
-// active unless asked for.
+// active unless asked for. The control room (control_room.h) is the only part of the server that reads
+// them.
+
+#include "base/result.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,10 +35,12 @@ struct Faults {
     std::optional<uint64_t> releaseTruncateBytes; // release-truncate=BYTES: cut after BYTES bytes
     bool wrongDigest = false;                     // wrong-digest: "init" announces a wrong prosha256
     uint64_t releaseSlowBytesPerSecond = 0;       // release-slow=BYTES_PER_SEC
+
+    bool operator==(const Faults&) const = default;
 };
 
-// Adds one fault given as NAME or NAME=VALUE; false and `error` for an unknown name or a bad value.
-bool addFault(Faults& faults, std::string_view faultText, std::string& error);
+// Adds one fault given as NAME or NAME=VALUE; fails for an unknown name or a bad value.
+base::Result<void> addFault(Faults& faults, std::string_view faultText);
 
 // One line per fault for the help text.
 std::string faultHelp();

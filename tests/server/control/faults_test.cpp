@@ -153,7 +153,7 @@ TEST_P(Fault, ShowsAsAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, Fault, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FaultCase>& test) { return test.param.name; });
 
 TEST(TestControl, CountsRequestsAndDrawsOnDemand) {
     ServerProcess server(ServerOptions{{"--test-control"}});

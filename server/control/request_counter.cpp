@@ -1,4 +1,4 @@
-#include "server/publish/request_counter.h"
+#include "server/control/request_counter.h"
 
 #include "server/protocol/answer.h"
 

@@ -1,4 +1,4 @@
-#include "server/protocol/faults.h"
+#include "server/control/faults.h"
 
 #include "server/whole_number.h"
 
@@ -74,7 +74,7 @@ const FaultKind kKinds[] = {
 
 } // namespace
 
-bool addFault(Faults& faults, std::string_view faultText, std::string& error) {
+base::Result<void> addFault(Faults& faults, std::string_view faultText) {
     const size_t equals = faultText.find('=');
     const std::string_view name = faultText.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
@@ -84,8 +84,8 @@ bool addFault(Faults& faults, std::string_view faultText, std::string& error) {
             continue;
         }
         const auto bad = [&](std::string_view expected) {
-            error = "故障 " + std::string(faultText) + " 的写法不对，应为 " + std::string(expected);
-            return false;
+            return base::fail("故障 " + std::string(faultText) + " 的写法不对，应为 " +
+                              std::string(expected));
         };
         switch (kind.value) {
         case ValueKind::None:
@@ -93,14 +93,14 @@ bool addFault(Faults& faults, std::string_view faultText, std::string& error) {
                 return bad(kind.name);
             }
             kind.apply(faults, 0, {});
-            return true;
+            return base::ok();
         case ValueKind::Number: {
             const auto number = readWholeNumber(value, kind.minimum, kind.maximum);
             if (!hasValue || !number) {
                 return bad(kind.help.substr(0, kind.help.find(' ')));
             }
             kind.apply(faults, *number, {});
-            return true;
+            return base::ok();
         }
         case ValueKind::CodeAndMessage: {
             const size_t colon = value.find(':');
@@ -109,12 +109,11 @@ bool addFault(Faults& faults, std::string_view faultText, std::string& error) {
                 return bad("init-refuse=CODE:MSG");
             }
             kind.apply(faults, *code, value.substr(colon + 1));
-            return true;
+            return base::ok();
         }
         }
     }
-    error = "未知的故障：" + std::string(name);
-    return false;
+    return base::fail("未知的故障：" + std::string(name));
 }
 
 std::string faultHelp() {
