@@ -26,8 +26,18 @@ const std::vector<std::string>& WebEngineSetup::engineSwitches() {
     return switches;
 }
 
-std::vector<std::string> WebEngineSetup::withEngineSwitches(std::vector<std::string> arguments) {
-    const auto& switches = engineSwitches();
+const std::vector<std::string>& WebEngineSetup::quietSwitches() {
+    // Chromium's levels: 0 info, 1 warning, 2 error, 3 fatal. The panel's page is the server's, and
+    // nothing the engine logs about it is for the user to act on.
+    static const std::vector<std::string> switches = {"--log-level=3"};
+    return switches;
+}
+
+std::vector<std::string> WebEngineSetup::withEngineSwitches(std::vector<std::string> arguments, bool quiet) {
+    std::vector<std::string> switches = engineSwitches();
+    if (quiet) {
+        switches.insert(switches.end(), quietSwitches().begin(), quietSwitches().end());
+    }
     auto mark = std::find(arguments.begin(), arguments.end(), kEngineArgumentsMark);
     if (mark == arguments.end()) {
         arguments.emplace_back(kEngineArgumentsMark);
@@ -38,8 +48,8 @@ std::vector<std::string> WebEngineSetup::withEngineSwitches(std::vector<std::str
     return arguments;
 }
 
-WebEngineSetup::WebEngineSetup(int argc, char** argv)
-    : arguments_(withEngineSwitches(std::vector<std::string>(argv, argv + argc))) {
+WebEngineSetup::WebEngineSetup(int argc, char** argv, bool verbose)
+    : arguments_(withEngineSwitches(std::vector<std::string>(argv, argv + argc), !verbose)) {
     // The engine reads the scene graph's choice: software drawing turns its GPU use off as well.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (qEnvironmentVariableIsSet(kXcbGlIntegration)) {
