@@ -17,6 +17,11 @@ const std::vector<std::string>& WebEngineSetup::engineSwitches() {
     static const std::vector<std::string> switches = {
         // The GPU and network services run inside the client; nothing else needs the unsandboxed zygote.
         "--no-unsandboxed-zygote",
+        // The panel's page changes its tables a few times a minute, and each change leaves the old
+        // layout to the garbage collector; by default the script engine lets that grow to hundreds of
+        // megabytes before it collects, sized for pages that run heavy scripts. The panel's script is
+        // small: collecting early keeps the renderer near its size at start.
+        "--js-flags=--optimize-for-size",
     };
     return switches;
 }

@@ -6,6 +6,8 @@
 //   of megabytes in the client and compiles shaders for every frame, for a page that needs none of it;
 // - the engine starts no helper that the panel never uses (its second, unsandboxed zygote: the engine
 //   runs its GPU and network services inside the client);
+// - the page's script engine favours size over speed, collecting garbage early (the panel's script is
+//   small; what it leaves behind is old layout, which otherwise piles up between collections);
 // - its own log (Chromium's, written straight to the terminal) keeps to fatal errors unless the user
 //   asks for everything (SSC_VERBOSE=1, app/terminal_messages.h).
 //

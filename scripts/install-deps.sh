@@ -30,6 +30,8 @@ if [[ $purpose == test ]]; then
     # The package's test: CPack's dpkg-shlibdeps, lintian and the validators of the desktop entry, the
     # AppStream metainfo and the systemd unit.
     packages+=(dpkg-dev file lintian desktop-file-utils appstream systemd)
+    # The web panel in a phone's and a desktop browser's sizes, driven over WebDriver.
+    packages+=(chromium chromium-driver)
 fi
 
 missing=()
