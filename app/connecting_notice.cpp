@@ -19,6 +19,7 @@ bool ConnectingNotice::show(const std::string& message) {
         window_->setCloseRequestHandler(closeRequestHandler_);
     }
     window_->setMessage(QString::fromStdString(message));
+    window_->openOnScreen();
     window_->show();
     QCoreApplication::processEvents();
     return true;

@@ -9,6 +9,8 @@ namespace app {
 
 class ConnectingWindow;
 
+inline constexpr const char* kConnectingMessage = "正在连接服务器……";
+
 class ConnectingNotice {
 public:
     ConnectingNotice() = default;

@@ -1,12 +1,19 @@
 #pragma once
 // The small borderless notice shown while start-up talks to the server: a loading picture and a message,
-// at its design position (50, 50) on the screen.
+// at its design position (50, 50) on the screen where that lies in the work area (else centred), drawn
+// smaller in proportion where the work area cannot hold its design size (ui/placement.h).
 // A close request from the user (Alt+F4, the window manager) ends the whole program.
+
+#include "ui/scaled_layout.h"
 
 #include <QWidget>
 #include <functional>
 
 class QLabel;
+
+namespace ui {
+class ScreenFit;
+}
 
 namespace app {
 
@@ -23,6 +30,11 @@ public:
     void setMessage(const QString& message);
     QString message() const;
 
+    // Fits the window to its screen and puts it where it opens; call before showing it.
+    void openOnScreen();
+    double scale() const { return layout_.scale(); }
+    void setScale(double scale);
+
     // What a close request does; by default it ends the process with exit code 0 at once.
     void setCloseRequestHandler(std::function<void()> handler) { onCloseRequest_ = std::move(handler); }
 
@@ -33,6 +45,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    ui::ScaledLayout layout_;
+    ui::ScreenFit* screenFit_ = nullptr;
     LoadingPicture* picture_ = nullptr;
     QLabel* message_ = nullptr;
     std::function<void()> onCloseRequest_;

@@ -17,7 +17,13 @@ void DrawClock::onClockTick() {
         return;
     }
     tickDivider_ = 0;
+    step();
+    if (stepListener_) {
+        stepListener_(parts_.watcher.countdownText());
+    }
+}
 
+void DrawClock::step() {
     const std::string countdown = parts_.watcher.countdownText();
     if (!countdown.empty()) {
         parts_.window.showCountdown(countdown);

@@ -57,10 +57,13 @@ public:
     // Told of the draws taken at one step of the clock, oldest first: the new one, after those missed
     // before it.
     using DrawListener = std::function<void(const std::vector<TakenDraw>& taken)>;
+    // Told at the end of every step of the clock, with the countdown text (empty once the draw is due).
+    using StepListener = std::function<void(const std::string& countdown)>;
 
     explicit DrawClock(Parts parts) : parts_(parts) {}
 
     void setDrawListener(DrawListener listener) { drawListener_ = std::move(listener); }
+    void setStepListener(StepListener listener) { stepListener_ = std::move(listener); }
 
     // The timer's handler.
     void onClockTick();
@@ -75,6 +78,8 @@ public:
     bool queryRecentDraws(int count, std::vector<draws::DrawRecord>& out);
 
 private:
+    // The countdown, or once it has run out a poll and the new draw it brings.
+    void step();
     // The new draw of the latest pair: labels, then it and any draws missed before it to the plan view,
     // the recent draws and the history.
     void takeNewDraw();
@@ -82,6 +87,7 @@ private:
 
     Parts parts_;
     DrawListener drawListener_;
+    StepListener stepListener_;
     int tickDivider_ = 0;
     // Set while draws are taken: a tick nested in the window events they run polls nothing, so no
     // newer draw slips in between them.

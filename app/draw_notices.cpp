@@ -3,6 +3,9 @@
 #include "app/settings_file.h"
 #include "text/number.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace app {
 namespace {
 
@@ -15,7 +18,8 @@ bool readChoice(const SettingsFile& settings) {
 
 } // namespace
 
-Notice drawNotice(const std::string& lotteryName, const draws::DrawRecord& draw) {
+Notice drawNotice(const std::string& lotteryName, const std::string& madeUpMark,
+                  const draws::DrawRecord& draw) {
     QString digits;
     for (const QChar digit : QString::fromStdString(draw.result)) {
         if (!digits.isEmpty()) {
@@ -23,33 +27,66 @@ Notice drawNotice(const std::string& lotteryName, const draws::DrawRecord& draw)
         }
         digits += digit;
     }
-    return {QString::fromStdString(lotteryName),
+    return {QString::fromStdString(lotteryName + madeUpMark),
             QStringLiteral("第%1期开奖：%2").arg(QString::fromStdString(draw.sequence), digits)};
 }
 
-Notice settledRowNotice(const plans::SettledRow& row) {
-    const QString outcome = row.state == plans::RowState::Hit ? QStringLiteral("中") : QStringLiteral("挂");
-    return {QString::fromStdString(row.planName) + QLatin1Char(' ') + outcome,
-            QString::fromStdString(row.line)};
+Notice settledRowsNotice(const std::vector<plans::SettledRow>& rows) {
+    const auto hit = [](const plans::SettledRow& row) { return row.state == plans::RowState::Hit; };
+    if (rows.size() == 1) {
+        const QString outcome = hit(rows.front()) ? QStringLiteral("中") : QStringLiteral("挂");
+        return {QString::fromStdString(rows.front().planName) + QLatin1Char(' ') + outcome,
+                QString::fromStdString(rows.front().line)};
+    }
+    QStringList lines;
+    for (const plans::SettledRow& row : rows) {
+        lines << QString::fromStdString(row.line);
+    }
+    const auto hits = std::count_if(rows.begin(), rows.end(), hit);
+    return {QStringLiteral("结算 %1 行：中 %2，挂 %3")
+                .arg(rows.size())
+                .arg(hits)
+                .arg(static_cast<qsizetype>(rows.size()) - hits),
+            lines.join(QLatin1Char('\n'))};
 }
 
-DrawNotices::DrawNotices(Setup setup, TrayIcon::Handlers tray)
-    : settings_(setup.settings), lotteryName_(std::move(setup.lotteryName)), enabled_(readChoice(settings_)),
-      tray_(setup.identity.appName, enabled_,
-            {tray.showWindow, [this](bool on) { setEnabled(on); }, tray.quit}),
-      notifier_(setup.identity, std::move(setup.bus),
-                [this](const Notice& notice) { tray_.showMessage(notice.summary, notice.body); }) {}
+QString statusToolTip(const QString& title, const draws::DrawRecord& current, const std::string& countdown) {
+    const QString clock = countdown.empty() ? QString::fromUtf8(kDrawingText)
+                                            : QStringLiteral("距下期 ") + QString::fromStdString(countdown);
+    const QString issue = current.sequence.empty()
+                              ? QString()
+                              : QStringLiteral("第%1期 · ").arg(QString::fromStdString(current.sequence));
+    return title + QLatin1Char('\n') + issue + clock;
+}
+
+DrawNotices::DrawNotices(Setup setup, const TrayIcon::Handlers& tray)
+    : settings_(setup.settings), lotteryName_(std::move(setup.lotteryName)),
+      madeUpMark_(std::move(setup.madeUpMark)), title_(std::move(setup.title)),
+      enabled_(readChoice(settings_)),
+      tray_(title_, enabled_, {tray.showWindow, [this](bool on) { setEnabled(on); }, tray.quit}),
+      notifier_(
+          setup.identity, std::move(setup.bus),
+          [this](const Notice& notice) { tray_.showMessage(notice.summary, notice.body); }, tray.showWindow) {
+}
 
 void DrawNotices::onDrawsTaken(const std::vector<DrawClock::TakenDraw>& taken) {
     if (!enabled_ || taken.empty()) {
         return;
     }
-    notifier_.send(drawNotice(lotteryName_, taken.back().draw), NoticeKind::Draw);
+    notifier_.send(drawNotice(lotteryName_, madeUpMark_, taken.back().draw), NoticeKind::Draw);
+    std::vector<plans::SettledRow> settled;
     for (const DrawClock::TakenDraw& draw : taken) {
         if (draw.settled) {
-            notifier_.send(settledRowNotice(*draw.settled), NoticeKind::SettledRow);
+            settled.push_back(*draw.settled);
         }
     }
+    if (!settled.empty()) {
+        notifier_.send(settledRowsNotice(settled), NoticeKind::SettledRows);
+    }
+}
+
+void DrawNotices::showStatus(const draws::DrawRecord& current, const std::string& countdown) {
+    tray_.setToolTip(statusToolTip(title_, current, countdown));
 }
 
 void DrawNotices::setEnabled(bool on) {

@@ -16,6 +16,11 @@ constexpr qreal kDotRadius = 4.0;
 
 LoadingPicture::LoadingPicture(QWidget* parent) : AnimatedPicture(kFrameMs, kDotCount, parent) {}
 
+void LoadingPicture::setScale(double scale) {
+    scale_ = scale;
+    update();
+}
+
 void LoadingPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -26,11 +31,11 @@ void LoadingPicture::paintEvent(QPaintEvent*) {
         const int behind = (frame() - i + kDotCount) % kDotCount;
         const qreal strength = 1.0 - static_cast<qreal>(behind) / kDotCount;
         const qreal angle = 2 * std::numbers::pi * i / kDotCount - std::numbers::pi / 2;
-        const QPointF dot = centre + QPointF(std::cos(angle), std::sin(angle)) * kRingRadius;
+        const QPointF dot = centre + QPointF(std::cos(angle), std::sin(angle)) * kRingRadius * scale_;
         QColor colour = theme::kBandTop;
-        colour.setAlphaF(0.15 + 0.85 * strength);
+        colour.setAlphaF(static_cast<float>(0.15 + 0.85 * strength));
         painter.setBrush(colour);
-        const qreal radius = kDotRadius * (0.55 + 0.45 * strength);
+        const qreal radius = kDotRadius * scale_ * (0.55 + 0.45 * strength);
         painter.drawEllipse(dot, radius, radius);
     }
 }

@@ -13,8 +13,14 @@ public:
 
     explicit LoadingPicture(QWidget* parent = nullptr);
 
+    // The scale its window is drawn at: the ring and its dots follow it.
+    void setScale(double scale);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    double scale_ = 1.0;
 };
 
 } // namespace app

@@ -2,23 +2,26 @@
 
 #include "app/balloon_tip.h"
 #include "app/bet_count_edit.h"
+#include "app/focus_ring.h"
+#include "app/history_row_delegate.h"
 #include "app/main_window_layout.h"
 #include "app/picture_button.h"
 #include "app/plan_text_box.h"
 #include "app/theme.h"
 #include "app/web_panel_page.h"
+#include "draws/draw_statistics.h"
+#include "ui/accessibility.h"
 #include "ui/placement.h"
+#include "ui/scaled_layout.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
+#include <QShortcut>
 #include <QSlider>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebEngineView>
@@ -27,37 +30,6 @@
 
 namespace app {
 namespace {
-
-const char* const kScrollBarStyle = R"(
-QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 1px 2px 1px; }
-QScrollBar::handle:vertical { background: #c6d3e2; border-radius: 4px; min-height: 28px; }
-QScrollBar::handle:vertical:hover { background: #9fb4cc; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }
-QScrollBar:horizontal { background: transparent; height: 10px; margin: 1px 2px 1px 2px; }
-QScrollBar::handle:horizontal { background: #c6d3e2; border-radius: 4px; min-width: 28px; }
-QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
-QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }
-)";
-
-const char* const kBetStripStyle = R"(
-QSlider::groove:horizontal { height: 4px; background: #dfe7f1; border-radius: 2px; }
-QSlider::sub-page:horizontal { background: #2d86de; border-radius: 2px; }
-QSlider::handle:horizontal { width: 12px; margin: -5px 0; border-radius: 7px;
-                             background: white; border: 2px solid #2d86de; }
-QSlider::handle:horizontal:hover { background: #e6f3ff; }
-QPushButton { border: 1px solid #2d86de; border-radius: 3px; background: #f4f9ff; color: #1b62b8; }
-QPushButton:hover { background: #e1f0ff; }
-QPushButton:pressed { background: #cfe6ff; }
-QSpinBox { border: 1px solid #9fb4cc; border-top-color: #7d94ae; border-left-color: #7d94ae;
-           background: white; padding: 0px; }
-QSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 8px;
-                      border-left: 1px solid #d5dfea; background: #f1f5fa; }
-QSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 8px;
-                        border-left: 1px solid #d5dfea; background: #f1f5fa; }
-QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: #e1f0ff; }
-QSpinBox::up-arrow, QSpinBox::down-arrow { image: none; width: 0px; height: 0px; }
-)";
 
 using namespace layout;
 
@@ -92,6 +64,11 @@ PictureButton::Look lookOf(Picture picture) {
     return PictureButton::Look::Push;
 }
 
+// One digit with its place, as a screen reader says it: "万位 1".
+QString spokenDigit(size_t position, const QString& digit) {
+    return QString::fromUtf8(draws::kPositionNames[position]) + QStringLiteral("位 ") + digit;
+}
+
 void fill(QWidget* widget, QRgb background) {
     widget->setAutoFillBackground(true);
     QPalette colours = widget->palette();
@@ -99,43 +76,19 @@ void fill(QWidget* widget, QRgb background) {
     widget->setPalette(colours);
 }
 
-// History rows: 30 pixels high, centred, the drawn digits in bold red, a hairline under every row.
-class HistoryRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), kHistoryRowHeight};
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->displayAlignment = Qt::AlignCenter;
-        option->font = theme::uiFont(kHistory.font.pixelSize, index.column() == 1);
-        const QColor text = index.column() == 1 ? QColor(221, 44, 44) : QColor(51, 51, 51);
-        option->palette.setColor(QPalette::Text, text);
-        option->palette.setColor(QPalette::HighlightedText, text);
-        option->palette.setColor(QPalette::Highlight, QColor(kHistoryTitles.background));
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
-                          theme::kSeparator);
-    }
-};
-
 } // namespace
 
 MainWindow::MainWindow(const clocks::Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("MainWindow"));
+    // A frame with its title for screen readers, not a filler.
+    ui::setAccessibleRole(*this, QAccessible::Window);
     setFixedSize(kWindowSize);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setStyleSheet(QString::fromLatin1(kScrollBarStyle));
+    setStyleSheet(QString::fromLatin1(theme::kScrollBarStyle));
     move(kDesignPosition);
+    screenFit_ =
+        new ui::ScreenFit(*this, kWindowSize, std::nullopt, [this](double scale) { setScale(scale); });
 
     buildTitleBand();
     buildDrawPanel();
@@ -149,6 +102,7 @@ MainWindow::MainWindow(const clocks::Clock& clock, QWidget* parent)
     controls_.clock->setObjectName(name("时钟_剩余开奖时间"));
     controls_.clock->setInterval(0);
 
+    buildKeyboardAccess();
     repaintBackground();
 }
 
@@ -156,11 +110,16 @@ MainWindow::~MainWindow() = default;
 
 template <typename Widget>
 Widget* MainWindow::put(Widget* widget, const Control& control) {
-    ui::place(widget, control.name, control.rect);
     if (control.font.face != Face::Inherited) {
         widget->setFont(fontOf(control.font));
     }
-    return widget;
+    if (control.spokenName != nullptr) {
+        widget->setAccessibleName(name(control.spokenName));
+    }
+    if (control.description != nullptr) {
+        widget->setAccessibleDescription(name(control.description));
+    }
+    return layout_.place(widget, control.name, control.rect);
 }
 
 QWidget* MainWindow::holderOf(const Control& control) {
@@ -197,9 +156,11 @@ PictureButton* MainWindow::pictureButton(const Control& control) {
     return button;
 }
 
-// A panel on a white ground.
+// A panel on a white ground; a screen reader finds the controls it holds grouped under its name.
 QWidget* MainWindow::panel(const Control& control) {
-    auto* panel = put(new QWidget(holderOf(control)), control);
+    auto* panel = new QWidget(holderOf(control));
+    ui::setAccessibleRole(*panel, QAccessible::Grouping);
+    put(panel, control);
     fill(panel, control.background);
     return panel;
 }
@@ -230,9 +191,27 @@ void MainWindow::buildDrawPanel() {
     controls_.currentIssue = label(kCurrentIssue);
     for (size_t i = 0; i < kDigits.size(); ++i) {
         controls_.digits[i] = label(kDigits[i]);
+        controls_.digits[i]->setAccessibleName(spokenDigit(i, controls_.digits[i]->text()));
     }
     controls_.countdownCaption = label(kCountdownCaption);
     controls_.countdown = label(kCountdown);
+    nameCountdown();
+}
+
+void MainWindow::nameDraw() {
+    QStringList digits;
+    for (size_t i = 0; i < controls_.digits.size(); ++i) {
+        digits.append(controls_.digits[i]->text());
+        controls_.digits[i]->setAccessibleName(spokenDigit(i, digits.back()));
+    }
+    controls_.currentIssue->setAccessibleName(
+        QStringLiteral("第%1期 开奖号码 %2").arg(controls_.currentIssue->text(), digits.join(u' ')));
+}
+
+void MainWindow::nameCountdown() {
+    QString caption = controls_.countdownCaption->text();
+    caption.remove(QStringLiteral("："));
+    controls_.countdown->setAccessibleName(caption + u' ' + controls_.countdown->text());
 }
 
 void MainWindow::buildPeriodPanel() {
@@ -243,13 +222,14 @@ void MainWindow::buildPeriodPanel() {
     controls_.periodChoice->setEditable(false);
     controls_.periodChoice->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     controls_.periodChoice->setCurrentIndex(-1);
+    controls_.periodCaption->setBuddy(controls_.periodChoice); // the box is read with its caption
 
     controls_.applyPeriod = pictureButton(kApplyPeriod);
 }
 
 void MainWindow::buildBetStrip() {
     controls_.betStrip = panel(kBetStrip);
-    controls_.betStrip->setStyleSheet(QString::fromLatin1(kBetStripStyle));
+    controls_.betStrip->setStyleSheet(QString::fromLatin1(theme::kBetStripStyle));
     controls_.betStrip->hide();
 
     controls_.betSlider = put(new QSlider(Qt::Horizontal, controls_.betStrip), kBetSlider);
@@ -291,11 +271,11 @@ void MainWindow::buildHistoryColumn() {
     history->setUniformRowHeights(true);
     history->setIndentation(0);
     history->setFrameShape(QFrame::NoFrame);
-    history->setFocusPolicy(Qt::NoFocus);
+    history->setFocusPolicy(Qt::StrongFocus); // the keys scroll through the draws
     history->setSelectionMode(QAbstractItemView::SingleSelection);
     history->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     history->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    history->setItemDelegate(new HistoryRowDelegate(history));
+    history->setItemDelegate(new HistoryRowDelegate(layout_, history));
     history->viewport()->setAutoFillBackground(false);
     history->setAutoFillBackground(false);
     history->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"));
@@ -313,54 +293,106 @@ void MainWindow::buildWebPanel(const clocks::Clock& clock) {
     controls_.webPanel->setPage(controls_.webPage);
 }
 
+// The Tab key's order, the window's keys and the ring that shows the focus.
+void MainWindow::buildKeyboardAccess() {
+    for (size_t i = 0; i + 1 < kTabOrder.size(); ++i) {
+        setTabOrder(findChild<QWidget*>(name(kTabOrder[i]->name)),
+                    findChild<QWidget*>(name(kTabOrder[i + 1]->name)));
+    }
+    controls_.copyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
+    controls_.rebuildKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
+            &QWidget::showMinimized);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &MainWindow::closeByUser);
+    controls_.focusRing = new FocusRing(*this, [this](QWidget* focused) { return controlOf(focused); });
+}
+
+// The control of the table a focused widget is or lies in.
+QWidget* MainWindow::controlOf(QWidget* focused) const {
+    for (QWidget* widget = focused; widget != nullptr && widget != this; widget = widget->parentWidget()) {
+        if (layout_.holds(widget)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 void MainWindow::showBetStrip() {
     useBackground(BackgroundLayout::WithBetStrip);
     controls_.betStrip->show();
-    // Laid out in design pixels: the strip takes the plan text box's top, the box moves down below it
-    // by the gap, and the period choice moves down with it.
-    const QRect planBox = controls_.planText->geometry();
-    controls_.betStrip->move(planBox.topLeft());
-    const QRect strip = controls_.betStrip->geometry();
+    // In design pixels: the strip takes the plan text box's top left corner, the box moves down below
+    // it by the gap, and the period choice moves down with it.
+    const QRect planBox = layout_.designRect(controls_.planText);
+    QRect strip = layout_.designRect(controls_.betStrip);
+    strip.moveTopLeft(planBox.topLeft());
+    layout_.move(controls_.betStrip, strip);
     const int planTop = strip.top() + strip.height() + kStripGap;
-    controls_.planText->setGeometry(planBox.left(), planTop, planBox.width(),
-                                    planBox.height() - strip.height() - kStripGap);
-    controls_.periodPanel->move(controls_.periodPanel->x(), planTop);
+    layout_.move(controls_.planText, QRect(planBox.left(), planTop, planBox.width(),
+                                           planBox.height() - strip.height() - kStripGap));
+    QRect period = layout_.designRect(controls_.periodPanel);
+    period.moveTop(planTop);
+    layout_.move(controls_.periodPanel, period);
+}
+
+double MainWindow::scale() const {
+    return layout_.scale();
+}
+
+void MainWindow::setScale(double scale) {
+    layout_.setScale(scale);
+    setFixedSize(ui::scaled(kWindowSize, scale));
+    setStyleSheet(ui::scaledStyleSheet(QString::fromLatin1(theme::kScrollBarStyle), scale));
+    controls_.betStrip->setStyleSheet(
+        ui::scaledStyleSheet(QString::fromLatin1(theme::kBetStripStyle), scale));
+    for (PictureButton* button : {controls_.minimise, controls_.close, controls_.applyPeriod,
+                                  controls_.clearPlan, controls_.copyPlan}) {
+        button->setScale(scale);
+    }
+    controls_.history->setColumnWidth(0, layout_.scaled(kIssueColumnWidth));
+    controls_.history->setColumnWidth(1, layout_.scaled(kDigitsColumnWidth));
+    controls_.history->doItemsLayout(); // the rows take their new height
+    controls_.webPanel->setZoomFactor(scale);
+    controls_.focusRing->setScale(scale);
+    if (scale < 1.0 && comboStyle_ == nullptr) {
+        comboStyle_ = new ui::ScaledComboStyle();
+        comboStyle_->setParent(controls_.periodChoice);
+        controls_.periodChoice->setStyle(comboStyle_);
+    }
+    if (comboStyle_) {
+        comboStyle_->setScale(scale);
+        controls_.periodChoice->update();
+    }
+    repaintBackground();
 }
 
 void MainWindow::useBackground(BackgroundLayout layout) {
-    if (layout_ == layout) {
+    if (backgroundLayout_ == layout) {
         return;
     }
-    layout_ = layout;
+    backgroundLayout_ = layout;
     repaintBackground();
 }
 
 void MainWindow::repaintBackground() {
-    background_ = paintMainBackground(layout_, devicePixelRatioF());
+    background_ = paintMainBackground(backgroundLayout_, devicePixelRatioF(), layout_.scale());
     update();
 }
 
-void MainWindow::centreOnScreen() {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    const QRect available = screen->availableGeometry();
-    QRect area = geometry();
-    area.moveCenter(available.center());
-    move(std::max(area.left(), available.left()), std::max(area.top(), available.top()));
+void MainWindow::openOnScreen() {
+    screenFit_->open();
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
     if (background_.devicePixelRatio() != devicePixelRatioF()) {
-        background_ = paintMainBackground(layout_, devicePixelRatioF());
+        repaintBackground();
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, background_);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || event->position().y() >= kTitleBandHeight) {
+    if (event->button() != Qt::LeftButton || event->position().y() >= layout_.scaled(kTitleBandHeight)) {
         QWidget::mousePressEvent(event);
         return;
     }

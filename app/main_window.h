@@ -6,6 +6,7 @@
 
 #include "app/window_background.h"
 #include "clock/clock.h"
+#include "ui/scaled_layout.h"
 
 #include <QPixmap>
 #include <QPoint>
@@ -14,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class QShortcut;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -21,10 +23,15 @@ class QTimer;
 class QTreeWidget;
 class QWebEngineView;
 
+namespace ui {
+class ScreenFit;
+}
+
 namespace app {
 
 class BalloonTip;
 class BetCountEdit;
+class FocusRing;
 class PictureButton;
 class PlanTextBox;
 class WebPanelPage;
@@ -64,6 +71,9 @@ public:
         QWebEngineView* webPanel = nullptr;   // 超文本浏览框1
         WebPanelPage* webPage = nullptr;      // the panel's page
         QTimer* clock = nullptr;              // 时钟_剩余开奖时间
+        QShortcut* copyKey = nullptr;         // Ctrl+C: the plan, or the plan box's selection
+        QShortcut* rebuildKey = nullptr;      // F5: as 超级按钮_清理计划
+        FocusRing* focusRing = nullptr;       // round the control with the keyboard focus
     };
 
     // The clock paces the web panel's openings in the browser and tells the user's input from a page's.
@@ -74,17 +84,30 @@ public:
 
     // Switches between the two background pictures.
     void useBackground(BackgroundLayout layout);
-    BackgroundLayout backgroundLayout() const { return layout_; }
+    BackgroundLayout backgroundLayout() const { return backgroundLayout_; }
 
     // Shows the bet-count strip on its own panel where the plan text box began, with the plan text box
     // and the period choice moved down below it.
     void showBetStrip();
 
-    // Places the window in the middle of the screen it is on.
-    void centreOnScreen();
+    // Fits the window to the work area of the screen it is on (drawn smaller in proportion where its
+    // design size does not fit there) and centres it within it; it is fitted again whenever it moves to
+    // another screen or the work area changes. Call before showing it.
+    void openOnScreen();
+
+    // The scale it is drawn at: 1 at its design size. Every place, font and picture of the layout table,
+    // and the web panel's zoom, follow it.
+    double scale() const;
+    void setScale(double scale);
 
     // What the close button does (the tray menu's 退出 too): the clock stops and the window closes.
     void closeByUser();
+
+    // What a screen reader says for the draw and the countdown, from what their labels show now: the
+    // draw read as one ("第20270103-060期 开奖号码 1 2 7 1 9") and each digit with its place, the
+    // countdown after its caption. Called whenever they change.
+    void nameDraw();
+    void nameCountdown();
 
 signals:
     // The close button was pressed; the window has closed itself.
@@ -112,10 +135,15 @@ private:
     void buildPlanPanel();
     void buildHistoryColumn();
     void buildWebPanel(const clocks::Clock& clock);
+    void buildKeyboardAccess();
+    QWidget* controlOf(QWidget* focused) const;
     void repaintBackground();
 
     Controls controls_;
-    BackgroundLayout layout_ = BackgroundLayout::Standard;
+    ui::ScaledLayout layout_;
+    ui::ScreenFit* screenFit_ = nullptr;
+    ui::ScaledComboStyle* comboStyle_ = nullptr; // the period choice's (its child), once drawn smaller
+    BackgroundLayout backgroundLayout_ = BackgroundLayout::Standard;
     QPixmap background_;
     bool dragging_ = false;
     QPoint dragOffset_;

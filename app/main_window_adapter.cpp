@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
@@ -45,10 +46,21 @@ void MainWindowAdapter::connectHandlers(const Handlers& handlers) {
     connectHandler(controls.betSlider, &QSlider::valueChanged, &window_, handlers.syncBetEdit);
     connectHandler(controls.betEdit, &BetCountEdit::focusLost, &window_, handlers.syncBetSlider);
     connectHandler(controls.clock, &QTimer::timeout, &window_, handlers.clockTick);
+    connectHandler(controls.rebuildKey, &QShortcut::activated, &window_, handlers.clearAndRebuild);
+    // Ctrl+C copies what is selected in the plan box, and with nothing selected the whole plan, as 复制.
+    QObject::connect(controls.copyKey, &QShortcut::activated, &window_,
+                     [planText = controls.planText, copyPlan = handlers.copyPlan] {
+                         if (planText->textCursor().hasSelection()) {
+                             planText->copy();
+                         } else if (copyPlan) {
+                             copyPlan();
+                         }
+                     });
 }
 
 void MainWindowAdapter::showCountdown(const std::string& text) {
     window_.controls().countdown->setText(toQt(text));
+    window_.nameCountdown();
 }
 
 void MainWindowAdapter::addHistoryRow(const std::string& issue, const std::string& digits) {
@@ -67,6 +79,7 @@ void MainWindowAdapter::showCurrentDraw(const std::string& issue, const std::str
         const int digit = text::textToInt(text::utf8Mid(digits, i, 1));
         controls.digits[i]->setText(QString::number(digit));
     }
+    window_.nameDraw();
 }
 
 void MainWindowAdapter::setTitle(const std::string& text) {
@@ -151,7 +164,7 @@ bool MainWindowAdapter::startupDone() const {
 }
 
 void MainWindowAdapter::showWindow() {
-    window_.centreOnScreen();
+    window_.openOnScreen();
     window_.show();
     window_.raise();
     window_.activateWindow();

@@ -20,8 +20,8 @@ public:
 
     // What the window's controls set off (the user's commands, the clock's ticks).
     struct Handlers {
-        std::function<void()> copyPlan;          // 超级按钮_复制 clicked
-        std::function<void()> clearAndRebuild;   // 超级按钮_清理计划 clicked
+        std::function<void()> copyPlan;          // 超级按钮_复制 clicked; Ctrl+C with nothing selected
+        std::function<void()> clearAndRebuild;   // 超级按钮_清理计划 clicked; F5
         std::function<void()> applyPeriodChoice; // 超级按钮_期数切换 clicked
         std::function<void()> changeBetCount;    // 按钮_修改注数 clicked
         std::function<void()> syncBetEdit;       // 多功能条1 moved
@@ -34,7 +34,8 @@ public:
     // Connects the controls to the handlers; a handler left empty is not connected.
     void connectHandlers(const Handlers& handlers);
 
-    // The countdown label: two-digit minutes, "：", two-digit seconds, or "正在开奖……".
+    // The countdown label: two-digit minutes, "：", two-digit seconds, or "正在开奖……". A screen reader
+    // is told each new text, as it is told each new draw.
     void showCountdown(const std::string& text);
     // A new top row of the history list.
     void addHistoryRow(const std::string& issue, const std::string& digits);
@@ -77,7 +78,7 @@ public:
     void finishStartup();
     bool startupDone() const;
 
-    // Centred on its screen, shown and brought to the front.
+    // Fitted to its screen and centred there, shown and brought to the front.
     void showWindow();
     // Restored from the task bar and brought to the front.
     void bringToFront();

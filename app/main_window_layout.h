@@ -45,6 +45,9 @@ struct Control {
     QRgb background = 0;             // filled behind it; 0: none of its own
     Qt::Alignment alignment = {};    // of a label's text, horizontally
     Picture picture = Picture::None; // of a picture button
+    // What a screen reader says for it (nullptr: its text) and, where the name is not enough, more.
+    const char* spokenName = nullptr;
+    const char* description = nullptr;
 };
 
 inline constexpr QRgb kWhite = qRgb(255, 255, 255);
@@ -57,9 +60,16 @@ inline constexpr Control kTitle{.name = "透明标签_窗口标题",
                                 .font = {Face::Ui, 16, true},
                                 .colour = kWhite,
                                 .alignment = Qt::AlignLeft};
-inline constexpr Control kMinimise{
-    .name = "图形按钮2", .rect = {944, 0, 28, 33}, .picture = Picture::Minimise};
-inline constexpr Control kClose{.name = "图形按钮1", .rect = {972, 0, 28, 33}, .picture = Picture::Close};
+inline constexpr Control kMinimise{.name = "图形按钮2",
+                                   .rect = {944, 0, 28, 33},
+                                   .picture = Picture::Minimise,
+                                   .spokenName = "最小化",
+                                   .description = "把窗口缩到任务栏（Ctrl+M）"};
+inline constexpr Control kClose{.name = "图形按钮1",
+                                .rect = {972, 0, 28, 33},
+                                .picture = Picture::Close,
+                                .spokenName = "关闭",
+                                .description = "关闭窗口，退出程序（Ctrl+Q）"};
 
 // The draw panel.
 inline constexpr Control kDrawTab{.name = "透明标签1",
@@ -73,7 +83,9 @@ inline constexpr Control kCurrentIssue{.name = "透明标签_当前期号",
                                        .text = "当前期号:00000000-00",
                                        .font = {Face::Ui, 14},
                                        .colour = kBlack,
-                                       .alignment = Qt::AlignRight};
+                                       .alignment = Qt::AlignRight,
+                                       .spokenName = "当前期号",
+                                       .description = "最新一期的期号和五个开奖号码"};
 inline constexpr Control digit(const char* name, int left) {
     return {.name = name,
             .rect = {left, 99, 27, 28},
@@ -96,11 +108,12 @@ inline constexpr Control kCountdown{.name = "透明标签_开奖时间",
                                     .text = "00：00：00",
                                     .font = {Face::Ui, 19, true},
                                     .colour = qRgb(0, 136, 255),
-                                    .alignment = Qt::AlignHCenter};
+                                    .alignment = Qt::AlignHCenter,
+                                    .description = "距下一期开奖还有多久"};
 
 // The period choice, over the top right of the plan text box.
 inline constexpr Control kPeriodPanel{
-    .name = "画板_期数设置", .rect = {332, 222, 186, 32}, .background = kWhite};
+    .name = "画板_期数设置", .rect = {332, 222, 186, 32}, .background = kWhite, .spokenName = "公式期数"};
 inline constexpr Control kPeriodCaption{.name = "透明标签7",
                                         .parent = &kPeriodPanel,
                                         .rect = {12, 4, 77, 24},
@@ -108,37 +121,60 @@ inline constexpr Control kPeriodCaption{.name = "透明标签7",
                                         .font = {Face::Ui, 12, true},
                                         .colour = kBlack,
                                         .alignment = Qt::AlignLeft};
-inline constexpr Control kPeriodChoice{
-    .name = "组合框_公式期数", .parent = &kPeriodPanel, .rect = {89, 5, 40, 20}, .font = {Face::Ui, 12}};
+inline constexpr Control kPeriodChoice{.name = "组合框_公式期数",
+                                       .parent = &kPeriodPanel,
+                                       .rect = {89, 5, 40, 20},
+                                       .font = {Face::Ui, 12},
+                                       .spokenName = "公式期数设置",
+                                       .description = "每个预测开放几期（1 到 3），按“切换”生效"};
 inline constexpr Control kApplyPeriod{.name = "超级按钮_期数切换",
                                       .parent = &kPeriodPanel,
                                       .rect = {128, 0, 57, 31},
                                       .text = "切换",
                                       .font = {Face::Heading, 12, true},
-                                      .picture = Picture::Push};
+                                      .picture = Picture::Push,
+                                      .description = "按所选的公式期数重新生成计划"};
 
 // The bet-count strip, hidden unless the plan names carry a bet range.
-inline constexpr Control kBetStrip{.name = "画板1", .rect = {5, 272, 531, 60}, .background = kWhite};
-inline constexpr Control kBetSlider{.name = "多功能条1", .parent = &kBetStrip, .rect = {19, 24, 368, 16}};
-inline constexpr Control kBetEdit{
-    .name = "编辑框_注数", .parent = &kBetStrip, .rect = {392, 23, 32, 19}, .font = {Face::Digits, 11}};
+inline constexpr Control kBetStrip{
+    .name = "画板1", .rect = {5, 272, 531, 60}, .background = kWhite, .spokenName = "注数设置"};
+inline constexpr Control kBetSlider{.name = "多功能条1",
+                                    .parent = &kBetStrip,
+                                    .rect = {19, 24, 368, 16},
+                                    .spokenName = "注数",
+                                    .description = "拖动选择单式计划的注数"};
+inline constexpr Control kBetEdit{.name = "编辑框_注数",
+                                  .parent = &kBetStrip,
+                                  .rect = {392, 23, 32, 19},
+                                  .font = {Face::Digits, 11},
+                                  .spokenName = "注数",
+                                  .description = "填写单式计划的注数，按“确认修改”生效"};
 inline constexpr Control kBetUnit{
     .name = "透明标签5", .parent = &kBetStrip, .rect = {443, 22, 17, 20}, .text = "注"};
-inline constexpr Control kApplyBetCount{
-    .name = "按钮_修改注数", .parent = &kBetStrip, .rect = {457, 22, 60, 20}, .text = "确认修改"};
+inline constexpr Control kApplyBetCount{.name = "按钮_修改注数",
+                                        .parent = &kBetStrip,
+                                        .rect = {457, 22, 60, 20},
+                                        .text = "确认修改",
+                                        .description = "按所填注数重新生成计划"};
 
 // The plan panel.
-inline constexpr Control kPlanText{.name = "编辑框_计划", .rect = {5, 222, 530, 488}, .font = {Face::Ui, 13}};
+inline constexpr Control kPlanText{.name = "编辑框_计划",
+                                   .rect = {5, 222, 530, 488},
+                                   .font = {Face::Ui, 13},
+                                   .spokenName = "计划",
+                                   .description = "预测计划和命中统计，可选中复制（Ctrl+C）"};
 inline constexpr Control kClearPlan{.name = "超级按钮_清理计划",
                                     .rect = {184, 710, 146, 34},
                                     .text = "清理计划并重新获取",
                                     .font = {Face::Heading, 12, true},
-                                    .picture = Picture::Push};
+                                    .picture = Picture::Push,
+                                    .description = "清除计划，按最近的开奖重新生成（F5）"};
 inline constexpr Control kCopyPlan{.name = "超级按钮_复制",
                                    .rect = {457, 711, 57, 31},
                                    .text = "复制",
                                    .font = {Face::Heading, 12, true},
-                                   .picture = Picture::Push};
+                                   .picture = Picture::Push,
+                                   .description = "把整个计划复制到剪贴板（Ctrl+C）"};
 
 // The history column.
 inline constexpr Control kHistoryTab{.name = "透明标签2",
@@ -153,11 +189,17 @@ inline constexpr Control kHistoryTitles{.name = "标签1",
                                         .font = {Face::Ui, 13},
                                         .colour = qRgb(40, 72, 110),
                                         .background = qRgb(234, 246, 255)};
-inline constexpr Control kHistory{
-    .name = "超级列表框_历史开奖", .rect = {546, 93, 180, 652}, .font = {Face::Ui, 13}};
+inline constexpr Control kHistory{.name = "超级列表框_历史开奖",
+                                  .rect = {546, 93, 180, 652},
+                                  .font = {Face::Ui, 13},
+                                  .spokenName = "历史开奖",
+                                  .description = "最近各期的期号和开奖号码，最新一期在最上面"};
 
 // The web panel.
-inline constexpr Control kWebPanel{.name = "超文本浏览框1", .rect = {736, 42, 259, 702}};
+inline constexpr Control kWebPanel{.name = "超文本浏览框1",
+                                   .rect = {736, 42, 259, 702},
+                                   .spokenName = "开奖公告",
+                                   .description = "服务器的开奖公告网页"};
 
 // Every control, in the order the window builds them (a panel before what it holds).
 inline constexpr std::array<const Control*, 28> kControls{
@@ -166,6 +208,13 @@ inline constexpr std::array<const Control*, 28> kControls{
     &kPlanText,    &kClearPlan,     &kCopyPlan,  &kPeriodPanel, &kPeriodCaption,    &kPeriodChoice,
     &kApplyPeriod, &kBetStrip,      &kBetSlider, &kBetEdit,     &kBetUnit,          &kApplyBetCount,
     &kHistoryTab,  &kHistoryTitles, &kHistory,   &kWebPanel};
+
+// The order the Tab key goes through the controls that take the focus: as one reads, the left column
+// first, row by row (a row: the controls beside each other), then the history, then the web panel. The
+// bet-count strip is passed over while it is hidden; the title band's buttons have their keys instead.
+inline constexpr std::array<const Control*, 10> kTabOrder{
+    &kBetSlider,   &kBetEdit,   &kApplyBetCount, &kPlanText, &kPeriodChoice,
+    &kApplyPeriod, &kClearPlan, &kCopyPlan,      &kHistory,  &kWebPanel};
 
 // The background picture: the panels with their shadows, the tabs, the clock symbol, the discs behind
 // the digits and the countdown's box.

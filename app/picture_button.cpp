@@ -42,6 +42,11 @@ QPixmap PictureButton::picture(State state) const {
     return pixmap;
 }
 
+void PictureButton::setScale(double scale) {
+    scale_ = scale;
+    update();
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintPicture(painter, state());
@@ -63,14 +68,16 @@ void PictureButton::paintPicture(QPainter& painter, State state) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect());
     const QPointF centre = area.center();
+    const qreal s = scale_;
+    const qreal radius = kPushRadius * s;
 
     if (look_ == Look::Push) {
-        const QRectF face = area.adjusted(0.5, 0.5, -0.5, -1.5);
+        const QRectF face = area.adjusted(0.5, 0.5, -0.5, -1.5 * s);
         // A soft drop under the button, left out while it is pressed down.
         if (state != State::Pressed) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(20, 60, 120, 45));
-            painter.drawRoundedRect(face.translated(0, 1.0), kPushRadius, kPushRadius);
+            painter.drawRoundedRect(face.translated(0, s), radius, radius);
         }
         QLinearGradient fill(face.topLeft(), face.bottomLeft());
         switch (state) {
@@ -87,15 +94,15 @@ void PictureButton::paintPicture(QPainter& painter, State state) const {
             fill.setColorAt(1, theme::kButtonPressedBottom);
             break;
         }
-        const QRectF body = state == State::Pressed ? face.translated(0, 1.0) : face;
+        const QRectF body = state == State::Pressed ? face.translated(0, s) : face;
         painter.setPen(QPen(theme::kButtonPressedTop, 1.0));
         painter.setBrush(fill);
-        painter.drawRoundedRect(body, kPushRadius, kPushRadius);
+        painter.drawRoundedRect(body, radius, radius);
         // A thin highlight along the top edge gives the picture its relief.
         if (state != State::Pressed) {
             painter.setPen(QPen(QColor(255, 255, 255, 70), 1.0));
-            painter.drawLine(QPointF(body.left() + kPushRadius, body.top() + 1.0),
-                             QPointF(body.right() - kPushRadius, body.top() + 1.0));
+            painter.drawLine(QPointF(body.left() + radius, body.top() + s),
+                             QPointF(body.right() - radius, body.top() + s));
         }
         painter.setPen(Qt::white);
         painter.setFont(font());
@@ -115,14 +122,13 @@ void PictureButton::paintPicture(QPainter& painter, State state) const {
                                              : QColor(Qt::transparent);
     }
     painter.fillRect(area, background);
-    painter.setPen(QPen(Qt::white, kGlyphPenWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(Qt::white, kGlyphPenWidth * s, Qt::SolidLine, Qt::RoundCap));
+    const qreal half = kGlyphHalfSize * s;
     if (look_ == Look::Close) {
-        painter.drawLine(centre + QPointF(-kGlyphHalfSize, -kGlyphHalfSize),
-                         centre + QPointF(kGlyphHalfSize, kGlyphHalfSize));
-        painter.drawLine(centre + QPointF(-kGlyphHalfSize, kGlyphHalfSize),
-                         centre + QPointF(kGlyphHalfSize, -kGlyphHalfSize));
+        painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
+        painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
     } else {
-        painter.drawLine(centre + QPointF(-kGlyphHalfSize, 0.5), centre + QPointF(kGlyphHalfSize, 0.5));
+        painter.drawLine(centre + QPointF(-half, 0.5 * s), centre + QPointF(half, 0.5 * s));
     }
 }
 

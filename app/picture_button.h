@@ -23,6 +23,9 @@ public:
     // The picture of one state at the button's size, as it is painted.
     QPixmap picture(State state) const;
 
+    // The scale its window is drawn at: the picture's strokes, corners and glyphs follow it.
+    void setScale(double scale);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -33,6 +36,7 @@ private:
 
     Look look_;
     bool hovered_ = false;
+    double scale_ = 1.0;
 };
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/main_window_adapter.h"
 #include "app/settings_file.h"
+#include "app/startup_connection.h"
 #include "app/update_hook.h"
 #include "draws/deployment.h"
 #include "draws/init_endpoints.h"
@@ -16,7 +17,6 @@
 #include "ui/placement.h"
 #include "update/updater_image.h"
 
-#include <QGuiApplication>
 #include <filesystem>
 
 namespace app {
@@ -160,12 +160,13 @@ bool Shell::connectToServer() {
         options_.primaryInitUrl ? *options_.primaryInitUrl : draws::primaryInitUrl(deploy_);
     const std::string fallback =
         options_.fallbackInitUrl ? *options_.fallbackInitUrl : std::string(draws::kFallbackInitUrl);
-    const int32_t appId = state_.constants.appId;
-    const bool connected =
-        (!primary.empty() && api_->connect(primary, appId)) || api_->connect(fallback, appId);
-    if (!connected) {
-        notice_.close();
-        dialogs_->showMessage(api_->lastError());
+    const StartupConnection step{*api_,
+                                 notice_,
+                                 *dialogs_,
+                                 {primary, fallback},
+                                 state_.constants.appId,
+                                 hintsLocalServer(state_.installedByPackage, deploy_)};
+    if (!connectUntilQuit(step)) {
         return false;
     }
     initInfo_ = api_->initInfo();
@@ -208,13 +209,17 @@ void Shell::finishStartup() {
 
 void Shell::startDrawNotices() {
     const DesktopNotifier::Identity identity{QString::fromStdString(state_.constants.appName),
-                                             QGuiApplication::desktopFileName()};
+                                             QString::fromLatin1(family::kDesktopId)};
+    const bool madeUp = initInfo_.drawsource == draws::kGeneratedDrawSource;
     notices_ = std::make_unique<DrawNotices>(
-        DrawNotices::Setup{*settings_, deploy_.lotteryName, identity, options_.notificationBus},
+        DrawNotices::Setup{*settings_, deploy_.lotteryName, madeUp ? kMadeUpTitleSuffix : "",
+                           window_->windowTitle(), identity, options_.notificationBus},
         TrayIcon::Handlers{[this] { bringToFront(); }, {}, [this] { adapter_->closeByUser(); }});
     notices_->tray().showIfTrayAvailable();
     drawClock_->setDrawListener(
         [this](const std::vector<DrawClock::TakenDraw>& taken) { notices_->onDrawsTaken(taken); });
+    drawClock_->setStepListener(
+        [this](const std::string& countdown) { notices_->showStatus(session_.newestHeld(), countdown); });
 }
 
 void Shell::bringToFront() {

@@ -37,7 +37,6 @@ class MainWindow;
 class MainWindowAdapter;
 class SettingsFile;
 
-inline constexpr const char* kConnectingMessage = "正在连接服务器……";
 // Ends the window's title when the server says its draws are made up (init's drawsource).
 inline constexpr const char* kMadeUpTitleSuffix = "（模拟开奖）";
 inline constexpr const char* kBetRangePatternFailure = "正则搜索失败！";

@@ -6,7 +6,7 @@
 
 namespace app {
 
-TrayIcon::TrayIcon(const QString& toolTip, bool notificationsOn, Handlers handlers) {
+TrayIcon::TrayIcon(const QString& toolTip, bool notificationsOn, const Handlers& handlers) {
     showWindow_ = menu_.addAction(QString::fromUtf8(kShowWindowAction));
     notifications_ = menu_.addAction(QString::fromUtf8(kNotificationsAction));
     notifications_->setCheckable(true);
@@ -44,6 +44,13 @@ bool TrayIcon::showMessage(const QString& title, const QString& text) {
     }
     icon_.showMessage(title, text, QSystemTrayIcon::Information);
     return true;
+}
+
+void TrayIcon::setToolTip(const QString& text) {
+    // Set at every step of the draw clock: only a change reaches the tray.
+    if (text != icon_.toolTip()) {
+        icon_.setToolTip(text);
+    }
 }
 
 } // namespace app

@@ -1,8 +1,9 @@
 #pragma once
 // The client's icon in the desktop's tray, where the desktop has one, with its menu: 显示主窗口,
 // 桌面通知 (checkable: desktop notifications on or off) and 退出. Clicking the icon shows the main window
-// too. It also carries the notices the notification service did not take, as the tray's message. The
-// menu exists whether or not a tray is there; the icon is shown only where one is.
+// too. It also carries the notices the notification service did not take, as the tray's message, and a
+// tooltip its owner keeps up to date. The menu exists whether or not a tray is there; the icon is shown
+// only where one is.
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -24,7 +25,7 @@ public:
         std::function<void()> quit;
     };
 
-    TrayIcon(const QString& toolTip, bool notificationsOn, Handlers handlers);
+    TrayIcon(const QString& toolTip, bool notificationsOn, const Handlers& handlers);
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -34,6 +35,9 @@ public:
 
     // The tray's own message, where the icon is shown; false when it could not be shown.
     bool showMessage(const QString& title, const QString& text);
+
+    QString toolTip() const { return icon_.toolTip(); }
+    void setToolTip(const QString& text);
 
     QMenu& menu() { return menu_; }
     QAction* showWindowAction() const { return showWindow_; }

@@ -5,14 +5,18 @@
 // - it draws in software, and no OpenGL driver is loaded: a software driver alone maps and touches tens
 //   of megabytes in the client and compiles shaders for every frame, for a page that needs none of it;
 // - the engine starts no helper that the panel never uses (its second, unsandboxed zygote: the engine
-//   runs its GPU and network services inside the client).
+//   runs its GPU and network services inside the client);
+// - the page's script engine favours size over speed, collecting garbage early (the panel's script is
+//   small; what it leaves behind is old layout, which otherwise piles up between collections);
+// - its own log (Chromium's, written straight to the terminal) keeps to fatal errors unless the user
+//   asks for everything (SSC_VERBOSE=1, app/terminal_messages.h).
 //
 // Chromium's switches reach the engine after --webEngineArgs on the application's command line rather
 // than through QTWEBENGINE_CHROMIUM_FLAGS, so that programs the client starts (the browser, the updater)
 // do not inherit them. A QTWEBENGINE_CHROMIUM_FLAGS of the user's replaces them, as the engine does with
 // every argument then.
 //
-//     app::WebEngineSetup webEngine(argc, argv);
+//     app::WebEngineSetup webEngine(argc, argv, app::verboseTerminal());
 //     QApplication application(webEngine.argc(), webEngine.argv());
 //     webEngine.applicationCreated();
 
@@ -26,8 +30,8 @@ namespace app {
 class WebEngineSetup {
 public:
     // Before the application object: software drawing, and the process's arguments with the engine's
-    // switches.
-    WebEngineSetup(int argc, char** argv);
+    // switches (and, unless verbose, the quiet ones).
+    WebEngineSetup(int argc, char** argv, bool verbose = false);
     ~WebEngineSetup();
     WebEngineSetup(const WebEngineSetup&) = delete;
     WebEngineSetup& operator=(const WebEngineSetup&) = delete;
@@ -40,12 +44,15 @@ public:
     // so that programs the client starts find the environment as it was.
     void applicationCreated();
 
-    // The switches the engine is given.
+    // The switches the engine is always given, and those that keep its log to fatal errors.
     static const std::vector<std::string>& engineSwitches();
+    static const std::vector<std::string>& quietSwitches();
 
-    // `arguments` (argv[0] first) with the engine's switches: after a --webEngineArgs already there, so
-    // that switches given by hand come later and win, or else at the end after one.
-    static std::vector<std::string> withEngineSwitches(std::vector<std::string> arguments);
+    // `arguments` (argv[0] first) with the engine's switches (then the quiet ones, when asked): after a
+    // --webEngineArgs already there, so that switches given by hand come later and win, or else at the
+    // end after one.
+    static std::vector<std::string> withEngineSwitches(std::vector<std::string> arguments,
+                                                       bool quiet = false);
 
 private:
     void restoreEnvironment();

@@ -2,6 +2,7 @@
 
 #include "app/main_window_layout.h"
 #include "app/theme.h"
+#include "ui/placement.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -105,14 +106,21 @@ void paintPlanArea(QPainter& painter, BackgroundLayout layout) {
                      theme::kSeparator);
 }
 
-void paintHistoryColumn(QPainter& painter) {
+// The row separators run at the list's own pitch in whole window pixels, so that they stay under its
+// rows at any scale.
+void paintHistoryColumn(QPainter& painter, double scale) {
     paintPanel(painter, kHistoryColumn);
     paintTab(painter, kHistoryTabPicture, theme::kBandTop, theme::kBandBottom, true);
-    for (int y = kHistory.rect.top() + kHistoryRowHeight - 1; y < kHistoryColumn.bottom();
-         y += kHistoryRowHeight) {
-        painter.fillRect(QRect(kHistoryColumn.left() + 4, y, kHistoryColumn.width() - 8, 1),
-                         theme::kSeparator);
+    painter.save();
+    painter.resetTransform();
+    const QRect column = ui::scaled(kHistoryColumn, scale);
+    const int rowHeight = ui::scaled(kHistoryRowHeight, scale);
+    const int inset = ui::scaled(4, scale);
+    for (int y = ui::scaled(kHistory.rect, scale).top() + rowHeight - 1; y < column.bottom();
+         y += rowHeight) {
+        painter.fillRect(QRect(column.left() + inset, y, column.width() - 2 * inset, 1), theme::kSeparator);
     }
+    painter.restore();
 }
 
 } // namespace
@@ -135,16 +143,17 @@ void paintPanel(QPainter& painter, const QRect& panel) {
     painter.restore();
 }
 
-QPixmap paintMainBackground(BackgroundLayout layout, qreal devicePixelRatio) {
-    QPixmap pixmap(kWindowSize * devicePixelRatio);
+QPixmap paintMainBackground(BackgroundLayout layout, qreal devicePixelRatio, double scale) {
+    QPixmap pixmap(ui::scaled(kWindowSize, scale) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(theme::kPageBackground);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale); // drawn in design pixels
     paintTitleBand(painter);
     paintDrawPanel(painter);
     paintPlanArea(painter, layout);
-    paintHistoryColumn(painter);
+    paintHistoryColumn(painter, scale);
     paintPanel(painter, kWebColumn);
     return pixmap;
 }

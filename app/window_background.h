@@ -15,7 +15,8 @@ enum class BackgroundLayout {
     WithBetStrip, // the bet-count strip has its own panel above the plan panel
 };
 
-QPixmap paintMainBackground(BackgroundLayout layout, qreal devicePixelRatio = 1.0);
+// The picture at the window's scale (1: its design size).
+QPixmap paintMainBackground(BackgroundLayout layout, qreal devicePixelRatio = 1.0, double scale = 1.0);
 
 // A white panel with rounded corners, a hairline edge and a soft shadow around it.
 void paintPanel(QPainter& painter, const QRect& panel);

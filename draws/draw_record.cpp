@@ -1,12 +1,23 @@
 #include "draws/draw_record.h"
 
+#include "draws/lottery_calendar.h"
 #include "text/digest.h"
 #include "text/number.h"
 #include "text/split.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace draws {
+
+bool isDrawResult(std::string_view result) {
+    return result.size() == kDrawResultDigits &&
+           std::all_of(result.begin(), result.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isWellFormedDraw(const DrawRecord& draw, const LotteryCalendar& calendar) {
+    return isDrawResult(draw.result) && calendar.issueFromTexts(draw.date, draw.sequence).has_value();
+}
 
 bool fillPairFromFields(const std::vector<std::string>& fields, DrawPair& pair) {
     if (fields.size() != kNewestDrawFieldCount) {

@@ -10,6 +10,8 @@
 
 namespace draws {
 
+class LotteryCalendar;
+
 struct DrawRecord {
     std::string date;     // eight digits, year month day: 20170204
     std::string sequence; // three digits, 001 to the day's issue count (120): 053
@@ -32,6 +34,15 @@ struct DrawPair {
 
     bool operator==(const DrawPair&) const = default;
 };
+
+inline constexpr size_t kDrawResultDigits = 5;
+
+// Five ASCII digits: what a draw's result is, and nothing else (no full-width digits, no blanks).
+bool isDrawResult(std::string_view result);
+
+// Whether a record a server sent is a draw at all: its result a draw result, its date and sequence an
+// issue of the calendar. Anything else is bad input, never shown, settled or told.
+bool isWellFormedDraw(const DrawRecord& draw, const LotteryCalendar& calendar);
 
 // Separators of the server's two draw texts.
 inline constexpr std::string_view kNewestDrawSeparator = "| |";

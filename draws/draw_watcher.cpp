@@ -75,7 +75,14 @@ std::string DrawWatcher::countdownText() const {
 
 bool DrawWatcher::fetchNewest(DrawPair& scratch) {
     std::vector<std::string> fields;
-    return api_->fetchNewestDraw(fields) && fillPairFromFields(fields, scratch);
+    DrawPair read = scratch;
+    // A newest draw that is no draw is refused as a failed fetch: the next poll asks again.
+    if (!api_->fetchNewestDraw(fields) || !fillPairFromFields(fields, read) ||
+        !isWellFormedDraw(read.latest, calendar_)) {
+        return false;
+    }
+    scratch = std::move(read);
+    return true;
 }
 
 std::vector<DrawRecord> DrawWatcher::drawsToTake(const DrawRecord& newestHeld, const DrawRecord& arrived) {
@@ -105,6 +112,7 @@ std::vector<DrawRecord> DrawWatcher::recentDrawsBetween(const Issue& held, const
         }
     }
     std::vector<DrawRecord> draws;
+    draws.reserve(between.size());
     for (auto& entry : between) {
         draws.push_back(std::move(entry.second));
     }

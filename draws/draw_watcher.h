@@ -33,7 +33,8 @@ public:
     // The time left until the next draw as formatRemaining writes it; empty once it is due.
     std::string countdownText() const;
     // Asks for the newest-draw text and fills `scratch` from its eight fields; false (scratch unchanged)
-    // when the call fails or the text has another number of fields.
+    // when the call fails, the text has another number of fields or its latest draw is no draw
+    // (isWellFormedDraw).
     bool fetchNewest(DrawPair& scratch);
 
     // The draws to hand on for `arrived`, oldest first and ending with it. When it is not the issue

@@ -17,10 +17,17 @@ std::string failureText(std::string_view prefix, const net::ServerAnswer& answer
     return std::string(prefix) + answer.message() + std::string(kErrorCodeLabel) + answer.errorCode();
 }
 
+// The programs check the timetable when they load deploy.ini (draws/deployment.h); settings made
+// otherwise with one that cannot be read count the standard day.
+LotteryCalendar calendarOf(const net::DeploySettings& deploy) {
+    const TimetableParse parse = parseTimetable(deploy.lotteryTimetable);
+    return LotteryCalendar(parse.timetable.value_or(Timetable::standard()), deploy.lotteryUtcOffsetMinutes);
+}
+
 } // namespace
 
 ServerApi::ServerApi(const net::DeploySettings& deploy, const clocks::Clock& clock)
-    : deploy_(deploy), clock_(&clock), drawClient_(deploy, clock) {}
+    : deploy_(deploy), calendar_(calendarOf(deploy)), clock_(&clock), drawClient_(deploy, clock) {}
 
 void ServerApi::setTimeouts(const net::HttpTimeouts& timeouts) {
     timeouts_ = timeouts;
@@ -39,6 +46,12 @@ bool ServerApi::connect(const std::string& url, int32_t appId) {
     latestIssueUrl_ = initRecord_.newphase;
     drawClient_.setup(initRecord_.drawurl, appId);
     return true;
+}
+
+std::string ServerApi::connectFailureReason() const {
+    const std::string cause = net::transportCauseOf(initAnswer_);
+    return cause.empty() ? initAnswer_.message() + std::string(kErrorCodeLabel) + initAnswer_.errorCode()
+                         : cause;
 }
 
 void ServerApi::readInitInfo(const net::ServerAnswer& answer, InitInfo& record) {
@@ -101,6 +114,8 @@ bool ServerApi::fetchDrawTable(std::string_view function, std::string second, si
     if (parsed.size() > maxRows) {
         parsed.resize(maxRows);
     }
+    std::erase_if(parsed,
+                  [this](const auto& row) { return !isWellFormedDraw(recordFromRow(row), calendar_); });
     table = std::move(parsed);
     return true;
 }

@@ -3,6 +3,7 @@
 // and the draw calls. Failures leave a user-facing text in lastError().
 
 #include "draws/draw_record.h"
+#include "draws/lottery_calendar.h"
 #include "net/deploy.h"
 #include "net/rpc_client.h"
 #include "net/server_answer.h"
@@ -45,8 +46,8 @@ public:
     // A day's table holds at most a draw a minute.
     static constexpr size_t kMaxRowsOfDay = 24 * 60;
 
-    // The access token comes from the deployment settings, as do the envelope's keys. The clock (see
-    // RpcClient) outlives the gateway.
+    // The access token comes from the deployment settings, as do the envelope's keys and the timetable
+    // whose issues the draw tables are checked against. The clock (see RpcClient) outlives the gateway.
     explicit ServerApi(const net::DeploySettings& deploy, const clocks::Clock& clock = clocks::systemClock());
 
     // The "init" call at the given app-init address. On success the init record, the latest-issue address
@@ -54,6 +55,9 @@ public:
     bool connect(const std::string& url, int32_t appId);
 
     const std::string& lastError() const { return lastErrorText_; }
+    // Why the last connect gave no init record, as a person acts on it: the transport's cause when no
+    // answer came ("连接被拒绝", "连接超时", "找不到主机"), else the answer's message and code.
+    std::string connectFailureReason() const;
     void setLastError(std::string text) { lastErrorText_ = std::move(text); }
     const std::string& accessToken() const { return deploy_.accessToken; }
     const InitInfo& initInfo() const { return initRecord_; }
@@ -68,12 +72,13 @@ public:
     bool fetchNewestDraw(std::vector<std::string>& fields);
     // "select_draw": the latest `count` draws, newest first. An empty inner text gives true and leaves the
     // table as it was; an answer without the inner data or with rows that are not five fields wide is a
-    // failure and leaves the table as it was too. Rows beyond `count` are dropped unread.
+    // failure and leaves the table as it was too. Rows beyond `count` are dropped unread, and rows that
+    // are no draw (isWellFormedDraw) are left out.
     bool fetchRecentDraws(int count, DrawTable& table);
     // How many rows the last draw-table answer carried before any were dropped.
     size_t lastAnsweredRows() const { return lastAnsweredRows_; }
     // "select_draw_date": the draws of one day, sent as year-month-day without leading zeros (2017-2-4);
-    // rows beyond kMaxRowsOfDay are dropped unread.
+    // rows beyond kMaxRowsOfDay are dropped unread, rows that are no draw left out.
     bool fetchDrawsOfDay(std::chrono::year_month_day day, DrawTable& table);
     // "getInit": the answer's data text; false when it is empty.
     bool fetchInitData(std::string& text);
@@ -94,6 +99,7 @@ private:
     bool fetchDrawTable(std::string_view function, std::string second, size_t maxRows, DrawTable& table);
 
     net::DeploySettings deploy_;
+    LotteryCalendar calendar_; // of the deployment's timetable
     const clocks::Clock* clock_;
     net::HttpTimeouts timeouts_;
     std::string lastErrorText_;

@@ -19,21 +19,46 @@ if ((${#targets[@]} == 0)); then
     exit 1
 fi
 
-failed=()
-for target in "${targets[@]}"; do
-    [[ -x $target ]] || continue
+# run_target TARGET: one target's run; its outcome is the exit status, its output in its log.
+run_target() {
+    local target=$1 name corpus artifacts seeds
     name=$(basename "$target")
     corpus=$build_dir/fuzz-corpus/$name
     artifacts=$build_dir/fuzz-artifacts/$name/
     mkdir -p "$corpus" "$artifacts"
     seeds=("$source_dir"/*/seeds/"$name")
-    echo "== $name for ${seconds}s"
-    if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-        -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" >"$build_dir/fuzz-$name.log" 2>&1; then
-        echo "!! $name failed; log: $build_dir/fuzz-$name.log, inputs: $artifacts" >&2
+    "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" >"$build_dir/fuzz-$name.log" 2>&1
+}
+
+# As many targets at once as there are processors: each is one process, and the run takes the
+# longest share rather than the sum.
+parallel=$(nproc)
+declare -A running=() # process id -> target name
+failed=()
+collect_one() {
+    local pid status=0
+    wait -n -p pid || status=$?
+    local name=${running[$pid]}
+    unset "running[$pid]"
+    if ((status != 0)); then
+        echo "!! $name failed; log: $build_dir/fuzz-$name.log, inputs: $build_dir/fuzz-artifacts/$name/" >&2
         tail -n 30 "$build_dir/fuzz-$name.log" >&2
         failed+=("$name")
     fi
+}
+for target in "${targets[@]}"; do
+    [[ -x $target ]] || continue
+    while ((${#running[@]} >= parallel)); do
+        collect_one
+    done
+    name=$(basename "$target")
+    echo "== $name for ${seconds}s"
+    run_target "$target" &
+    running[$!]=$name
+done
+while ((${#running[@]} > 0)); do
+    collect_one
 done
 
 if ((${#failed[@]} > 0)); then

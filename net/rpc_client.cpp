@@ -17,6 +17,11 @@ bool parseAnswerObject(std::string_view text, ServerAnswer& answer) {
 
 } // namespace
 
+std::string transportCauseOf(const ServerAnswer& answer) {
+    const bool unanswered = answer.errorCode() == kClientFailureCode && answer.message() == kNoAnswerMessage;
+    return unanswered ? answer.get(kTransportCauseMember) : std::string();
+}
+
 RpcClient::RpcClient(const DeploySettings& deploy, const clocks::Clock& clock)
     : fixedKey_(deploy.fixedKey), answerFactor_(deploy.answerFactor), clock_(&clock) {}
 

@@ -29,6 +29,10 @@ inline constexpr std::string_view kTransportCauseMember = "cause";
 // The cause of an exchange that went through but brought an empty body.
 inline constexpr std::string_view kEmptyAnswerCause = "应答为空";
 
+// The transport's cause in a failure for want of an answer; empty for an answer that came (a refusal,
+// a body that is no answer).
+std::string transportCauseOf(const ServerAnswer& answer);
+
 class RpcClient {
 public:
     // The fixed key and the answer factor come from the operator's deployment settings. The clock gives

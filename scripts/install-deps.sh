@@ -25,9 +25,13 @@ if [[ $purpose == test ]]; then
     packages+=(dbus-daemon)
     # The cluster's front and its tests (haproxy -c), and the metrics' check (promtool).
     packages+=(haproxy prometheus)
+    # The README's pictures of the client on a laptop's screen (xprop names the virtual screen's work area).
+    packages+=(x11-utils)
     # The package's test: CPack's dpkg-shlibdeps, lintian and the validators of the desktop entry, the
     # AppStream metainfo and the systemd unit.
     packages+=(dpkg-dev file lintian desktop-file-utils appstream systemd)
+    # The web panel in a phone's and a desktop browser's sizes, driven over WebDriver.
+    packages+=(chromium chromium-driver)
 fi
 
 missing=()

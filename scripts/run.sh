@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, starts the reference lottery server on 127.0.0.1:19200 at
 # a demonstration pace when nothing listens there yet, and starts the client, which finds the server
-# through its loopback fallback. DRAW_INTERVAL sets the pace in seconds (default 30).
+# through its loopback fallback (scripts/run-built.sh: DRAW_INTERVAL sets the pace in seconds, default
+# 30; SSC_VERBOSE=1 lets the client's graphics and web-engine messages through).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,41 +12,4 @@ scripts/install-deps.sh run
 # demonstration, never for a client that is shipped.
 scripts/build.sh release
 
-bin=$PWD/build/release/bin
-deploy=$bin/deploy.ini
-# The operator's secrets, read by the client and the server alike: fresh random ones on the first run
-# (the installed package makes its /etc/tessary-ssc/deploy.ini the same way).
-packaging/write-deploy-ini.sh "$deploy"
-
-listening() { (exec 3<>/dev/tcp/127.0.0.1/19200) 2>/dev/null; }
-if ! listening; then
-    "$bin/lottery-server" --listen 127.0.0.1:19200 --deploy "$deploy" --db "$bin/lottery.db" \
-        --interval "${DRAW_INTERVAL:-30}" &
-    server=$!
-    trap 'kill "$server" 2>/dev/null || true' EXIT
-    for _ in $(seq 100); do
-        listening && break
-        sleep 0.1
-    done
-fi
-
-# The client keeps the user's choices (配置.ini) in its working directory.
-cd "$bin"
-if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
-    echo "The client is starting; close its window to end."
-    exec ./Tessary平刷个位大小
-fi
-
-# No screen here: the client runs on a virtual one, and a picture of it is saved every 30 seconds.
-picture=$bin/client-screenshot.png
-cat >"$bin/.headless-client.sh" <<SH
-./Tessary平刷个位大小 &
-client=\$!
-while kill -0 \$client 2>/dev/null; do
-    sleep "\${1:-30}"
-    xwd -root -silent | convert xwd:- -crop 1000x749+0+0 +repage "$picture.tmp.png" 2>/dev/null &&
-        mv "$picture.tmp.png" "$picture" && echo "Screenshot: $picture"
-done
-SH
-echo "No display found: the client runs on a virtual screen (Xvfb). Press Ctrl+C to end."
-xvfb-run -a -s "-screen 0 1000x749x24" bash "$bin/.headless-client.sh" 30
+exec scripts/run-built.sh "$PWD/build/release/bin"

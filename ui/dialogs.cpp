@@ -19,6 +19,9 @@ bool ScriptedDialogs::show(Buttons buttons, const std::string& text) {
     case Buttons::RetryCancel:
         retryQuestions_.push_back(text);
         break;
+    case Buttons::RetryQuit:
+        retryQuitQuestions_.push_back(text);
+        break;
     }
     if (answers_.empty()) {
         return true;
@@ -35,11 +38,12 @@ void ScriptedDialogs::clear() {
     messages_.clear();
     questions_.clear();
     retryQuestions_.clear();
+    retryQuitQuestions_.clear();
 }
 
 bool TranscriptDialogs::show(Buttons buttons, const std::string& text) {
     std::ofstream(path_, std::ios::app | std::ios::binary) << text << '\n';
-    return buttons != Buttons::RetryCancel;
+    return buttons != Buttons::RetryCancel && buttons != Buttons::RetryQuit;
 }
 
 } // namespace ui

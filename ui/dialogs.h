@@ -24,6 +24,7 @@ enum class Buttons {
     Ok,          // a message
     OkCancel,    // a question; OK accepts
     RetryCancel, // a failure the user may try again; Retry accepts
+    RetryQuit,   // a failure that ends the program unless the user tries again; Retry accepts
 };
 
 class Dialogs {
@@ -36,6 +37,7 @@ public:
     void showMessage(const std::string& text) { show(Buttons::Ok, text); }
     bool askOkCancel(const std::string& text) { return show(Buttons::OkCancel, text); }
     bool askRetryCancel(const std::string& text) { return show(Buttons::RetryCancel, text); }
+    bool askRetryQuit(const std::string& text) { return show(Buttons::RetryQuit, text); }
 };
 
 // Records every box, in the order they came, and answers questions from a script: OK or Retry once the
@@ -51,6 +53,9 @@ public:
     const std::vector<std::string>& messages() const { return messages_; }
     const std::vector<std::string>& questions() const { return questions_; }           // OK and Cancel
     const std::vector<std::string>& retryQuestions() const { return retryQuestions_; } // Retry and Cancel
+    const std::vector<std::string>& retryQuitQuestions() const {
+        return retryQuitQuestions_;
+    } // Retry and Quit
     void clear();
 
 private:
@@ -62,11 +67,12 @@ private:
     std::vector<std::string> messages_;
     std::vector<std::string> questions_;
     std::vector<std::string> retryQuestions_;
+    std::vector<std::string> retryQuitQuestions_;
     std::deque<Answer> answers_;
 };
 
 // Appends every box's text to a file, one line each. Questions are answered with OK; a Retry box is
-// answered with Cancel, since nobody is there to clear what failed and retrying would never end.
+// answered with Cancel or Quit, since nobody is there to clear what failed and retrying would never end.
 class TranscriptDialogs : public Dialogs {
 public:
     explicit TranscriptDialogs(std::string path) : path_(std::move(path)) {}

@@ -17,6 +17,9 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons) {
         return QMessageBox::Ok | QMessageBox::Cancel;
     case Buttons::RetryCancel:
         return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::RetryQuit:
+        // Close has the rejecting role: Escape and the window's close button answer 退出.
+        return QMessageBox::Retry | QMessageBox::Close;
     }
     return QMessageBox::Ok;
 }
@@ -28,6 +31,7 @@ void nameButtons(QMessageBox& box) {
         {QMessageBox::Ok, kOkButtonText},
         {QMessageBox::Cancel, kCancelButtonText},
         {QMessageBox::Retry, kRetryButtonText},
+        {QMessageBox::Close, kQuitButtonText},
     };
     for (const auto& [button, name] : kNames) {
         if (QAbstractButton* shown = box.button(button)) {
@@ -43,7 +47,10 @@ std::unique_ptr<QMessageBox> makeMessageBox(Buttons buttons, const std::string& 
                                              standardButtons(buttons));
     // Texts from servers and files are never read as markup.
     box->setTextFormat(Qt::PlainText);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A dialog with a title and a close button, and no minimise or maximise button whatever the platform
+    // plugin would add by itself.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     nameButtons(*box);
     return box;
 }

@@ -80,6 +80,7 @@ UpdaterWindow::UpdaterWindow(UpdaterArguments arguments, const std::string& runD
     setWindowIcon(updaterIcon());
     setGeometry(kDesignLeft, kDesignTop, kWindowWidth, kWindowHeight);
     setFixedSize(kWindowWidth, kWindowHeight);
+    new ui::ScreenFit(*this, size(), pos()); // opens inside the screen's work area (ui/placement.h)
     setMouseTracking(true);
     setStyleSheet(QString::fromUtf8(kStyle));
     buildControls();

@@ -138,7 +138,7 @@ std::vector<ProcessFigures> processTree(pid_t root) {
         }
         ProcessFigures figures;
         figures.pid = pid;
-        figures.kind = pid == root ? "client" : helperKind(pid);
+        figures.kind = pid == root ? "main" : helperKind(pid);
         // What a zygote forks keeps the zygote's command line: the page's renderer.
         if (figures.kind == "zygote" && parentKind == "zygote") {
             figures.kind = "renderer";

@@ -13,7 +13,7 @@ namespace bench {
 
 struct ProcessFigures {
     pid_t pid = 0;
-    std::string kind; // "client" for the root; the web engine's --type (utility: its sub-type) otherwise
+    std::string kind; // "main" for the root; the web engine's --type (utility: its sub-type) otherwise
     long pssKb = 0;
     long pssAnonKb = 0;
     long pssFileKb = 0;

@@ -47,6 +47,12 @@ const FaultKind kKinds[] = {
      [](Faults& f, int64_t n, std::string_view) { f.newestFields = static_cast<int>(n); }},
     {"stale-newest", ValueKind::None, 0, 0, "stale-newest             \"newestdraw\" 仍报告上一期",
      [](Faults& f, int64_t, std::string_view) { f.staleNewest = true; }},
+    {"latest-field", ValueKind::CodeAndMessage, 1, 5,
+     "latest-field=N:TEXT      最新一期的第 N 项（1 日期，2 期号，3 时间，4 号码，5 seedBase）发送为 TEXT",
+     [](Faults& f, int64_t field, std::string_view text) {
+         f.latestField = static_cast<int>(field);
+         f.latestFieldText = text;
+     }},
     {"draw-rows", ValueKind::Number, 0, kMaxRows, "draw-rows=N              \"select_draw\" 总是应答 N 行",
      [](Faults& f, int64_t n, std::string_view) { f.drawRows = static_cast<int>(n); }},
     {"draw-columns", ValueKind::Number, 0, kMaxFields, "draw-columns=N           开奖表每行 N 个字段",
@@ -106,7 +112,7 @@ base::Result<void> addFault(Faults& faults, std::string_view faultText) {
             const size_t colon = value.find(':');
             const auto code = readWholeNumber(value.substr(0, colon), kind.minimum, kind.maximum);
             if (!hasValue || colon == std::string_view::npos || !code) {
-                return bad("init-refuse=CODE:MSG");
+                return bad(kind.help.substr(0, kind.help.find(' ')));
             }
             kind.apply(faults, *code, value.substr(colon + 1));
             return base::ok();

@@ -29,6 +29,10 @@ struct Faults {
     bool emptyTable = false;         // empty-table: the draw calls answer an empty table
     bool noMarks = false;            // no-marks: the draw table comes without the inner JSON around it
     bool emptyLatestIssue = false;   // empty-latest-issue: the latest-issue address answers an empty text
+    // latest-field=N:TEXT: field N of the latest draw (1 date, 2 sequence, 3 time, 4 result, 5 seedBase)
+    // is sent as TEXT, in the newest-draw text and in the first row of every draw table
+    std::optional<int> latestField;
+    std::string latestFieldText;
 
     // The release file.
     bool release404 = false;                      // release-404

@@ -3,6 +3,8 @@
 #include "server/protocol/answer.h"
 #include "text/split.h"
 
+#include <algorithm>
+
 namespace server {
 namespace {
 
@@ -29,6 +31,18 @@ std::string joinFields(std::vector<std::string> fields, size_t count, std::strin
         text += fields[i];
     }
     return text;
+}
+
+// The text with its field `index` (from 0) in place of the one there, when it has that many.
+std::string withField(std::string_view text, std::string_view separator, size_t index,
+                      const std::string& field) {
+    std::vector<std::string> fields = text::splitText(text, separator);
+    if (index >= fields.size()) {
+        return std::string(text);
+    }
+    fields[index] = field;
+    const size_t count = fields.size();
+    return joinFields(std::move(fields), count, separator);
 }
 
 } // namespace
@@ -68,6 +82,10 @@ std::string ProtocolFaults::newestText(const LotterySnapshot& snapshot) const {
         newest = joinFields(text::splitText(newest, draws::kNewestDrawSeparator),
                             size_t(*faults_.newestFields), draws::kNewestDrawSeparator);
     }
+    if (faults_.latestField) {
+        newest = withField(newest, draws::kNewestDrawSeparator, size_t(*faults_.latestField - 1),
+                           faults_.latestFieldText);
+    }
     return newest;
 }
 
@@ -85,6 +103,13 @@ void ProtocolFaults::shapeTableLine(std::string& line) const {
 void ProtocolFaults::shapeTable(std::string& table, bool& inInnerJson) const {
     if (faults_.emptyTable) {
         table.clear();
+    }
+    if (faults_.latestField) {
+        // The first line is the newest row.
+        const size_t lineEnd = std::min(table.find(draws::kDrawTableLineEnd), table.size());
+        table.replace(0, lineEnd,
+                      withField(std::string_view(table).substr(0, lineEnd), draws::kDrawTableSeparator,
+                                size_t(*faults_.latestField - 1), faults_.latestFieldText));
     }
     if (faults_.noMarks) {
         inInnerJson = false;

@@ -77,8 +77,10 @@ void PanelRoutes::servePanelState(const HttpRequest& request, HttpResponse& resp
         answerJsonError(response, 500, ErrorCode::Internal);
         return;
     }
-    response.setContent(panelState(latest, panelParts(snapshot->pair, content->today, *content->statistics,
-                                                      lotteryName_, lottery_.drawsMadeUp())),
+    response.setContent(panelState(latest,
+                                   panelParts(snapshot->pair, content->today, *content->statistics,
+                                              lotteryName_, lottery_.drawsMadeUp()),
+                                   request.queryValue("since")),
                         kJsonType);
 }
 

@@ -7,16 +7,18 @@
 namespace server {
 namespace {
 
+// Sizes and colours are the page's variables (panel_page.cpp), so the section follows the page's
+// screens and schemes.
 constexpr const char* kStyle = R"css(
-table.stats td,table.stats th{padding:0;font-size:11px;line-height:16px}
-table.stats th.pos{background:#d8262f;color:#fff;text-align:left;padding-left:4px}
-table.stats td.c1{background:#fde3cc}
-table.stats td.c2{background:#f6a870}
-table.stats tr.chance td{color:#777}
-table.stats td.c3,table.stats tr.chance td.c3{background:#d8262f;color:#fff;font-weight:bold}
-p.note{font-size:11px;color:#666;margin:4px 0}
+table.stats td,table.stats th{padding:0;font-size:var(--small);line-height:calc(var(--small) + 5px)}
+table.stats th.pos{background:var(--red);color:#fff;text-align:left;padding-left:4px}
+table.stats td.c1{background:var(--shade1)}
+table.stats td.c2{background:var(--shade2)}
+table.stats tr.chance td{color:var(--faint)}
+table.stats td.c3,table.stats tr.chance td.c3{background:var(--red);color:#fff;font-weight:bold}
+p.note{font-size:var(--small);color:var(--muted);margin:4px 0}
 p.verdict{font-weight:bold;margin:6px 0}
-p.verdict.departs{color:#d8262f}
+p.verdict.departs{color:var(--big)}
 )css";
 
 // The shading of an omission's chance: none from 20 % up, then three steps down to below 1 %.
@@ -65,7 +67,7 @@ std::string omissionRows(const draws::PositionStatistics& at) {
 
 std::string omissionTable(const draws::DrawStatistics& statistics) {
     std::string html = "<h2>遗漏与冷热（共" + std::to_string(statistics.draws) +
-                       "期）</h2><table class=\"stats\"><tr><th></th>";
+                       "期）</h2><div class=\"wide\"><table class=\"stats\"><tr><th></th>";
     for (size_t digit = 0; digit < draws::kDigits; ++digit) {
         html += "<th>" + std::to_string(digit) + "</th>";
     }
@@ -74,7 +76,7 @@ std::string omissionTable(const draws::DrawStatistics& statistics) {
         html += omissionRows(at);
     }
     return html +
-           "</table><p class=\"note\">遗漏：多少期没开出这个号；机会：随机开奖时遗漏这么长或更长的机会"
+           "</table></div><p class=\"note\">遗漏：多少期没开出这个号；机会：随机开奖时遗漏这么长或更长的机会"
            "（0.9<sup>遗漏</sup>），底色越深越少见；最大：遗漏的历史最长；次数：最近" +
            std::to_string(statistics.windowDraws) +
            "期开出的次数。随机开奖时 50 格里平均约有 5 格的机会在 10% 以下，单看一格说明不了什么。</p>";
@@ -89,25 +91,27 @@ std::string runCells(const draws::DrawRun& run) {
 }
 
 std::string runTable(const draws::DrawStatistics& statistics) {
-    std::string html = "<h2>长龙</h2><table class=\"runs\"><tr><th>位</th><th>大小</th><th>机会</th>"
-                       "<th>单双</th><th>机会</th></tr>";
+    std::string html =
+        "<h2>长龙</h2><div class=\"wide\"><table class=\"runs\"><tr><th>位</th><th>大小</th><th>机会</th>"
+        "<th>单双</th><th>机会</th></tr>";
     for (const draws::PositionStatistics& at : statistics.positions) {
         html += "<tr><td>" + std::string(at.name) + "</td>" + runCells(at.bigSmallRun) +
                 runCells(at.oddEvenRun) + "</tr>";
     }
-    return html +
-           "</table><p class=\"note\">机会：随机开奖时连出这么多期或更多的机会（0.5<sup>期数−1</sup>）。"
-           "</p>";
+    return html + "</table></div><p "
+                  "class=\"note\">机会：随机开奖时连出这么多期或更多的机会（0.5<sup>期数−1</sup>）。"
+                  "</p>";
 }
 
 std::string testTable(const draws::DrawStatistics& statistics) {
-    std::string html = "<h2>冷热检验（χ²，自由度 9）</h2><table class=\"tests\"><tr><th>位</th><th>χ²</th>"
+    std::string html = "<h2>冷热检验（χ²，自由度 9）</h2><div class=\"wide\"><table "
+                       "class=\"tests\"><tr><th>位</th><th>χ²</th>"
                        "<th>p 值</th><th>Holm 校正</th></tr>";
     for (const draws::PositionStatistics& at : statistics.positions) {
         html += "<tr><td>" + std::string(at.name) + "</td><td>" + fixed(at.chi2, "%.2f") + "</td><td>" +
                 fixed(at.p, "%.3f") + "</td><td>" + fixed(at.pHolm, "%.3f") + "</td></tr>";
     }
-    return html + "</table>";
+    return html + "</table></div>";
 }
 
 std::string verdictLine(const draws::DrawStatistics& statistics) {

@@ -119,6 +119,26 @@ TEST_F(CommandsTest, ClearAndRebuildRebuildsAndSaysSo) {
     EXPECT_EQ(client.controls().planText->planText(), client->planView().planText());
 }
 
+// The window's keys run the same commands as the buttons: F5 clears and rebuilds, Ctrl+C with nothing
+// selected copies the whole plan.
+TEST_F(CommandsTest, F5ClearsAndRebuildsAndCtrlCCopiesThePlanAsTheirButtonsDo) {
+    ShellHarness client(*server);
+    ASSERT_TRUE(client.start());
+    countRebuilds(client);
+    app::MainWindow* window = client->mainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window, Qt::Key_F5);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(client.dialogs.messages(), std::vector<std::string>{"清理成功！计划已经重新获取。"});
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), client.controls().planText->planText());
+    EXPECT_TRUE(client.controls().copyBalloon->isVisible());
+}
+
 TEST_F(CommandsTest, StoredPeriodSelectsTheChoiceAndUnusableValuesBuildNothing) {
     ShellHarness client(*server);
     writeFile(client.settingsFile(), gbk(kSection + "公式期数=2\r\n"));

@@ -190,21 +190,61 @@ TEST(Startup, FallsBackToTheLoopbackWithoutAWord) {
     EXPECT_TRUE(client->mainWindow()->isVisible());
 }
 
-TEST(Startup, BothEndpointsDownShowsTheErrorAndNeverTheWindow) {
-    ServerProcess server(apptest::quietServer());
+constexpr const char* kNoAnswerLine = "初始化连接服务器失败！：服务器访问失败! 错误代码：9999";
+constexpr const char* kTriedHeading = "\r\n尝试连接的地址及原因：\r\n";
+
+// Neither endpoint gives the init record: the box names each address with why, and 退出 ends start-up
+// before the main window was ever shown.
+TEST(Startup, BothEndpointsDownNameEachAddressWithItsCauseAndQuitEndsStartup) {
+    ServerProcess server(apptest::quietServer({"--fault", "init-refuse=5:X"}));
     ShellHarness client(server);
-    client.options.primaryInitUrl = apptest::deadUrl();
-    client.options.fallbackInitUrl = apptest::deadUrl();
+    const std::string primary = *client.options.fallbackInitUrl; // the server that refuses
+    const std::string fallback = apptest::deadUrl();
+    client.options.primaryInitUrl = primary;
+    client.options.fallbackInitUrl = fallback;
+    client.dialogs.setNextAnswer(false); // 退出
     ASSERT_FALSE(client.start());
-    ASSERT_EQ(client.dialogs.messages().size(), 1u);
-    draws::ServerApi api(server.deploy()); // the last address tried, asked the same way
-    api.connect(*client.options.fallbackInitUrl, 1011);
-    EXPECT_EQ(client.dialogs.messages()[0], api.lastError());
-    EXPECT_TRUE(client.dialogs.messages()[0].starts_with("初始化连接服务器失败！："))
-        << client.dialogs.messages()[0];
+    EXPECT_TRUE(client.dialogs.messages().empty());
+    // The first line is the last address's failure, as the gateway words it.
+    EXPECT_EQ(client.dialogs.retryQuitQuestions(),
+              std::vector<std::string>{kNoAnswerLine + std::string(kTriedHeading) + "  " + primary +
+                                       "：X 错误代码：5\r\n  " + fallback + "：连接被拒绝"});
     EXPECT_EQ(client->mainWindow()->windowHandle(), nullptr); // never shown
     EXPECT_EQ(client->connectingWindow(), nullptr);
     EXPECT_FALSE(client->startupDone());
+}
+
+// Only an installed system has the server's unit, and only a server on this machine is helped by it.
+TEST(Startup, AnInstalledClientWhoseServerIsThisMachineSaysHowToStartIt) {
+    const struct {
+        const char* what;
+        bool installed;
+        const char* initHost;
+        bool hint;
+    } cases[] = {
+        {"installed, no initHost", true, "", true},
+        {"installed, localhost", true, "localhost", true},
+        {"installed, another machine", true, "lottery.example", false},
+        {"the build's folder", false, "", false},
+    };
+    const std::string hint = "\r\n开奖服务器在本机时，用这条命令启动它（以后随系统启动）：\r\n"
+                             "  sudo systemctl enable --now lottery-server";
+    for (const auto& c : cases) {
+        ShellHarness client("", apptest::deadUrl()); // the primary is not asked (no name is looked up)
+        net::DeploySettings settings = testsupport::usableDeploySettings();
+        settings.initHost = c.initHost;
+        client.options.deployPath =
+            testsupport::writeDeployFile(client.runDirectory.file("deploy.ini"), settings);
+        if (c.installed) {
+            writeFile(client.runDirectory.file("installed.ini"), "[installed]\n");
+        }
+        client.dialogs.setNextAnswer(false);
+        ASSERT_FALSE(client.start()) << c.what;
+        ASSERT_EQ(client.dialogs.retryQuitQuestions().size(), 1u) << c.what;
+        const std::string& message = client.dialogs.retryQuitQuestions()[0];
+        EXPECT_TRUE(message.starts_with(kNoAnswerLine)) << message;
+        EXPECT_EQ(message.ends_with(hint), c.hint) << c.what << ": " << message;
+    }
 }
 
 TEST(Startup, ARefusedUpdateEndsStartup) {
@@ -308,6 +348,27 @@ TEST(Startup, AfterARefusalTheConnectingWindowComesBackUntilTheMainWindowShows) 
     const std::vector<std::string> expected = {"notice", "notice gone", "box",
                                                "notice", "main",        "notice gone"};
     EXPECT_EQ(timeline.events, expected);
+}
+
+// The first start before the server: 重试 once it runs goes on with the start, the connecting window
+// back while it connects again.
+TEST(Startup, RetryOnceTheServerRunsGoesOnWithTheStart) {
+    ServerProcess server(apptest::quietServer());
+    ShellHarness client(server);
+    ScreenTimeline timeline;
+    client.options.dialogs = &timeline;
+    server.stop();
+    timeline.setNextAnswer(true, [&] { server.restart(); }); // the user starts the server, then 重试
+    ASSERT_TRUE(client.start());
+    EXPECT_EQ(timeline.retryQuitQuestions(),
+              std::vector<std::string>{kNoAnswerLine + std::string(kTriedHeading) + "  " + server.baseUrl() +
+                                       "/：连接被拒绝"});
+    EXPECT_TRUE(timeline.messages().empty());
+    const std::vector<std::string> expected = {"notice", "notice gone", "box",
+                                               "notice", "main",        "notice gone"};
+    EXPECT_EQ(timeline.events, expected);
+    EXPECT_TRUE(client->mainWindow()->isVisible());
+    EXPECT_EQ(client->drawSession().recentDraws().size(), 50u);
 }
 
 TEST(Startup, FailedDrawLoadsEndStartupWithTwoMessages) {

@@ -14,9 +14,13 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-Arguments withSwitchesAfter(Arguments before, const Arguments& after) {
+Arguments withSwitchesAfter(Arguments before, const Arguments& after, bool quiet = false) {
     const auto& switches = app::WebEngineSetup::engineSwitches();
     before.insert(before.end(), switches.begin(), switches.end());
+    if (quiet) {
+        const auto& quietSwitches = app::WebEngineSetup::quietSwitches();
+        before.insert(before.end(), quietSwitches.begin(), quietSwitches.end());
+    }
     before.insert(before.end(), after.begin(), after.end());
     return before;
 }
@@ -24,19 +28,25 @@ Arguments withSwitchesAfter(Arguments before, const Arguments& after) {
 TEST(WebEngineSetup, TheEnginesSwitchesComeAfterTheMarkAndSwitchesGivenByHandWin) {
     struct Case {
         Arguments given;
+        bool quiet;
         Arguments expected;
     };
     const Case cases[] = {
-        {{"client"}, withSwitchesAfter({"client", "--webEngineArgs"}, {})},
+        {{"client"}, false, withSwitchesAfter({"client", "--webEngineArgs"}, {})},
         // The program's own arguments stay before the mark, where the engine does not read them.
         {{"client", "-platform", "xcb"},
+         false,
          withSwitchesAfter({"client", "-platform", "xcb", "--webEngineArgs"}, {})},
-        // Later switches win in the engine: the user's come after the client's.
+        // Later switches win in the engine: the user's come after the client's, a log level too.
         {{"client", "--webEngineArgs", "--renderer-process-limit=2"},
+         false,
          withSwitchesAfter({"client", "--webEngineArgs"}, {"--renderer-process-limit=2"})},
+        {{"client", "--webEngineArgs", "--log-level=0"},
+         true,
+         withSwitchesAfter({"client", "--webEngineArgs"}, {"--log-level=0"}, true)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::WebEngineSetup::withEngineSwitches(c.given), c.expected) << c.given.size();
+        EXPECT_EQ(app::WebEngineSetup::withEngineSwitches(c.given, c.quiet), c.expected) << c.given.size();
     }
 }
 

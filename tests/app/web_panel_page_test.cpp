@@ -329,6 +329,13 @@ TEST_F(WebPanelWithServer, TheServersPageShowsANewDrawInPlace) {
     page->setStartupDone(true);
     const QUrl shown = page->url();
     const int navigations = page->asked;
+    // The list's rows of draws, its row of titles aside.
+    const auto drawsListed = [&] {
+        return evaluate(QStringLiteral("document.querySelectorAll('#today tr').length - 1")).toInt();
+    };
+    const int drawsBefore = drawsListed();
+    // A mark on the list's newest row: it stays when the list only gains the new row.
+    evaluate(QStringLiteral("document.querySelector('#today tr:nth-child(2)').dataset.mark = 'kept'"));
 
     ASSERT_TRUE(testsupport::drawNow(*server));
     const auto newest = testsupport::newestDraws(*server, 1);
@@ -337,9 +344,15 @@ TEST_F(WebPanelWithServer, TheServersPageShowsANewDrawInPlace) {
     ASSERT_TRUE(testsupport::processEventsUntil([&] { return textOf("#draw h1").contains(issue); }))
         << textOf("#draw h1").toStdString();
     EXPECT_EQ(textOf("#draw .latest").toStdString(), newest.front().result);
-    // The trend's first row and the list's first row are the new draw.
+    // The trend's first row and the list's first row are the new draw, above the rows the list had.
     EXPECT_EQ(textOf("#trend tr:nth-child(2) td").toStdString(), newest.front().sequence);
     EXPECT_EQ(textOf("#today tr:nth-child(2) td").toStdString(), newest.front().displayIssue());
+    EXPECT_EQ(
+        evaluate(QStringLiteral("document.querySelector('#today tr:nth-child(3)').dataset.mark")).toString(),
+        QStringLiteral("kept"));
+    EXPECT_EQ(drawsListed(), drawsBefore + 1);
+    EXPECT_TRUE(textOf("#today h2").contains(QStringLiteral("共%1期").arg(drawsBefore + 1)))
+        << textOf("#today h2").toStdString();
     EXPECT_EQ(page->asked, navigations);
     EXPECT_EQ(page->url(), shown);
     EXPECT_TRUE(browser.opened.isEmpty());
@@ -392,6 +405,28 @@ TEST_F(WebPanelWithServer, ANewDrawUpdatesTheOmissionTableInPlace) {
               QStringLiteral("kept"));
     EXPECT_EQ(page->asked, navigations);
     EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+// The page is one for phones and desktop browsers too, but in the client's narrow panel it keeps the
+// look it was made for there: 13-px text and 12-px tables, nothing wider than the panel, round balls,
+// the light scheme.
+TEST_F(WebPanelWithServer, TheServersPageKeepsItsNarrowLookInThePanel) {
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->loadHome(address("/panel"));
+    ASSERT_TRUE(loaded.wait(20'000));
+    const QString layout =
+        evaluate(
+            QStringLiteral(
+                "var root = document.documentElement;"
+                "var size = function (selector) {"
+                " return getComputedStyle(document.querySelector(selector)).fontSize; };"
+                "var oval = Array.from(document.querySelectorAll('.ball, td.hit b')).filter(function (b) {"
+                " var box = b.getBoundingClientRect(); return Math.abs(box.width - box.height) > 0.5; });"
+                "[size('body'), size('#trend td'), size('#today td'), size('#stats td'),"
+                " root.scrollWidth - root.clientWidth, document.querySelectorAll('td.hit b').length > 0,"
+                " oval.length, getComputedStyle(document.body).backgroundColor].join(' ')"))
+            .toString();
+    EXPECT_EQ(layout.toStdString(), "13px 12px 12px 11px 0 true 0 rgb(255, 248, 240)");
 }
 
 // The panel is drawn, not only laid out: the page's red draw band reaches the view's pixels, in the

@@ -189,6 +189,37 @@ TEST_F(DrawWatcherTest, ANewestDrawTextOfAnotherFieldCountIsRefused) {
     }
 }
 
+// A newest draw whose result is not five ASCII digits, or whose date and sequence make no issue, is a
+// failed fetch: nothing taken over, and the next poll asks again.
+TEST_F(DrawWatcherTest, ANewestDrawThatIsNoDrawIsRefusedAndAskedForAgain) {
+    for (const char* fault :
+         {"latest-field=4:9<b>&", "latest-field=4:1234", "latest-field=4:１２３４５",
+          "latest-field=4:", "latest-field=2:121", "latest-field=2:000", "latest-field=1:20170230"}) {
+        SCOPED_TRACE(fault);
+        DrawWatcher::resetPollGate();
+        ServerProcess server(testsupport::quietServer({"--fault", fault}));
+        connect(server);
+        DrawPair scratch;
+        scratch.latest.sequence = "kept";
+        const DrawPair before = scratch;
+        EXPECT_FALSE(watcher_->fetchNewest(scratch));
+        EXPECT_EQ(scratch, before);
+        EXPECT_FALSE(watcher_->poll(scratch));
+        EXPECT_EQ(scratch, before);
+        EXPECT_EQ(watcher_->pair(), DrawPair{});
+        EXPECT_EQ(watcher_->countdownText(), "");
+        EXPECT_EQ(newestDrawCalls(server), 2);
+
+        clock_.advanceSeconds(draws::kPollGateSeconds - 1);
+        EXPECT_FALSE(watcher_->poll(scratch));
+        EXPECT_EQ(newestDrawCalls(server), 2);
+        clock_.advanceSeconds(1);
+        EXPECT_FALSE(watcher_->poll(scratch));
+        EXPECT_EQ(newestDrawCalls(server), 3);
+        EXPECT_FALSE(DrawWatcher::pollBusy());
+    }
+}
+
 TEST_F(DrawWatcherTest, AFailedLatestIssueRequestGoesOnToTheNewestDrawEvenWithNoDrawHeld) {
     ServerProcess server(testsupport::quietServer({"--fault", "empty-latest-issue"}));
     connect(server);

@@ -79,7 +79,9 @@ TEST(HostileAnswers, ADrawTableOfLineBreaksIsReadOnlyAsFarAsAsked) {
     constexpr size_t kEmptyLines = 2 * 1024 * 1024;
     std::string table;
     for (int i = 0; i < 60; ++i) {
-        table += "20250101|+|" + std::to_string(100 + i) + "|+|2025-01-01 10:00:00|+|12345|+|7\r\n";
+        char sequence[4];
+        std::snprintf(sequence, sizeof sequence, "%03d", 60 - i);
+        table += "20250101|+|" + std::string(sequence) + "|+|2025-01-01 10:00:00|+|12345|+|7\r\n";
     }
     table.reserve(table.size() + 2 * kEmptyLines);
     for (size_t i = 0; i < kEmptyLines; ++i) {
@@ -93,7 +95,7 @@ TEST(HostileAnswers, ADrawTableOfLineBreaksIsReadOnlyAsFarAsAsked) {
     draws::DrawTable rows;
     ASSERT_TRUE(api.fetchRecentDraws(50, rows)) << api.lastError();
     ASSERT_EQ(rows.size(), 50u);
-    EXPECT_EQ(rows[49][1], "149");
+    EXPECT_EQ(rows[49][1], "011");
     EXPECT_EQ(api.lastAnsweredRows(), 60u + kEmptyLines) << "the lines beyond are counted, not read";
 }
 

@@ -161,6 +161,55 @@ TEST(ServerApi, DrawTablesOfEveryShape) {
     }
 }
 
+// A row whose result is not five ASCII digits, or whose date and sequence are no issue of the
+// deployment's timetable, is no draw: the tables leave it out and keep the rows around it.
+TEST(ServerApi, ARowThatIsNotADrawIsLeftOut) {
+    // The 2019 timetable of the real lottery: 59 draws a day.
+    const std::string shortDays = "00:30-03:10/20,07:30-23:50/20";
+    struct Case {
+        const char* fault;
+        std::string timetable; // empty: the standard one
+    };
+    const Case cases[] = {
+        {"latest-field=4:9<b>&", ""},      {"latest-field=4:1234", ""},       {"latest-field=4:123456", ""},
+        {"latest-field=4:１２３４５", ""}, {"latest-field=4:", ""},           {"latest-field=2:121", ""},
+        {"latest-field=2:000", ""},        {"latest-field=2:05", ""},         {"latest-field=1:20171340", ""},
+        {"latest-field=1:2017-2-4", ""},   {"latest-field=2:060", shortDays},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ServerOptions options = withFault(c.fault);
+        options.lotteryTimetable = c.timetable;
+        ServerProcess server(options);
+        ServerApi api(server.deploy());
+        ASSERT_TRUE(api.connect(server.baseUrl() + "/", kAppId));
+        const std::string latestIssue = api.fetchLatestIssue();
+
+        DrawTable recent;
+        ASSERT_TRUE(api.fetchRecentDraws(50, recent)) << api.lastError();
+        EXPECT_EQ(api.lastAnsweredRows(), 50u);
+        ASSERT_EQ(recent.size(), 49u);
+        const draws::DrawRecord newestKept = draws::recordFromRow(recent.front());
+        EXPECT_LT(newestKept.issueNumber(), latestIssue);
+        EXPECT_EQ(newestKept.result.size(), 5u);
+
+        // The day's table leaves it out too: it begins with the recent rows of that day.
+        const std::string latestDate = latestIssue.substr(0, 8);
+        std::vector<draws::DrawRecord> recentOfDay;
+        for (const auto& row : recent) {
+            if (row[0] == latestDate) {
+                recentOfDay.push_back(draws::recordFromRow(row));
+            }
+        }
+        DrawTable day;
+        ASSERT_TRUE(api.fetchDrawsOfDay(dayOf(latestDate), day)) << api.lastError();
+        ASSERT_GE(day.size(), recentOfDay.size());
+        for (size_t i = 0; i < recentOfDay.size(); ++i) {
+            EXPECT_EQ(draws::recordFromRow(day[i]), recentOfDay[i]) << i;
+        }
+    }
+}
+
 TEST(ServerApi, RefusedDrawCallsCarryTheServersReason) {
     ServerProcess server;
     net::DeploySettings wrongToken = server.deploy();

@@ -33,8 +33,7 @@ void redirect(posix_spawn_file_actions_t& actions, int stream, const std::string
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment, const std::string& workingDirectory,
-                           const ChildOutput& output, ChildGroup group)
-    : group_(group) {
+                           const ChildOutput& output) {
     std::vector<std::string> variables = environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         variables.emplace_back(*variable); // the first of two equal names wins
@@ -49,16 +48,9 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     redirect(actions, STDOUT_FILENO, output.outPath);
     redirect(actions, STDERR_FILENO, output.errPath);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (group_ == ChildGroup::Own) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0); // the child's own id names its group
-    }
-    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) {
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid_ = -1;
     }
-    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -86,13 +78,9 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
     return exitCode_;
 }
 
-void ChildProcess::signal(int number) const {
-    ::kill(group_ == ChildGroup::Own ? -pid_ : pid_, number);
-}
-
 std::optional<int> ChildProcess::stop(std::chrono::milliseconds limit) {
     if (pid_ > 0) {
-        signal(SIGTERM);
+        ::kill(pid_, SIGTERM);
     }
     const auto exitCode = waitFor(limit);
     kill();
@@ -101,7 +89,7 @@ std::optional<int> ChildProcess::stop(std::chrono::milliseconds limit) {
 
 void ChildProcess::kill() {
     if (pid_ > 0) {
-        signal(SIGKILL);
+        ::kill(pid_, SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;

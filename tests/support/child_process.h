@@ -18,18 +18,13 @@ struct ChildOutput {
     std::string errPath;
 };
 
-// Whether the child gets a process group of its own. A script that starts programs of its own is
-// stopped with all of them at once that way: every process of the group is asked to end together, so
-// none waits for another (a shell's trap runs only once the command it waits for has ended).
-enum class ChildGroup { Test, Own };
-
 class ChildProcess {
 public:
     // Starts `program` with `arguments` (argv[1..]); `environment` entries (NAME=value) come on top of
     // the test's own environment. started() tells whether it could be started.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, const std::string& workingDirectory,
-                 const ChildOutput& output = {}, ChildGroup group = ChildGroup::Test);
+                 const ChildOutput& output = {});
     ~ChildProcess(); // kills it when it still runs
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -42,16 +37,13 @@ public:
     // Its exit code once it has ended within the limit; nothing while it still runs (or it was killed
     // by a signal, which gives -1).
     std::optional<int> waitFor(std::chrono::milliseconds limit);
-    // Asks it (with a group of its own: its whole group) to end (SIGTERM) and waits up to the limit;
-    // then kills it. Its exit code when it ended by itself in time.
+    // Asks it to end (SIGTERM) and waits up to the limit; then kills it. Its exit code when it ended
+    // by itself in time.
     std::optional<int> stop(std::chrono::milliseconds limit);
     void kill();
 
 private:
-    void signal(int number) const;
-
     pid_t pid_ = -1;
-    ChildGroup group_ = ChildGroup::Test;
     std::optional<int> exitCode_;
 };
 

@@ -81,7 +81,7 @@ ClusterProcess::ClusterProcess(ClusterOptions options)
         std::vector<std::string>{
             "LOTTERY_SERVER=" + programPath("lottery-server"), "CLUSTER_STATE=" + state_.file("state"),
             "PRIMARY_ARGS=" + options_.primaryArgs, "REPLICA_ARGS=" + options_.replicaArgs},
-        state_.path().string(), output, ChildGroup::Own);
+        state_.path().string(), output);
     std::vector<ClusterPart> parts;
     waitUntil(
         [&] {

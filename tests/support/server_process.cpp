@@ -74,6 +74,11 @@ void ServerProcess::restart() {
     start(port_);
 }
 
+void ServerProcess::restart(std::vector<std::string> extraArgs) {
+    options_.extraArgs = std::move(extraArgs);
+    restart();
+}
+
 void ServerProcess::start(int port) {
     const std::string listen = options_.host + ":" + std::to_string(port);
     std::vector<std::string> arguments = {"--listen", listen, "--deploy", deployPath_, "--db", databasePath_};

@@ -43,6 +43,10 @@ public:
     net::DeploySettings deploy() const;
     // Stops the server and starts it again on the same port with the same database.
     void restart();
+    // The same with these in place of the extra arguments it ran with (a fault taken away, say).
+    void restart(std::vector<std::string> extraArgs);
+    // Stops the server until a restart(): its port refuses connections meanwhile.
+    void stop();
 
     // Where the server keeps its draws.
     const std::string& databasePath() const { return databasePath_; }
@@ -51,7 +55,6 @@ public:
 
 private:
     void start(int port);
-    void stop();
 
     ServerOptions options_;
     TempDir directory_;

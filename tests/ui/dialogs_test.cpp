@@ -7,11 +7,13 @@
 #include "ui/qt_translations.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
@@ -28,19 +30,23 @@ TEST(ScriptedDialogs, RecordsEachKindAndAnswersFromTheScript) {
     int userActions = 0;
     dialogs.setNextAnswer(false);
     dialogs.setNextAnswer(true, [&] { ++userActions; });
+    dialogs.setNextAnswer(false);
     dialogs.showMessage("one");
     EXPECT_FALSE(dialogs.askRetryCancel("retry?"));
     EXPECT_EQ(userActions, 0);
     EXPECT_TRUE(dialogs.askOkCancel("ok?"));
     EXPECT_EQ(userActions, 1);
+    EXPECT_FALSE(dialogs.askRetryQuit("retry or quit?"));
     EXPECT_TRUE(dialogs.askOkCancel("again?")); // the script has run out: OK
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"one"});
     EXPECT_EQ(dialogs.questions(), (std::vector<std::string>{"ok?", "again?"}));
     EXPECT_EQ(dialogs.retryQuestions(), std::vector<std::string>{"retry?"});
+    EXPECT_EQ(dialogs.retryQuitQuestions(), std::vector<std::string>{"retry or quit?"});
     dialogs.clear();
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_TRUE(dialogs.questions().empty());
     EXPECT_TRUE(dialogs.retryQuestions().empty());
+    EXPECT_TRUE(dialogs.retryQuitQuestions().empty());
 }
 
 TEST(TranscriptDialogs, WritesEveryBoxAndNeverRetries) {
@@ -50,7 +56,8 @@ TEST(TranscriptDialogs, WritesEveryBoxAndNeverRetries) {
     dialogs.showMessage("第一\r\n行");
     EXPECT_TRUE(dialogs.askOkCancel("更新？"));
     EXPECT_FALSE(dialogs.askRetryCancel("重试？"));
-    EXPECT_EQ(testsupport::readFile(path), "第一\r\n行\n更新？\n重试？\n");
+    EXPECT_FALSE(dialogs.askRetryQuit("连接失败"));
+    EXPECT_EQ(testsupport::readFile(path), "第一\r\n行\n更新？\n重试？\n连接失败\n");
 }
 
 struct BoxCase {
@@ -92,6 +99,20 @@ ButtonTexts buttonTexts(QMessageBox& box) {
 const std::string kOk = "确定";
 const std::string kCancel = "取消";
 const std::string kRetry = "重试";
+const std::string kQuit = "退出";
+
+std::string expectedName(QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return kOk;
+    case QMessageBox::Retry:
+        return kRetry;
+    case QMessageBox::Close:
+        return kQuit;
+    default:
+        return kCancel;
+    }
+}
 
 void PrintTo(const BoxCase& box, std::ostream* out) {
     *out << box.name;
@@ -106,24 +127,31 @@ TEST_P(MessageBoxTest, ShowsThePlainTextAndTellsTheClick) {
     QString caption;
     QString text;
     Qt::TextFormat format = Qt::AutoText;
+    Qt::WindowFlags flags;
+    QAccessible::Role role = QAccessible::NoRole;
     ButtonTexts texts;
     const bool answer = showAndClick(c.buttons, "第一行\r\n<b>第二行</b>", c.clicked, [&](QMessageBox& box) {
         caption = box.windowTitle();
         text = box.text();
         format = box.textFormat();
+        flags = box.windowFlags();
+        role = QAccessible::queryAccessibleInterface(&box)->role();
         texts = buttonTexts(box);
     });
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(caption, QString::fromUtf8("信息："));
     EXPECT_EQ(text, QString::fromUtf8("第一行\n<b>第二行</b>"));
     EXPECT_EQ(format, Qt::PlainText);
+    // A dialog, above the client, with its own flags only: none for a minimise or maximise button.
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(role == QAccessible::Dialog || role == QAccessible::AlertMessage) << role;
     std::vector<QMessageBox::StandardButton> shown;
     for (const auto& [button, name] : texts) {
         shown.push_back(button);
-        const std::string expected = button == QMessageBox::Ok      ? kOk
-                                     : button == QMessageBox::Retry ? kRetry
-                                                                    : kCancel;
-        EXPECT_EQ(name, expected);
+        EXPECT_EQ(name, expectedName(button));
     }
     EXPECT_EQ(shown, c.shown);
 }
@@ -148,8 +176,32 @@ INSTANTIATE_TEST_SUITE_P(
                 Buttons::RetryCancel,
                 {QMessageBox::Retry, QMessageBox::Cancel},
                 QMessageBox::Cancel,
+                false},
+        BoxCase{"RetryQuitRetry",
+                Buttons::RetryQuit,
+                {QMessageBox::Retry, QMessageBox::Close},
+                QMessageBox::Retry,
+                true},
+        BoxCase{"RetryQuitQuit",
+                Buttons::RetryQuit,
+                {QMessageBox::Retry, QMessageBox::Close},
+                QMessageBox::Close,
                 false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Escape, as the window's close button, leaves a failure that ends the program: it answers 退出.
+TEST(MessageBox, EscapeAnswersQuit) {
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            answerer.stop();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    answerer.start(5);
+    MessageBoxDialogs dialogs;
+    EXPECT_FALSE(dialogs.askRetryQuit("连接失败"));
+}
 
 // With Qt's own Chinese texts loaded the whole program speaks Chinese (an edit box's context menu
 // here), and the boxes' buttons keep the program's names.
@@ -174,6 +226,9 @@ TEST(QtChinese, LoadsQtsTextsAndTheBoxesKeepTheirButtons) {
     showAndClick(Buttons::RetryCancel, "重试？", QMessageBox::Cancel,
                  [&](QMessageBox& box) { texts = buttonTexts(box); });
     EXPECT_EQ(texts, (ButtonTexts{{QMessageBox::Retry, kRetry}, {QMessageBox::Cancel, kCancel}}));
+    showAndClick(Buttons::RetryQuit, "连接失败", QMessageBox::Close,
+                 [&](QMessageBox& box) { texts = buttonTexts(box); });
+    EXPECT_EQ(texts, (ButtonTexts{{QMessageBox::Retry, kRetry}, {QMessageBox::Close, kQuit}}));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <ostream>
 
 namespace drawquery {
@@ -152,51 +151,25 @@ void printTable(const draws::DrawTable& table, std::ostream& out) {
     }
 }
 
-// The transport's cause of a failure for want of an answer, read by `member`; empty for any other.
-std::string transportCause(const std::function<std::string(std::string_view)>& member) {
-    const bool unanswered =
-        member("errcode") == net::kClientFailureCode && member("msg") == net::kNoAnswerMessage;
-    return unanswered ? member(net::kTransportCauseMember) : std::string();
-}
-
 // The calls that leave lastError alone explain themselves from the answer.
 std::string answerFailure(const std::string& what, const draws::ServerApi& api) {
     const net::ServerAnswer& answer = api.drawAnswer();
-    const std::string cause = transportCause([&](std::string_view key) { return answer.get(key); });
+    const std::string cause = net::transportCauseOf(answer);
     return what + answer.message() + std::string(draws::kErrorCodeLabel) + answer.errorCode() +
            (cause.empty() ? "" : "（" + cause + "）");
-}
-
-// Why one address gave no start-up record: the transport's cause when no answer came, else the answer.
-std::string connectFailure(const draws::ServerApi& api) {
-    std::string cause = transportCause([&](std::string_view key) { return api.initValue(key); });
-    if (!cause.empty()) {
-        return cause;
-    }
-    const std::string& error = api.lastError();
-    return error.starts_with(draws::kConnectFailurePrefix) ? error.substr(draws::kConnectFailurePrefix.size())
-                                                           : error;
 }
 
 // Connects at the given address, or at the client's two; on failure the last reason, then each address
 // tried with its own.
 bool connect(const Options& options, const net::DeploySettings& deploy, draws::ServerApi& api,
              std::ostream& err) {
-    std::vector<std::string> addresses{options.initUrl};
-    if (options.initUrl.empty()) {
-        addresses = {draws::primaryInitUrl(deploy), std::string(draws::kFallbackInitUrl)};
+    const std::vector<std::string> addresses =
+        options.initUrl.empty() ? draws::startupInitUrls(deploy) : std::vector<std::string>{options.initUrl};
+    std::vector<draws::TriedAddress> tried;
+    if (draws::connectToFirst(api, addresses, kAppId, tried)) {
+        return true;
     }
-    std::string tried;
-    for (const std::string& address : addresses) {
-        if (address.empty()) {
-            continue;
-        }
-        if (api.connect(address, kAppId)) {
-            return true;
-        }
-        tried += "  " + address + "：" + connectFailure(api) + "\n";
-    }
-    err << kProgram << api.lastError() << '\n' << tried;
+    err << kProgram << api.lastError() << '\n' << draws::triedAddressLines(tried, "\n");
     return false;
 }
 

@@ -99,6 +99,20 @@ const FaultCase kCases[] = {
          EXPECT_EQ(pair.next.issueNumber(), latestIssue(server));
          EXPECT_LT(pair.latest.issueNumber(), latestIssue(server));
      }},
+    {"LatestField",
+     {"--fault", "latest-field=4:9<b>&"},
+     [](ServerProcess&, ProtocolClient& rpc, const std::string& token) {
+         draws::DrawPair pair;
+         ASSERT_TRUE(draws::fillPairFromNewestText(newestText(rpc, token), pair));
+         EXPECT_EQ(pair.latest.result, "9<b>&");
+         draws::DrawTable table;
+         ASSERT_TRUE(draws::parseDrawTable(
+             servertest::extractInnerData(rpc.callRaw("select_draw", {token, "2"})), table));
+         ASSERT_EQ(table.size(), 2u);
+         EXPECT_EQ(draws::recordFromRow(table[0]).issueNumber(), pair.latest.issueNumber());
+         EXPECT_EQ(table[0][3], "9<b>&");
+         EXPECT_EQ(table[1][3].size(), 5u) << "the rows before it are as drawn";
+     }},
     {"DrawRows",
      {"--fault", "draw-rows=3"},
      [](ServerProcess&, ProtocolClient& rpc, const std::string& token) {

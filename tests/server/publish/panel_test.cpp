@@ -57,6 +57,15 @@ std::string statisticsOfEveryDraw(const ServerProcess& server) {
     return server::statisticsSection(draws::drawStatistics(results));
 }
 
+// How many rows of draws a piece of today's list holds.
+int rowCount(const std::string& markup) {
+    int rows = 0;
+    for (size_t at = markup.find("<tr><td>"); at != std::string::npos; at = markup.find("<tr><td>", at + 1)) {
+        ++rows;
+    }
+    return rows;
+}
+
 TEST_F(PanelTest, TheStateGivesTheNewDrawsPartsAndOnlyTheIssueWhileNothingIsNew) {
     const std::string before = latestIssue();
     const nlohmann::json whole = state();
@@ -64,6 +73,7 @@ TEST_F(PanelTest, TheStateGivesTheNewDrawsPartsAndOnlyTheIssueWhileNothingIsNew)
     EXPECT_EQ(whole["latest"], before);
     const int countBefore = todayCount(whole["today"].get<std::string>());
     EXPECT_GT(countBefore, 0);
+    EXPECT_EQ(rowCount(whole["today"]), countBefore);
     EXPECT_NE(whole["draw"].get<std::string>().find("第" + displayed(before) + "期"), std::string::npos);
     EXPECT_NE(whole["draw"].get<std::string>().find("<h1>模拟开奖 · 非真实结果 · 第"), std::string::npos)
         << "the quiet server's draws are made up, and the heading says so";
@@ -73,14 +83,30 @@ TEST_F(PanelTest, TheStateGivesTheNewDrawsPartsAndOnlyTheIssueWhileNothingIsNew)
     EXPECT_EQ(state("?since=" + before), (nlohmann::json{{"latest", before}}));
 
     ASSERT_TRUE(testsupport::drawNow(*server));
+    const std::string middle = latestIssue();
+    ASSERT_TRUE(testsupport::drawNow(*server));
     const std::string after = latestIssue();
-    ASSERT_NE(after, before);
+    ASSERT_NE(after, middle);
+    // A page that shows an earlier draw of today's gets the rows above it, newest first, and the list's
+    // new heading, not the whole list again.
     const nlohmann::json moved = state("?since=" + before);
     EXPECT_EQ(moved["latest"], after);
     EXPECT_NE(moved["draw"].get<std::string>().find("第" + displayed(after) + "期"), std::string::npos);
-    const std::string today = moved["today"].get<std::string>();
-    EXPECT_EQ(todayCount(today), countBefore + 1);
-    EXPECT_LT(today.find(displayed(after)), today.find(displayed(before))) << "newest first";
+    EXPECT_FALSE(moved.contains("today"));
+    EXPECT_EQ(todayCount(moved["todayHeading"].get<std::string>()), countBefore + 2);
+    const std::string added = moved["todayAdded"];
+    EXPECT_EQ(rowCount(added), 2);
+    EXPECT_LT(added.find(displayed(after)), added.find(displayed(middle))) << "newest first";
+    EXPECT_EQ(added.find(displayed(before)), std::string::npos);
+    // A page that shows none of today's draws (another day's, or none) gets the whole list.
+    for (const char* shown : {"?since=20000101001", "?since=", ""}) {
+        const nlohmann::json fresh = state(shown);
+        EXPECT_FALSE(fresh.contains("todayAdded")) << shown;
+        const std::string today = fresh["today"];
+        EXPECT_EQ(todayCount(today), countBefore + 2) << shown;
+        EXPECT_EQ(rowCount(today), countBefore + 2) << shown;
+        EXPECT_LT(today.find(displayed(after)), today.find(displayed(before))) << "newest first";
+    }
     EXPECT_EQ(state("?since=" + after).size(), 1u);
 }
 
@@ -115,6 +141,11 @@ TEST_F(PanelTest, ThePageCarriesTheStatesPartsAndItsOwnSmallScript) {
         std::string::npos);
     EXPECT_NE(page.find("<script>"), std::string::npos);
     EXPECT_EQ(page.find(" src="), std::string::npos);
+    // A phone lays it out at its own width; its icon is inside it (tests/server/publish/panel_layout_test
+    // shows both in a browser).
+    EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"),
+              std::string::npos);
+    EXPECT_NE(page.find("<link rel=\"icon\" href=\"data:image/svg+xml,"), std::string::npos);
     std::vector<std::string> addresses;
     const std::regex address("(https?:)?//[^\"' )]+");
     for (auto it = std::sregex_iterator(page.begin(), page.end(), address); it != std::sregex_iterator();

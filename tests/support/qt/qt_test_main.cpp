@@ -15,6 +15,12 @@ extern "C" const char* __asan_default_options() {
 
 int main(int argc, char** argv) {
     testsupport::prepareOffscreenQt();
+    // The offscreen platform's own screen is smaller than a desktop's, and a window its screen cannot
+    // hold is drawn smaller: the suites run on a screen of a common desktop's size unless the test's
+    // environment gives a screen of its own (offscreen:configfile=...).
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SSC_QT_TEST_SCREENS "/desktop-1920x1080.json");
+    }
     QApplication application(argc, argv);
     // Tests close windows; the application stays for the next test (and the updater's hidden window).
     QApplication::setQuitOnLastWindowClosed(false);
