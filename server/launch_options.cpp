@@ -109,7 +109,7 @@ bool readRelayTiming(const std::string& text, RelayTiming& timing) {
 }
 
 // The choices that only make sense together.
-std::string checkCombinations(const LaunchOptions& options, bool relayTimingGiven, bool storeWaitGiven) {
+std::string checkCombinations(const LaunchOptions& options, const LaunchReading& reading) {
     if (options.releaseVersion.empty() != options.releaseFile.empty()) {
         return "--release-version 和 --release-file 必须一起给出";
     }
@@ -122,11 +122,11 @@ std::string checkCombinations(const LaunchOptions& options, bool relayTimingGive
     if (options.intervalSeconds > 0 && options.source.kind != DrawSourceKind::Generate) {
         return "--interval 只用于 --source generate：转发和存档按开奖时间表";
     }
-    if (relayTimingGiven && (!options.testControl || options.source.kind != DrawSourceKind::Relay)) {
+    if (reading.relayTimingGiven && (!options.testControl || options.source.kind != DrawSourceKind::Relay)) {
         return "--relay-timing 只用于测试，须与 --test-control 和上游地址 --source URL 一起给出";
     }
-    if (storeWaitGiven && !options.testControl) {
-        return "--store-wait 只用于测试，须与 --test-control 一起给出";
+    if (!reading.testOnlyGiven.empty() && !options.testControl) {
+        return reading.testOnlyGiven.front() + " 只用于测试，须与 --test-control 一起给出";
     }
     return {};
 }
@@ -189,11 +189,12 @@ cli::Reader relayTimingReader(LaunchReading& reading) {
     };
 }
 
-cli::Reader storeWaitReader(LaunchReading& reading) {
-    const cli::Reader number =
-        cli::wholeNumber(reading.options.store.busyTimeoutMs, 1, kMaxIntervalSeconds * 1000, "毫秒数");
+// A number of milliseconds for a test-only option that --test-control must come with.
+template <typename Number>
+cli::Reader testOnlyMs(LaunchReading& reading, Number& milliseconds) {
+    const cli::Reader number = cli::wholeNumber(milliseconds, 1, kMaxIntervalSeconds * 1000, "毫秒数");
     return [&reading, number](const cli::Given& given) -> base::Result<void> {
-        reading.storeWaitGiven = true;
+        reading.testOnlyGiven.emplace_back(given.option);
         return number(given);
     };
 }
@@ -302,7 +303,18 @@ std::vector<cli::Option> testOptions(LaunchReading& reading) {
         {.name = "--store-wait",
          .valueName = "MS",
          .help = "开奖数据库被别的进程写着时最多等候的毫秒数（默认 5000；须与 --test-control 一起给出）",
-         .read = storeWaitReader(reading),
+         .read = testOnlyMs(reading, options.store.busyTimeoutMs),
+         .audience = cli::Audience::TestsOnly},
+        {.name = "--tick",
+         .valueName = "MS",
+         .help =
+             "服务器节拍的毫秒数：按时开奖、取用别的进程存入的开奖（默认 500；须与 --test-control 一起给出）",
+         .read = testOnlyMs(reading, options.tickMs),
+         .audience = cli::Audience::TestsOnly},
+        {.name = "--panel-poll",
+         .valueName = "MS",
+         .help = "网页面板的脚本每隔多少毫秒问一次新开奖（默认 1000；须与 --test-control 一起给出）",
+         .read = testOnlyMs(reading, options.panelPollMs),
          .audience = cli::Audience::TestsOnly},
         {.name = "--fault",
          .valueName = "NAME[=VALUE]",
@@ -358,9 +370,7 @@ base::Result<LaunchOptions> parseLaunchOptions(const std::vector<std::string>& a
     if (static_cast<int>(options.source.urls.size()) > kMostSources) {
         return base::fail("上游地址至多 " + std::to_string(kMostSources) + " 个");
     }
-    if (const std::string problem =
-            checkCombinations(options, reading.relayTimingGiven, reading.storeWaitGiven);
-        !problem.empty()) {
+    if (const std::string problem = checkCombinations(options, reading); !problem.empty()) {
         return base::fail(problem);
     }
     return options;

@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "server/control/faults.h"
 #include "server/lottery/store_options.h"
+#include "server/publish/panel_page.h"
 #include "server/sources/relay_cadence.h"
 
 #include <optional>
@@ -37,8 +38,10 @@ struct LaunchOptions {
     DrawSource source;
     int64_t lateAfterSeconds = 300; // a due draw missing this long is warned of
     RelayTiming relayTiming;        // the relay's cadence; other than the default only for tests
-    StoreOptions store;         // the store's wait for another process; other than the default only for tests
-    std::string releaseVersion; // with releaseFile: what "init" announces
+    StoreOptions store; // the store's wait for another process; other than the default only for tests
+    int tickMs = 500;   // the server's tick (Lottery::tick); other than the default only for tests
+    int panelPollMs = kPanelPollMs; // how often the panel page asks; other than the default only for tests
+    std::string releaseVersion;     // with releaseFile: what "init" announces
     std::string releaseFile;
     std::string releaseSignature; // the operator's signature file of the release; optional
     std::string publicUrl;        // base of the announced addresses; default http://host:port
@@ -57,7 +60,7 @@ struct LaunchReading {
     int sourceKindsGiven = 0; // --source generate or none
     std::optional<int> agree; // --agree, when given
     bool relayTimingGiven = false;
-    bool storeWaitGiven = false;
+    std::vector<std::string> testOnlyGiven; // the test-only options given that need --test-control
 };
 
 // The table of options, each read into `reading`.

@@ -7,7 +7,6 @@
 namespace server {
 namespace {
 
-constexpr auto kTickPeriod = std::chrono::milliseconds(500);
 // How long /control/relay waits for the ask beyond the ask's own time-out.
 constexpr auto kRelayAskMargin = std::chrono::seconds(5);
 
@@ -35,7 +34,8 @@ LotteryServer::LotteryServer(const LaunchOptions& options, const net::DeploySett
     : options_(withPublicUrl(options, deploy)), lottery_(lottery), release_(std::move(release)),
       forecasts_(lottery, &metrics_), statistics_(lottery), protocol_(deploy, lottery, keys_, release_.get()),
       protocolRoutes_(protocol_, options_.publicUrl, options_.listenHost),
-      panelRoutes_(lottery, statistics_, deploy.lotteryName), releaseRoutes_(release_.get()),
+      panelRoutes_(lottery, statistics_, deploy.lotteryName, options_.panelPollMs),
+      releaseRoutes_(release_.get()),
       healthRoutes_(lottery, metrics_, options_.databasePath, options_.lateAfterSeconds),
       control_(controlSettings(options_), lottery, relays_), httpFigures_(metrics_) {
     protocol_.countRefusalsIn(metrics_);
@@ -106,7 +106,7 @@ void LotteryServer::run() {
         lottery_.tick();
         const auto snapshot = lottery_.current();
         (void)statistics_.upTo(snapshot->pair.latest.issueNumber());
-    } while (stopping_.waitFor(kTickPeriod));
+    } while (stopping_.waitFor(std::chrono::milliseconds(options_.tickMs)));
     http_->stop();
     if (metricsHttp_) {
         metricsHttp_->stop();

@@ -4,12 +4,7 @@
 
 namespace server {
 
-namespace {
-constexpr auto kSweepPeriod = std::chrono::seconds(1);
-}
-
-AlarmClock::AlarmClock(std::function<void()> everySecond)
-    : everySecond_(std::move(everySecond)), thread_([this] { run(); }) {}
+AlarmClock::AlarmClock(std::function<void()> sweep) : sweep_(std::move(sweep)), thread_([this] { run(); }) {}
 
 AlarmClock::~AlarmClock() {
     {
@@ -37,11 +32,20 @@ void AlarmClock::ringAllNow() {
     wake_.notify_all();
 }
 
+void AlarmClock::setSweepPeriod(std::chrono::milliseconds period) {
+    {
+        std::lock_guard lock(mutex_);
+        sweepPeriod_ = period;
+    }
+    wake_.notify_all();
+}
+
 void AlarmClock::run() {
-    auto nextSweep = Clock::now() + kSweepPeriod;
+    auto lastSweep = Clock::now();
     std::unique_lock lock(mutex_);
     for (;;) {
         const auto now = Clock::now();
+        const auto nextSweep = lastSweep + sweepPeriod_;
         std::vector<std::function<void()>> due;
         while (!alarms_.empty() && (ringingNow_ || alarms_.begin()->first <= now)) {
             due.push_back(std::move(alarms_.begin()->second));
@@ -54,8 +58,8 @@ void AlarmClock::run() {
                 job();
             }
             if (sweep) {
-                nextSweep = now + kSweepPeriod;
-                everySecond_();
+                lastSweep = now;
+                sweep_();
             }
             lock.lock();
             continue;

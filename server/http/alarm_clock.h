@@ -1,6 +1,6 @@
 #pragma once
 // One thread that runs short jobs at their time: resuming an answer that waits (a delay, a paced
-// download) and the once-a-second sweep of connections whose client keeps them waiting.
+// download) and the regular sweep of connections whose client keeps them waiting.
 
 #include <chrono>
 #include <condition_variable>
@@ -15,8 +15,8 @@ class AlarmClock {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `everySecond` runs once a second for as long as the clock runs.
-    explicit AlarmClock(std::function<void()> everySecond);
+    // `sweep` runs once a sweep period (a second until set) for as long as the clock runs.
+    explicit AlarmClock(std::function<void()> sweep);
     // Runs every alarm still set at once, then stops.
     ~AlarmClock();
     AlarmClock(const AlarmClock&) = delete;
@@ -25,12 +25,15 @@ public:
     void after(std::chrono::milliseconds delay, std::function<void()> job);
     // Every alarm set, and every one set from now on, runs without waiting.
     void ringAllNow();
+    // The time from one sweep to the next, from the last sweep on.
+    void setSweepPeriod(std::chrono::milliseconds period);
 
 private:
     void run();
 
-    std::function<void()> everySecond_;
+    std::function<void()> sweep_;
     std::mutex mutex_;
+    Clock::duration sweepPeriod_ = std::chrono::seconds(1);
     std::condition_variable wake_;
     std::multimap<Clock::time_point, std::function<void()>> alarms_;
     bool ringingNow_ = false;

@@ -1,5 +1,6 @@
 #include "server/http/connection_book.h"
 
+#include <algorithm>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -110,6 +111,13 @@ void ConnectionBook::setDeadlines(const Deadlines& deadlines) {
     headersDeadlineMs_ = deadlines.headersMs;
     bodyDeadlineMs_ = deadlines.bodyMs;
     answerDeadlineMs_ = deadlines.answerMs;
+}
+
+int64_t ConnectionBook::sweepPeriodMs(const Deadlines& deadlines) {
+    constexpr int64_t kFewestMs = 10;
+    constexpr int64_t kMostMs = 1000;
+    const int64_t shortest = std::min({deadlines.headersMs, deadlines.bodyMs, deadlines.answerMs});
+    return std::clamp(shortest / 4, kFewestMs, kMostMs);
 }
 
 ConnectionBook::LateCuts ConnectionBook::cutLate(int64_t nowMs) {

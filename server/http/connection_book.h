@@ -2,7 +2,7 @@
 // The HTTP layer's record of its open connections: how many each address holds (a connection beyond
 // connectionsPerAddress is refused as it is accepted, except from a trusted proxy, which speaks for many
 // clients), and since when each has been waiting for the client (a request's headers, its body, or the
-// client taking the answer), so that the once-a-second sweep can cut the ones past their deadline. Kept in
+// client taking the answer), so that the regular sweep can cut the ones past their deadline. Kept in
 // shards by address, so that the event threads rarely wait for one another.
 
 #include "net/address_ranges.h"
@@ -70,6 +70,10 @@ public:
     };
     // Safe from any thread; holds for the connections open already.
     void setDeadlines(const Deadlines& deadlines);
+    // How often cutLate() runs under these deadlines: often enough that a connection is cut within a
+    // quarter of its deadline after it, and at most once a second (the program's deadlines are seconds
+    // long; a test's may be a few hundred milliseconds).
+    static int64_t sweepPeriodMs(const Deadlines& deadlines);
     // Shuts the sockets of connections that have waited for their client longer than the deadline of
     // what they wait for (the event loop then sees them end); how many it cut of each. While an answer
     // is not yet taken only its deadline runs, and a connection cut at it is reset, so that the rest

@@ -374,7 +374,10 @@ struct HttpServer::Impl {
     }
 
     void setDeadlines(const HttpDeadlines& deadlines) {
-        book.setDeadlines({deadlines.headers.count(), deadlines.body.count(), deadlines.answer.count()});
+        const ConnectionBook::Deadlines inBook{deadlines.headers.count(), deadlines.body.count(),
+                                               deadlines.answer.count()};
+        book.setDeadlines(inBook);
+        alarms.setSweepPeriod(std::chrono::milliseconds(ConnectionBook::sweepPeriodMs(inBook)));
     }
 
     // --- the daemon -----------------------------------------------------------------------------------

@@ -174,10 +174,10 @@ constexpr const char* kLiveScript = R"js((function () {
 
 // The body's attributes the script reads: the issue shown, where the state is (relative to the page, so
 // the page works under any prefix) and how often to ask.
-std::string bodyAttributes(const draws::DrawPair& pair) {
+std::string bodyAttributes(const draws::DrawPair& pair, int pollMs) {
     const std::string_view stateName = kPanelStatePath.substr(kPanelStatePath.rfind('/') + 1);
     return " data-issue=\"" + text::escapeMarkup(pair.latest.issueNumber()) + "\" data-state=\"" +
-           std::string(stateName) + "\" data-poll-ms=\"" + std::to_string(kPanelPollMs) + "\"";
+           std::string(stateName) + "\" data-poll-ms=\"" + std::to_string(pollMs) + "\"";
 }
 
 // What a phone's browser needs to lay the page out at its own width, and the tab's icon.
@@ -209,14 +209,15 @@ PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::Draw
 }
 
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
-                      const draws::DrawStatistics& statistics, std::string_view lotteryName, bool madeUp) {
+                      const draws::DrawStatistics& statistics, std::string_view lotteryName, bool madeUp,
+                      int pollMs) {
     const PanelParts parts = panelParts(pair, todayNewestFirst, statistics, lotteryName, madeUp);
     std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">" + headExtras() +
                        "<title>" + text::escapeMarkup(lotteryName) + " 开奖公告</title><style>";
     html += kStyle;
     html += statisticsStyle();
-    html +=
-        "</style></head><body" + bodyAttributes(pair) + "><header id=\"draw\">" + parts.draw + "</header>";
+    html += "</style></head><body" + bodyAttributes(pair, pollMs) + "><header id=\"draw\">" + parts.draw +
+            "</header>";
     html += "<section id=\"trend\">" + parts.trend + "</section>";
     html += "<section id=\"today\">" + parts.today + "</section>";
     html += "<section id=\"stats\">" + parts.statistics + "</section>";

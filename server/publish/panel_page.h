@@ -5,7 +5,8 @@
 // scripts, fonts or pictures from elsewhere); its links lead to other sites, which the client opens in
 // the browser.
 //
-// The page keeps itself up to date without navigating: every kPanelPollMs its script asks for the panel
+// The page keeps itself up to date without navigating: every kPanelPollMs (a test may ask for a shorter
+// pace) its script asks for the panel
 // state (the server's kPanelStatePath, beside the page) with the issue it shows, and when a newer draw
 // has been made it puts the parts of the state in place of its own, today's list growing by its new
 // rows. Without script the page shows the state it was served with.
@@ -52,9 +53,10 @@ PanelParts panelParts(const draws::DrawPair& pair, const std::vector<draws::Draw
                       const draws::DrawStatistics& statistics, std::string_view lotteryName,
                       bool madeUp = false);
 
+// `pollMs`: how often the page's script asks for the state.
 std::string panelPage(const draws::DrawPair& pair, const std::vector<draws::DrawRecord>& todayNewestFirst,
                       const draws::DrawStatistics& statistics, std::string_view lotteryName,
-                      bool madeUp = false);
+                      bool madeUp = false, int pollMs = kPanelPollMs);
 
 inline constexpr std::string_view kMadeUpHeading = "模拟开奖 · 非真实结果";
 

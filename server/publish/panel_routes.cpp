@@ -10,8 +10,8 @@
 
 namespace server {
 
-PanelRoutes::PanelRoutes(Lottery& lottery, PanelStatistics& statistics, std::string lotteryName)
-    : lottery_(lottery), statistics_(statistics), lotteryName_(std::move(lotteryName)) {}
+PanelRoutes::PanelRoutes(Lottery& lottery, PanelStatistics& statistics, std::string lotteryName, int pollMs)
+    : lottery_(lottery), statistics_(statistics), lotteryName_(std::move(lotteryName)), pollMs_(pollMs) {}
 
 std::vector<HttpRoute> PanelRoutes::routes() {
     std::vector<HttpRoute> table;
@@ -56,13 +56,13 @@ void PanelRoutes::servePanel(HttpResponse& response) {
         answerErrorPage(response);
         return;
     }
-    response.setContent(
-        panelPage(snapshot->pair, content->today, *content->statistics, lotteryName_, lottery_.drawsMadeUp()),
-        kHtmlType);
+    response.setContent(panelPage(snapshot->pair, content->today, *content->statistics, lotteryName_,
+                                  lottery_.drawsMadeUp(), pollMs_),
+                        kHtmlType);
 }
 
-// The page asks every second; while it shows the latest draw the answer is the issue alone, made from
-// memory. A newer draw's parts read today's draws; the statistics of the whole history are worked out
+// The page asks every second (pollMs_); while it shows the latest draw the answer is the issue alone, made
+// from memory. A newer draw's parts read today's draws; the statistics of the whole history are worked out
 // once for it and kept.
 void PanelRoutes::servePanelState(const HttpRequest& request, HttpResponse& response) {
     const auto snapshot = lottery_.current();

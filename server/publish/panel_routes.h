@@ -6,6 +6,7 @@
 
 #include "server/http/http_exchange.h"
 #include "server/lottery/lottery.h"
+#include "server/publish/panel_page.h"
 #include "server/publish/panel_statistics.h"
 
 #include <memory>
@@ -16,8 +17,10 @@ namespace server {
 
 class PanelRoutes {
 public:
-    // The lottery and the statistics outlive the routes; `lotteryName` is the deployment's.
-    PanelRoutes(Lottery& lottery, PanelStatistics& statistics, std::string lotteryName);
+    // The lottery and the statistics outlive the routes; `lotteryName` is the deployment's; `pollMs`:
+    // how often the panel page asks for news.
+    PanelRoutes(Lottery& lottery, PanelStatistics& statistics, std::string lotteryName,
+                int pollMs = kPanelPollMs);
 
     std::vector<HttpRoute> routes();
 
@@ -36,6 +39,7 @@ private:
     Lottery& lottery_;
     PanelStatistics& statistics_;
     const std::string lotteryName_;
+    const int pollMs_;
 };
 
 } // namespace server

@@ -390,7 +390,7 @@ TEST_F(DrawNoticesTest, OnlyMadeUpDrawsAreMarked) {
     EXPECT_TRUE(notices().tray().toolTip().startsWith(kMadeUpTitle + QLatin1Char('\n')));
     client.stop();
 
-    testsupport::ServerOptions options{{"--source", "none", "--test-control"}};
+    testsupport::ServerOptions options{{"--source", "none", "--test-control", "--tick", "20"}};
     options.lotteryName = "天津时时彩";
     ServerProcess archive(options);
     const auto import = [&](int fromSequence, int toSequence) {
@@ -408,7 +408,7 @@ TEST_F(DrawNoticesTest, OnlyMadeUpDrawsAreMarked) {
                                             {}, directory.path().string());
         return importing.waitFor(std::chrono::seconds(30)) == 0;
     };
-    // The server takes up what another process stored within half a second.
+    // The server takes up what another process stored at its next tick.
     const auto latestIs = [&](const std::string& issue) {
         return testsupport::waitUntil(
             [&] { return net::plainGet(archive.baseUrl() + "/newphase") == issue; });

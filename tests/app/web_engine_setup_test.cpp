@@ -72,9 +72,9 @@ TEST(WebEngineSetup, ProgramsTheClientStartsFindTheUsersOpenGLChoice) {
 }
 
 // The client program as users start it: its engine, with the switches and the drawing chosen for it,
-// runs the server's panel page, whose script asks the server for news every second.
+// runs the server's panel page, whose script asks the server for news (here every 50 ms).
 TEST(WebEngineSetup, TheClientProgramsPanelRunsItsPage) {
-    testsupport::ServerProcess server(testsupport::primaryServer());
+    testsupport::ServerProcess server(testsupport::primaryServer({"--panel-poll", "50"}));
     testsupport::TempDir directory;
     testsupport::ChildProcess client(SSC_CLIENT_PROGRAM, {},
                                      {"SSC_DEPLOY=" + server.deployPath(),
@@ -84,7 +84,7 @@ TEST(WebEngineSetup, TheClientProgramsPanelRunsItsPage) {
     ASSERT_TRUE(client.started());
     const bool polled = testsupport::waitUntil(
         [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // one request to the server a turn
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // one request to the server a turn
             return client.ended() || testsupport::requestCount(server, "/panel.json") >= 2;
         },
         std::chrono::seconds(60));

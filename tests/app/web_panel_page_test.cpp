@@ -235,10 +235,13 @@ TEST_F(WebPanelInAView, TheUsersClickOnALinkForANewWindowOpensItInTheBrowser) {
         testsupport::processEventsUntil([&] { return page->findChildren<QWebEnginePage*>().isEmpty(); }));
 }
 
-// A panel of the lottery server's pages: a server that draws only when the test says so.
+// A panel of the lottery server's pages: a server that draws only when the test says so, and whose
+// panel page asks for news every 50 ms.
 class WebPanelWithServer : public WebPanelView {
 protected:
-    static void SetUpTestSuite() { server = new testsupport::ServerProcess(testsupport::quietServer()); }
+    static void SetUpTestSuite() {
+        server = new testsupport::ServerProcess(testsupport::quietServer({"--panel-poll", "50"}));
+    }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;

@@ -51,7 +51,9 @@ TEST(Health, IsGoodWhileTheStoreAnswersAndTheNewestDrawIsNotLate) {
     // A relay whose upstream never answers: its newest draw is what was imported, and the draws after
     // it fall due by the timetable.
     testsupport::TempDir directory;
-    ServerProcess server(ServerOptions{{"--source", "http://127.0.0.1:9/feed.json", "--late-after", "600"}});
+    // It takes up each import at its next tick.
+    ServerProcess server(ServerOptions{{"--source", "http://127.0.0.1:9/feed.json", "--late-after", "600",
+                                        "--test-control", "--tick", "20"}});
     const auto calendar = draws::loadDeployment(server.deployPath()).calendar();
     const auto due = calendar.latestDueAt(::time(nullptr));
 

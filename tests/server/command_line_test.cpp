@@ -132,6 +132,12 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
     EXPECT_EQ(parseLaunchOptions({}, "/opt")->store.busyTimeoutMs, 5000);
     EXPECT_EQ(parseLaunchOptions({"--test-control", "--store-wait", "300"}, "/opt")->store.busyTimeoutMs,
               300);
+    EXPECT_EQ(parseLaunchOptions({}, "/opt")->tickMs, 500);
+    EXPECT_EQ(parseLaunchOptions({}, "/opt")->panelPollMs, 1000);
+    const auto quick = parseLaunchOptions({"--test-control", "--tick", "20", "--panel-poll", "50"}, "/opt");
+    ASSERT_TRUE(quick) << quick.error();
+    EXPECT_EQ(quick->tickMs, 20);
+    EXPECT_EQ(quick->panelPollMs, 50);
 
     const std::vector<std::vector<std::string>> wrong = {
         {"--source", "relay"},
@@ -144,6 +150,10 @@ TEST(LaunchOptions, SourcesAndTheRelaysTestTiming) {
         {"--source", "http://x/f", "--test-control", "--relay-timing", "50,200,1000,4"},
         {"--store-wait", "300"}, // tests only
         {"--test-control", "--store-wait", "0"},
+        {"--tick", "20"}, // tests only
+        {"--test-control", "--tick", "0"},
+        {"--panel-poll", "50"}, // tests only
+        {"--test-control", "--panel-poll", "x"},
     };
     for (const auto& arguments : wrong) {
         const auto parse = parseLaunchOptions(arguments, "/opt");
@@ -304,6 +314,8 @@ TEST(LotteryServerProgram, HelpNamesEveryOptionAndFault) {
                              "--source",
                              "--relay-timing",
                              "--store-wait",
+                             "--tick",
+                             "--panel-poll",
                              "/feed.json",
                              "lottery-server import",
                              "--metrics-listen",

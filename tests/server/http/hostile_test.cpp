@@ -10,8 +10,11 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -236,37 +239,60 @@ TEST_F(HostileHttp, MultiRangeRequestsAreAnsweredWhole) {
     }
 }
 
-// Dribbles one header line a second into each connection, as a client that never finishes its request.
+// Runs a step now and then every period on a thread of its own until it is destroyed, which it does not
+// wait for beyond the step under way.
+class Dribbler {
+public:
+    Dribbler(std::chrono::milliseconds every, std::function<void()> step)
+        : thread_([this, every, step = std::move(step)] {
+              std::unique_lock lock(mutex_);
+              while (!stopping_) {
+                  step();
+                  stopped_.wait_for(lock, every, [this] { return stopping_; });
+              }
+          }) {}
+    ~Dribbler() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        stopped_.notify_all();
+        thread_.join();
+    }
+    Dribbler(const Dribbler&) = delete;
+    Dribbler& operator=(const Dribbler&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// Dribbles one header line at a time into each connection (one a second unless told), as a client that
+// never finishes its request.
 class SlowClients {
 public:
-    SlowClients(int port, const std::vector<std::string>& sources, int perSource) {
+    SlowClients(int port, const std::vector<std::string>& sources, int perSource,
+                std::chrono::milliseconds lineEvery = 1s) {
         for (const auto& source : sources) {
             for (int i = 0; i < perSource; ++i) {
                 connections_.push_back(std::make_unique<RawConnection>(port, source));
                 connections_.back()->send(kRequestStart);
             }
         }
-        dribbler_ = std::thread([this] {
-            for (int line = 0; !stopping_; ++line) {
-                for (auto& connection : connections_) {
-                    connection->send("X-Slow-" + std::to_string(line) + ": 1\r\n");
-                }
-                for (int i = 0; i < 10 && !stopping_; ++i) {
-                    std::this_thread::sleep_for(100ms);
-                }
+        dribbler_ = std::make_unique<Dribbler>(lineEvery, [this, line = 0]() mutable {
+            for (auto& connection : connections_) {
+                connection->send("X-Slow-" + std::to_string(line) + ": 1\r\n");
             }
+            ++line;
         });
-    }
-    ~SlowClients() {
-        stopping_ = true;
-        dribbler_.join();
     }
     RawConnection& first() { return *connections_.front(); }
 
 private:
     std::vector<std::unique_ptr<RawConnection>> connections_;
-    std::atomic<bool> stopping_{false};
-    std::thread dribbler_;
+    std::unique_ptr<Dribbler> dribbler_; // goes first, before the connections it writes to
 };
 
 TEST_F(HostileHttp, ANormalRequestIsAnsweredWhileManySlowConnectionsAreOpen) {
@@ -281,7 +307,8 @@ TEST_F(HostileHttp, ANormalRequestIsAnsweredWhileManySlowConnectionsAreOpen) {
 
 TEST_F(HostileHttp, AConnectionStillSendingItsHeadersIsClosedAtTheDeadline) {
     const Deadlines deadlines(server->port(), R"({"headersMs":300})");
-    SlowClients slow(server->port(), {"127.0.0.4"}, 1);
+    // A line comes several times within the deadline: bytes that keep coming do not hold it off.
+    SlowClients slow(server->port(), {"127.0.0.4"}, 1, 50ms);
     // The bound leaves room for a busy machine.
     const auto until = std::chrono::steady_clock::now() + 30s;
     bool closed = false;
@@ -332,24 +359,16 @@ public:
             connections_.back()->send(
                 "POST /draw.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\nD");
         }
-        dribbler_ = std::thread([this] {
-            while (!stopping_) {
-                for (auto& connection : connections_) {
-                    connection->send("A");
-                }
-                std::this_thread::sleep_for(200ms);
+        dribbler_ = std::make_unique<Dribbler>(200ms, [this] {
+            for (auto& connection : connections_) {
+                connection->send("A");
             }
         });
-    }
-    ~SlowBodies() {
-        stopping_ = true;
-        dribbler_.join();
     }
 
 private:
     std::vector<std::unique_ptr<RawConnection>> connections_;
-    std::atomic<bool> stopping_{false};
-    std::thread dribbler_;
+    std::unique_ptr<Dribbler> dribbler_; // goes first, before the connections it writes to
 };
 
 // Slow bodies hold an address's share of connections like any others, and only until their deadline.
@@ -370,7 +389,7 @@ TEST_F(HostileHttp, BodiesThatDoNotArriveAreClosedAtTheirDeadlineAndFreeTheAddre
 // A client that reads 100 bytes at a time: an answer it does not take in time is not held for it, and
 // what it has not taken is dropped.
 TEST_F(HostileHttp, AnAnswerTheClientDoesNotTakeIsClosedAtItsDeadline) {
-    const Deadlines deadlines(server->port(), R"({"answerMs":500})");
+    const Deadlines deadlines(server->port(), R"({"answerMs":300})");
     for (const std::string path : {"/release/client", "/feed.json?rows=2000"}) {
         SCOPED_TRACE(path);
         const size_t wholeBytes = get(path).size();

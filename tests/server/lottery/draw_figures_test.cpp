@@ -37,8 +37,8 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     upstream.answerWith(servertest::feedAnswer({{issue(-1), "11111", ""}, {issue(-2), "99999", ""}}));
     const int metricsPort = freeLoopbackPort();
     testsupport::ServerOptions options{{"--source", upstream.url(), "--test-control", "--relay-timing",
-                                        "50,200,1000", "--late-after", "1", "--metrics-listen",
-                                        "127.0.0.1:" + std::to_string(metricsPort)}};
+                                        "50,200,1000", "--tick", "20", "--late-after", "1",
+                                        "--metrics-listen", "127.0.0.1:" + std::to_string(metricsPort)}};
     options.lotteryTimetable = calendar.timetable();
     // The relay's clock ten seconds after the latest due draw's time, for as long as the test lasts.
     servertest::MovedClock clock;
@@ -54,7 +54,7 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
     clock.setTo(calendar.dueUnix(0) + 30); // twenty seconds pass for the relay
     ASSERT_TRUE(testsupport::waitUntil([&] { return late() > lateAtFirst + 10; }))
         << "the latest due draw is missing: " << scrape();
-    // Later than --late-after now: warned of at the server's next tick, within half a second.
+    // Later than --late-after now: warned of at the server's next tick.
     const std::string warning = "第 " + issue(0) + " 期已过开奖时间";
     EXPECT_TRUE(testsupport::waitUntil([&] { return occurrences(relay.errorOutput(), warning) == 1; }))
         << relay.errorOutput();
@@ -129,7 +129,7 @@ std::optional<std::chrono::steady_clock::duration> slowestAnswerUntil(Answer ans
 }
 
 std::vector<std::string> storeWaitArguments() {
-    return {"--test-control", "--store-wait", std::to_string(kStoreWait.count())};
+    return {"--test-control", "--store-wait", std::to_string(kStoreWait.count()), "--tick", "20"};
 }
 
 // Another process holds the database longer than a write waits (as a long import does): the draws that

@@ -43,7 +43,7 @@ protected:
         upstream.answerWith(
             servertest::feedAnswer({{early, "97531", ""}, {due, "22222", ""}, {before, "11111", ""}}));
         testsupport::ServerOptions options{
-            {"--source", upstream.url(), "--test-control", "--relay-timing", "50,200,1000"}};
+            {"--source", upstream.url(), "--test-control", "--relay-timing", "50,200,1000", "--tick", "20"}};
         options.lotteryTimetable = calendar.timetable();
         options.environment = clock.environment();
         relay = std::make_unique<testsupport::ServerProcess>(options);

@@ -139,6 +139,9 @@ TEST_F(PanelTest, ThePageCarriesTheStatesPartsAndItsOwnSmallScript) {
     EXPECT_NE(
         page.find("<body data-issue=\"" + issue + "\" data-state=\"panel.json\" data-poll-ms=\"1000\">"),
         std::string::npos);
+    // A test may ask for a quicker pace.
+    testsupport::ServerProcess quick(testsupport::quietServer({"--panel-poll", "50"}));
+    EXPECT_NE(getRaw(quick.port(), "/panel").body.find("data-poll-ms=\"50\""), std::string::npos);
     EXPECT_NE(page.find("<script>"), std::string::npos);
     EXPECT_EQ(page.find(" src="), std::string::npos);
     // A phone lays it out at its own width; its icon is inside it (tests/server/publish/panel_layout_test

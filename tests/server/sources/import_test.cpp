@@ -254,7 +254,8 @@ TEST(ImportOptions, FilesAndTheTwoOptions) {
 
 // An archive (--source none) on the database: the draws imported while it runs are its answers.
 TEST(ImportIntoARunningServer, TheImportedDrawsComeBackUnchangedThroughDrawQuery) {
-    testsupport::ServerOptions options{{"--source", "none"}};
+    // It takes up what the import stored at its next tick.
+    testsupport::ServerOptions options{{"--source", "none", "--test-control", "--tick", "20"}};
     options.lotteryTimetable = kFiftyNineADay;
     testsupport::ServerProcess server(options);
     EXPECT_EQ(servertest::getRaw(server.port(), "/newphase").body, "");
@@ -285,7 +286,8 @@ TEST(ImportMadeUpDraws, ADemonstrationsFeedAndRowsThatSaySoStayMadeUpInAnArchive
     const std::string csv = directory.file("draws.csv");
     testsupport::writeFile(csv, "issue,result,origin\n20190709001,12345,generated\n20190709002,22222,\n");
 
-    testsupport::ServerProcess archive(testsupport::ServerOptions{{"--source", "none"}});
+    testsupport::ServerProcess archive(
+        testsupport::ServerOptions{{"--source", "none", "--test-control", "--tick", "20"}});
     for (const std::string& file : {csv, feed}) {
         const ProgramRun run = import({file}, archive.databasePath(), archive.deployPath());
         ASSERT_EQ(run.status, 0) << run.err;
