@@ -24,16 +24,16 @@ deploy=$folder/deploy.ini
 export SSC_DEPLOY=$deploy
 
 state=$(mktemp -d)
-server='' client='' screen='' screen_holder='' pausing=''
+server='' client='' screen='' screen_holder='' waiting=''
 
 # Waits for a child to end, at most two seconds; then kills it (with a group of its own, the group).
 await_child() {
-    for _ in $(seq 20); do
+    for _ in $(seq 200); do
         if ! kill -0 "$1" 2>/dev/null; then
             wait "$1" 2>/dev/null || true
             return 0
         fi
-        sleep 0.1
+        sleep 0.01
     done
     kill -KILL "${2:-}$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
@@ -45,7 +45,7 @@ stop_child() {
 }
 stop_all() {
     trap - INT TERM EXIT
-    stop_child "$pausing"
+    stop_child "$waiting"
     stop_child "$client"
     # The screen's command ends, and xvfb-run takes its Xvfb down and its files away. (SIGPIPE: a shell
     # reports a command's end by any other signal on the terminal, "Terminated".)
@@ -63,13 +63,18 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# A pause that a signal cuts short: the shell runs its trap at once while it waits on a child.
-pause() {
-    sleep "$1" &
-    pausing=$!
-    wait "$pausing" || true
-    pausing=''
+# Runs a command as a child that the script waits on, with its status. A signal runs the script's trap at
+# once, where a command in the foreground would hold the trap until it ended, and one that handled a
+# Ctrl+C itself would make the shell forget it.
+in_child() {
+    "$@" &
+    waiting=$!
+    local status=0
+    wait "$waiting" || status=$?
+    waiting=''
+    return "$status"
 }
+pause() { in_child sleep "$1" || true; }
 
 listening() { (exec 3<>"/dev/tcp/${listen%:*}/${listen##*:}") 2>/dev/null; }
 if ! listening; then
@@ -77,9 +82,9 @@ if ! listening; then
     setpriv --pdeathsig TERM -- "$bin/lottery-server" --listen "$listen" --deploy "$deploy" \
         --db "$folder/lottery.db" --interval "$interval" &
     server=$!
-    for _ in $(seq 100); do
-        listening && break
-        pause 0.1
+    for _ in $(seq 500); do
+        in_child listening && break
+        pause 0.02
     done
 fi
 
@@ -104,10 +109,10 @@ setsid xvfb-run -a -s "-screen 0 1024x773x24" sh -c \
     'printf "%s\n%s\n%s\n" "$$" "$DISPLAY" "$XAUTHORITY" >"$1.part" && mv "$1.part" "$1" && exec tail --pid="$2" -f /dev/null' \
     sh "$screen_file" "$$" &
 screen=$!
-for _ in $(seq 100); do
+for _ in $(seq 500); do
     [[ -s $screen_file ]] && break
     kill -0 "$screen" 2>/dev/null || break
-    pause 0.1
+    pause 0.02
 done
 if [[ ! -s $screen_file ]]; then
     echo "run-built.sh: the virtual screen (Xvfb) did not start" >&2
@@ -124,20 +129,27 @@ echo "No display found: the client runs on a virtual screen (Xvfb $DISPLAY), and
 echo "to $picture ${half} s after each draw. Press Ctrl+C to end."
 start_client
 
-latest_issue() { curl -s --max-time 2 "http://$listen/newphase" || true; }
+# The server's latest issue into $issue; empty when it does not answer.
+read_latest_issue() {
+    issue=''
+    if in_child curl -s --max-time 2 -o "$state/issue" "http://$listen/newphase"; then
+        read -r issue <"$state/issue" || true # the issue has no line end
+    fi
+}
 take_picture() {
     xwd -root -silent | convert xwd:- -crop 1000x749+12+12 +repage "$picture.part.png" 2>/dev/null &&
         mv "$picture.part.png" "$picture"
 }
 # Every draw shows in the client as it comes, the countdown at 00：00 and the panel moving on: the
 # picture waits half a draw interval after the server's latest issue has changed.
-seen=$(latest_issue)
+read_latest_issue
+seen=$issue
 while kill -0 "$client" 2>/dev/null; do
-    pause 0.5
-    issue=$(latest_issue)
+    pause 0.1
+    read_latest_issue
     [[ -n $issue && $issue != "$seen" ]] || continue
     seen=$issue
     pause "$half"
     kill -0 "$client" 2>/dev/null || break
-    take_picture && echo "Screenshot after issue $issue: $picture"
+    in_child take_picture && echo "Screenshot after issue $issue: $picture"
 done

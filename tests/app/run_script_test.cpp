@@ -86,15 +86,19 @@ TEST_P(RunScript, WithoutAScreenASignalEndsEverythingItStartedAndTheTerminalStay
     testsupport::ChildProcess script(
         "/usr/bin/setsid", {testsupport::sourcePath("scripts/run-built.sh"), SSC_BIN_DIR},
         {"DISPLAY=", "WAYLAND_DISPLAY=", "SSC_VERBOSE=", "RUN_FOLDER=" + folder.path().string(),
-         "RUN_LISTEN=" + host + ":" + std::to_string(testsupport::kPrimaryInitPort), "DRAW_INTERVAL=2"},
+         "RUN_LISTEN=" + host + ":" + std::to_string(testsupport::kPrimaryInitPort), "DRAW_INTERVAL=1"},
         folder.path().string(), {output, output});
     ASSERT_TRUE(script.started());
     ASSERT_TRUE(testsupport::waitUntil([&] { return ::getpgid(script.pid()) == script.pid(); }));
 
-    // A picture half-way between two draws: the client stands on the virtual screen.
+    // A picture half-way between two draws, and the script's word of it: the client stands on the
+    // virtual screen.
     const std::string picture = folder.file("client-screenshot.png");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(picture) || script.ended(); },
-                                       std::chrono::seconds(60)))
+    const auto toldOfPicture = [&] {
+        return readFile(output).find("Screenshot after issue") != std::string::npos;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (fs::exists(picture) && toldOfPicture()) || script.ended(); }, std::chrono::seconds(60)))
         << readFile(output);
     ASSERT_TRUE(fs::exists(picture)) << readFile(output);
     std::smatch display;
