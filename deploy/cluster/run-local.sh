@@ -54,7 +54,8 @@ parent=$PPID
 children=()
 stop_all() {
     trap - INT TERM EXIT
-    for pid in "${children[@]}"; do
+    # Every child, those a signal came too soon to see listed among them too.
+    for pid in "${children[@]}" $(jobs -p); do
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
@@ -86,10 +87,11 @@ start() {
     children+=($!)
 }
 
+# A server answers a few milliseconds after its start: asked every 10 ms, for ten seconds at most.
 wait_until_answering() {
-    for _ in $(seq 100); do
+    for _ in $(seq 1000); do
         curl -s -o /dev/null "$1" && return 0
-        sleep 0.1
+        sleep 0.01
     done
     echo "run-local.sh: nothing answers at $1 (see $state)" >&2
     return 1
