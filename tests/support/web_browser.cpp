@@ -52,7 +52,12 @@ nlohmann::json chromeOptions(const BrowserScreen& screen, const std::string& pro
     if (::geteuid() == 0) {
         arguments.emplace_back("--no-sandbox");
     }
-    nlohmann::json options = {{"binary", kBrowserProgram}};
+    // The first tab opens on a blank page rather than the new-tab page, which with Debian's search engine
+    // asks for a page outside this machine and holds the first navigation up until that fails (a second
+    // or more).
+    nlohmann::json options = {
+        {"binary", kBrowserProgram},
+        {"prefs", {{"session.restore_on_startup", 4}, {"session.startup_urls", {"about:blank"}}}}};
     if (screen.phone) {
         options["mobileEmulation"] = {
             {"deviceMetrics",
