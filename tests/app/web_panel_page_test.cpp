@@ -175,15 +175,16 @@ protected:
     }
 
     // Clicks of the user's, as the desktop delivers them to the view, until the browser is handed an
-    // address: a view that has only just shown its page may not take the first click yet.
+    // address: a view that has only just shown its page may not take the first click yet. A click it
+    // takes hands its address over within a few milliseconds.
     bool clickUntilOpened(QPoint at) {
-        for (int tries = 0; tries < 40 && browser.opened.isEmpty(); ++tries) {
+        for (int tries = 0; tries < 400 && browser.opened.isEmpty(); ++tries) {
             QWidget* input = view.focusProxy();
             if (input != nullptr) {
                 QTest::mouseClick(input, Qt::LeftButton, {}, at);
             }
             testsupport::processEventsUntil([&] { return !browser.opened.isEmpty(); },
-                                            std::chrono::milliseconds(500));
+                                            std::chrono::milliseconds(50));
         }
         return !browser.opened.isEmpty();
     }
