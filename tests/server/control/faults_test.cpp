@@ -67,11 +67,11 @@ const FaultCase kCases[] = {
          EXPECT_TRUE(rpc.decipher(answer["data"]).is_discarded());
      }},
     {"Delay",
-     {"--fault", "delay=300"},
+     {"--fault", "delay=100"},
      [](ServerProcess& server, ProtocolClient&, const std::string&) {
          const auto started = std::chrono::steady_clock::now();
          EXPECT_EQ(latestIssue(server).size(), 11u);
-         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+         EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
      }},
     {"Cut",
      {"--fault", "cut"},

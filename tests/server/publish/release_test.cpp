@@ -125,7 +125,7 @@ TEST_F(Release, FaultsLoseTheFileCutItOrMisstateItsDigest) {
         EXPECT_NE(digest, text::sha256Hex(content));
     }
     {
-        auto server = start({"release-slow=1000000"});
+        auto server = start({"release-slow=3000000"});
         EXPECT_EQ(servertest::getRaw(server->port(), "/release/%E6%96%B0%E5%AE%A2%E6%88%B7%E7%AB%AF").body,
                   content);
     }
