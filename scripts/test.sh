@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, the sanitizer build, the
-# optimised build that the run command uses, its Debian packages installed into a scratch root and run
-# from there, and a short run of every fuzz target. Each step is one preset (or script), so any of them
+# Installs what is missing, checks the formatting, builds, and runs every test: the normal build (and
+# clang-tidy over its sources), the sanitizer build, the optimised build that the run command uses, its
+# Debian packages installed into a scratch root and run from there, and a short run of every fuzz target. Each step is one preset (or script), so any of them
 # can be run by hand the same way (the sanitizer options live in the asan test preset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +14,9 @@ git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 echo "== build and test (dev)"
 scripts/build.sh dev
 ctest --preset dev
+
+echo "== clang-tidy over the programs' sources (.clang-tidy), with the dev build's compile commands"
+scripts/tidy.sh build/dev
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh asan

@@ -11,7 +11,7 @@ std::string_view refusalName(Refusal cause) {
 }
 
 std::string refusalText(const RefusedDraw& refused) {
-    const std::string draw = "第 " + (refused.issue.empty() ? std::string("？") : refused.issue) + " 期" +
+    std::string draw = "第 " + (refused.issue.empty() ? std::string("？") : refused.issue) + " 期" +
                              (refused.result.empty() ? "" : " " + refused.result);
     switch (refused.cause) {
     case Refusal::Early:
