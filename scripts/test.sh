@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds, and runs every test: the normal build (and
 # clang-tidy over its sources), the sanitizer build, the optimised build that the run command uses, its
-# Debian packages installed into a scratch root and run from there, and a short run of every fuzz target. Each step is one preset (or script), so any of them
-# can be run by hand the same way (the sanitizer options live in the asan test preset).
+# Debian packages installed into a scratch root and run from there, and a short run of every fuzz
+# target. Each step is one preset (or script), so any of them can be run by hand the same way (the
+# sanitizer options live in the asan test preset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
