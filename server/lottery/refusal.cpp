@@ -12,7 +12,7 @@ std::string_view refusalName(Refusal cause) {
 
 std::string refusalText(const RefusedDraw& refused) {
     std::string draw = "第 " + (refused.issue.empty() ? std::string("？") : refused.issue) + " 期" +
-                             (refused.result.empty() ? "" : " " + refused.result);
+                       (refused.result.empty() ? "" : " " + refused.result);
     switch (refused.cause) {
     case Refusal::Early:
         return draw + " 未到开奖时间（" + refused.detail + "），不收";
