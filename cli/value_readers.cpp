@@ -28,16 +28,6 @@ Reader nonEmptyText(std::string& into, std::string_view what) {
     };
 }
 
-std::optional<int64_t> readWholeNumber(std::string_view text, int64_t minimum, int64_t maximum) {
-    int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < minimum || value > maximum) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::string rangeText(int64_t minimum, int64_t maximum, std::string_view unit) {
     return std::to_string(minimum) + " 到 " + std::to_string(maximum) + " 之间的" + std::string(unit);
 }

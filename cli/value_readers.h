@@ -11,6 +11,7 @@
 //                                    one of the names: "--format 的取值应为 text、csv 或 json：xml"
 
 #include "cli/command_line.h"
+#include "text/number.h"
 
 #include <concepts>
 #include <cstdint>
@@ -26,9 +27,6 @@ Reader flag(bool& on);
 Reader text(std::string& into);
 Reader nonEmptyText(std::string& into, std::string_view what);
 
-// The number when the whole text is one within [minimum, maximum].
-std::optional<int64_t> readWholeNumber(std::string_view text, int64_t minimum, int64_t maximum);
-
 // "1 到 86400 之间的秒数".
 std::string rangeText(int64_t minimum, int64_t maximum, std::string_view unit);
 
@@ -38,7 +36,7 @@ std::string alternativesText(const std::vector<std::string>& names);
 template <std::integral Number>
 Reader wholeNumber(Number& into, int64_t minimum, int64_t maximum, std::string unit) {
     return [&into, minimum, maximum, unit = std::move(unit)](const Given& given) -> base::Result<void> {
-        const auto number = readWholeNumber(given.value, minimum, maximum);
+        const auto number = ::text::readWholeNumber(given.value, minimum, maximum);
         if (!number) {
             return given.expected(rangeText(minimum, maximum, unit));
         }

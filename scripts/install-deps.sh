@@ -19,8 +19,8 @@ if [[ $purpose == test ]]; then
     packages+=(clang libclang-rt-14-dev hyperfine wrk nginx-light sqlite3 time)
     # A server process's wall clock moved in the tests of what it shows and when (libfaketime).
     packages+=(faketime)
-    # The habits CI checks: formatting.
-    packages+=(clang-format)
+    # The habits CI checks: formatting and clang-tidy's checks (run-clang-tidy comes with it).
+    packages+=(clang-format clang-tidy)
     # A private session bus for the desktop notification tests.
     packages+=(dbus-daemon)
     # The cluster's front and its tests (haproxy -c), and the metrics' check (promtool).

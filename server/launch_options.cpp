@@ -6,7 +6,7 @@
 #include "net/deploy.h"
 #include "server/sources/relay.h"
 #include "server/sources/source_address.h"
-#include "server/whole_number.h"
+#include "text/number.h"
 #include "text/split.h"
 
 #include <algorithm>
@@ -34,7 +34,7 @@ bool readListen(const std::string& text, std::string& host, int& port) {
     } else if (address.find(':') != std::string::npos) {
         return false;
     }
-    const auto number = readWholeNumber(std::string_view(text).substr(colon + 1), 0, 65535);
+    const auto number = text::readWholeNumber(std::string_view(text).substr(colon + 1), 0, 65535);
     if (!number) {
         return false;
     }
@@ -95,7 +95,8 @@ bool readRelayTiming(const std::string& text, RelayTiming& timing) {
         if (comma == std::string::npos) {
             return false;
         }
-        const auto value = readWholeNumber(std::string_view(text).substr(start, comma - start), 1, kMostMs);
+        const auto value =
+            text::readWholeNumber(std::string_view(text).substr(start, comma - start), 1, kMostMs);
         if (!value) {
             return false;
         }
@@ -170,7 +171,7 @@ cli::Reader sourceReader(LaunchReading& reading) {
 
 cli::Reader agreeReader(std::optional<int>& agree) {
     return [&agree](const cli::Given& given) -> base::Result<void> {
-        const auto count = readWholeNumber(given.value, 1, kMostSources);
+        const auto count = text::readWholeNumber(given.value, 1, kMostSources);
         if (!count) {
             return given.expected(cli::rangeText(1, kMostSources, "来源个数"));
         }

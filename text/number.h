@@ -2,6 +2,7 @@
 // Numbers read from and written into texts by the system's common rules.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ int32_t textToInt(std::string_view input);
 
 // Text to number: as textToInt, but the leading decimal number may carry a point and an exponent.
 double textToNumber(std::string_view input);
+
+// The one strict reading of a whole number in the programs' inputs (options, parameters, headers,
+// stored settings): the number when the whole text is one within [minimum, maximum] (an optional minus
+// and decimal digits, nothing else); nothing otherwise. Unlike textToInt, no other text is a number.
+std::optional<int64_t> readWholeNumber(std::string_view text, int64_t minimum, int64_t maximum);
 
 // Number to text: the shortest plain decimal form that reads back to the same value, without
 // exponent and without trailing zeros (2.5, 66.67, 50, 0).

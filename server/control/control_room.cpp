@@ -3,7 +3,7 @@
 #include "clock/rate_pacer.h"
 #include "server/plain_answers.h"
 #include "server/routes.h"
-#include "server/whole_number.h"
+#include "text/number.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ uint64_t bodyStartBytes(const HttpResponse& response) {
         constexpr std::string_view kUnit = "bytes ";
         if (name == "Content-Range" && value.starts_with(kUnit)) {
             const std::string_view range = std::string_view(value).substr(kUnit.size());
-            const auto first = readWholeNumber(range.substr(0, range.find('-')), 0, INT64_MAX);
+            const auto first = text::readWholeNumber(range.substr(0, range.find('-')), 0, INT64_MAX);
             return first ? static_cast<uint64_t>(*first) : 0;
         }
     }

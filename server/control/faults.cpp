@@ -1,6 +1,6 @@
 #include "server/control/faults.h"
 
-#include "server/whole_number.h"
+#include "text/number.h"
 
 #include <functional>
 
@@ -101,7 +101,7 @@ base::Result<void> addFault(Faults& faults, std::string_view faultText) {
             kind.apply(faults, 0, {});
             return base::ok();
         case ValueKind::Number: {
-            const auto number = readWholeNumber(value, kind.minimum, kind.maximum);
+            const auto number = text::readWholeNumber(value, kind.minimum, kind.maximum);
             if (!hasValue || !number) {
                 return bad(kind.help.substr(0, kind.help.find(' ')));
             }
@@ -110,7 +110,7 @@ base::Result<void> addFault(Faults& faults, std::string_view faultText) {
         }
         case ValueKind::CodeAndMessage: {
             const size_t colon = value.find(':');
-            const auto code = readWholeNumber(value.substr(0, colon), kind.minimum, kind.maximum);
+            const auto code = text::readWholeNumber(value.substr(0, colon), kind.minimum, kind.maximum);
             if (!hasValue || colon == std::string_view::npos || !code) {
                 return bad(kind.help.substr(0, kind.help.find(' ')));
             }

@@ -1,6 +1,6 @@
 #include "server/http/byte_range.h"
 
-#include "server/whole_number.h"
+#include "text/number.h"
 
 #include <optional>
 
@@ -8,7 +8,7 @@ namespace server {
 namespace {
 
 std::optional<uint64_t> readByteNumber(std::string_view text) {
-    const auto value = readWholeNumber(text, 0, INT64_MAX);
+    const auto value = text::readWholeNumber(text, 0, INT64_MAX);
     return value ? std::optional<uint64_t>(static_cast<uint64_t>(*value)) : std::nullopt;
 }
 

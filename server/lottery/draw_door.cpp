@@ -181,6 +181,7 @@ base::Result<void> DrawDoor::keepEarly(const std::vector<EarlyWord>& newEarly, i
         return base::ok();
     }
     std::vector<KeptEarlyWord> kept;
+    kept.reserve(newEarly.size());
     for (const EarlyWord& word : newEarly) {
         kept.push_back(KeptEarlyWord{word.issue, rules_.sourceNames[word.source], word.result, word.dueUnix,
                                      word.firstSeenUnix});

@@ -1,7 +1,7 @@
 #include "server/lottery/draw_maker.h"
 
 #include "server/secure_random.h"
-#include "server/whole_number.h"
+#include "text/number.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ constexpr const char* kAnchorIssueKey = "anchorIssue";
 constexpr const char* kAnchorUnixKey = "anchorUnix";
 
 std::optional<int64_t> readWhole(const std::optional<std::string>& text) {
-    return text ? readWholeNumber(*text, INT64_MIN, INT64_MAX) : std::nullopt;
+    return text ? text::readWholeNumber(*text, INT64_MIN, INT64_MAX) : std::nullopt;
 }
 
 std::optional<draws::Issue> readIssue(const draws::LotteryCalendar& calendar,

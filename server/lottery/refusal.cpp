@@ -11,8 +11,8 @@ std::string_view refusalName(Refusal cause) {
 }
 
 std::string refusalText(const RefusedDraw& refused) {
-    const std::string draw = "第 " + (refused.issue.empty() ? std::string("？") : refused.issue) + " 期" +
-                             (refused.result.empty() ? "" : " " + refused.result);
+    std::string draw = "第 " + (refused.issue.empty() ? std::string("？") : refused.issue) + " 期" +
+                       (refused.result.empty() ? "" : " " + refused.result);
     switch (refused.cause) {
     case Refusal::Early:
         return draw + " 未到开奖时间（" + refused.detail + "），不收";

@@ -181,6 +181,7 @@ std::vector<Dispute> SourceTally::disputes() const {
         }
     }
     std::vector<Dispute> list;
+    list.reserve(open.size());
     for (auto& [issue, dispute] : open) {
         list.push_back(std::move(dispute));
     }

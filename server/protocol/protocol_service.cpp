@@ -5,8 +5,8 @@
 #include "server/protocol/answer.h"
 #include "server/publish/http_metrics.h"
 #include "server/routes.h"
-#include "server/whole_number.h"
 #include "text/digest.h"
+#include "text/number.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -214,7 +214,7 @@ std::string ProtocolService::drawTableAnswer(const std::vector<draws::DrawRecord
 
 std::string ProtocolService::recentDraws(const Envelope& envelope) {
     const auto asked =
-        envelope.params.size() > 1 ? readWholeNumber(envelope.params[1], 0, INT32_MAX) : std::nullopt;
+        envelope.params.size() > 1 ? text::readWholeNumber(envelope.params[1], 0, INT32_MAX) : std::nullopt;
     if (!asked) {
         return errorAnswer(ErrorCode::BadParameter);
     }

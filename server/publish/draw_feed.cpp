@@ -2,7 +2,7 @@
 
 #include "draws/lottery_time.h"
 #include "server/protocol/answer.h"
-#include "server/whole_number.h"
+#include "text/number.h"
 
 #include <climits>
 
@@ -26,7 +26,7 @@ std::string opencodeOf(const std::string& result) {
 FeedQuery readFeedQuery(const HttpRequest& request) {
     FeedQuery query;
     if (const auto rows = request.queryValue("rows")) {
-        const auto count = readWholeNumber(*rows, 1, INT64_MAX);
+        const auto count = text::readWholeNumber(*rows, 1, INT64_MAX);
         if (!count) {
             return query;
         }

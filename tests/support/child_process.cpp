@@ -47,7 +47,13 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     redirect(actions, STDOUT_FILENO, output.outPath);
-    redirect(actions, STDERR_FILENO, output.errPath);
+    if (!output.errPath.empty() && output.errPath == output.outPath) {
+        // One file for both, as a terminal shows them: one open file, so that neither writes over the
+        // other's lines.
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        redirect(actions, STDERR_FILENO, output.errPath);
+    }
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
         pid_ = -1;
     }

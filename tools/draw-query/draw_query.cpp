@@ -8,6 +8,7 @@
 #include "draws/lottery_time.h"
 #include "draws/server_api.h"
 #include "net/deploy.h"
+#include "text/number.h"
 
 #include <array>
 #include <chrono>
@@ -84,7 +85,7 @@ base::Result<int> readCount(const std::vector<std::string>& words) {
     if (words.size() < 2) {
         return base::fail(need);
     }
-    const auto count = cli::readWholeNumber(words[1], 1, kMostRecentDraws);
+    const auto count = text::readWholeNumber(words[1], 1, kMostRecentDraws);
     if (!count) {
         return base::fail(need + "：" + words[1]);
     }

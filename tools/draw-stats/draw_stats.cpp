@@ -40,18 +40,7 @@ cli::CommandLine commandLine(Options& options) {
 }
 
 base::Result<Options> parseOptions(const std::vector<std::string>& arguments) {
-    Options options;
-    const auto read = cli::read(commandLine(options), arguments);
-    if (!read) {
-        return read.failure();
-    }
-    const auto inputPath = tools::inputPathOf(read->operands);
-    if (!inputPath) {
-        return inputPath.failure();
-    }
-    options.inputPath = *inputPath;
-    options.request = read->request;
-    return options;
+    return tools::readToolOptions(commandLine, arguments);
 }
 
 base::Result<draws::DrawStatistics> countHistory(std::string_view history, const Options& options) {

@@ -117,21 +117,11 @@ cli::CommandLine commandLine(Options& options) {
 }
 
 base::Result<Options> parseOptions(const std::vector<std::string>& arguments) {
-    Options options;
-    const auto read = cli::read(commandLine(options), arguments);
-    if (!read) {
-        return read.failure();
-    }
-    const auto inputPath = tools::inputPathOf(read->operands);
-    if (!inputPath) {
-        return inputPath.failure();
-    }
-    options.inputPath = *inputPath;
-    options.request = read->request;
-    if (options.request != cli::Request::Run) {
+    auto options = tools::readToolOptions(commandLine, arguments);
+    if (!options || options->request != cli::Request::Run) {
         return options;
     }
-    if (auto checked = checkChoices(options, !options.report.planNames.empty()); !checked) {
+    if (auto checked = checkChoices(*options, !options->report.planNames.empty()); !checked) {
         return checked.failure();
     }
     return options;

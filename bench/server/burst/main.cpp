@@ -7,6 +7,7 @@
 #include "bench/server/burst/burst_run.h"
 #include "cli/command_line.h"
 #include "cli/value_readers.h"
+#include "text/number.h"
 
 #include <cstdint>
 #include <limits>
@@ -23,7 +24,7 @@ cli::Reader watchReader(std::vector<burst::WatchedProcess>& processes) {
         const auto pid =
             equals == std::string_view::npos
                 ? std::nullopt
-                : cli::readWholeNumber(given.value.substr(equals + 1), 1, std::numeric_limits<pid_t>::max());
+                : text::readWholeNumber(given.value.substr(equals + 1), 1, std::numeric_limits<pid_t>::max());
         if (equals == 0 || !pid) {
             return given.expected("标签=进程号，例如 lottery-server=1234");
         }
