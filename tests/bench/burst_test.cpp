@@ -23,8 +23,7 @@ TEST(BurstSimulator, EveryClientHoldsEveryDrawAndNoCallFails) {
     // that time every client finds the newest draw two past its own and fills the gap from the recent
     // draws, as the client does.
     constexpr int kClients = 1000;
-    testsupport::ServerProcess server(
-        testsupport::ServerOptions{{"--interval", "2", "--test-control", "--tick", "20"}});
+    testsupport::ServerProcess server(testsupport::ServerOptions{{"--interval", "2", "--test-control"}});
     testsupport::TempDir directory;
     const std::string figures = directory.file("figures.json");
     const testsupport::ChildOutput output{directory.file("out"), directory.file("err")};

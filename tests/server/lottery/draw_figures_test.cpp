@@ -91,8 +91,8 @@ TEST(DrawFigures, LatenessRisesWhileADueDrawIsMissingIsWarnedOfOnceAndFallsToNot
 
 // How long the servers below wait for another process's write (--store-wait), and how soon every
 // answer comes meanwhile: one that waited behind the write would take nearly the whole wait.
-constexpr auto kStoreWait = 500ms;
-constexpr auto kAtOnce = 350ms;
+constexpr auto kStoreWait = 300ms;
+constexpr auto kAtOnce = 200ms;
 
 // Holds the database as another process's long write does (BEGIN IMMEDIATE) until released.
 class HeldDatabase {
