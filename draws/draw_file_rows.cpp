@@ -1,5 +1,6 @@
 #include "draws/draw_file_rows.h"
 
+#include "draws/draw_record.h"
 #include "draws/lottery_time.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace {
 constexpr size_t kMostQuotedBytes = 32;
 constexpr size_t kDateDigits = 8;
 constexpr size_t kSequenceDigits = 3;
-constexpr size_t kResultDigits = 5;
 constexpr size_t kMostSeedBaseDigits = 10;
 constexpr size_t kTimeCharacters = 19; // YYYY-MM-DD HH:MM:SS
 
@@ -138,7 +138,7 @@ std::optional<Issue> DrawCollector::checkIssue(RowPlace place, std::string_view 
 }
 
 bool DrawCollector::checkResult(RowPlace place, std::string_view result) {
-    if (isDigits(result, kResultDigits)) {
+    if (isDrawResult(result)) {
         return true;
     }
     fail(place, std::string(names_.result) +

@@ -1,5 +1,6 @@
 #include "draws/draw_statistics.h"
 
+#include "draws/draw_record.h"
 #include "draws/significance.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 
 namespace draws {
 namespace {
+
+static_assert(kPositions == kDrawResultDigits);
 
 constexpr double kMissChance = 0.9; // a digit stays away from one position in one draw
 constexpr double kSideChance = 0.5; // the next draw falls on the same side
@@ -64,14 +67,11 @@ std::string percentText(double chance) {
 HistoryTally::HistoryTally(int32_t window) : window_(std::max<int32_t>(window, 1)) {}
 
 bool HistoryTally::add(std::string_view result) {
-    Digits digits{};
-    if (result.size() != kPositions) {
+    if (!isDrawResult(result)) {
         return false;
     }
+    Digits digits{};
     for (size_t position = 0; position < kPositions; ++position) {
-        if (result[position] < '0' || result[position] > '9') {
-            return false;
-        }
         digits[position] = static_cast<uint8_t>(result[position] - '0');
     }
     ++draws_;

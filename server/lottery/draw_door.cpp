@@ -1,5 +1,6 @@
 #include "server/lottery/draw_door.h"
 
+#include "draws/draw_record.h"
 #include "draws/lottery_time.h"
 
 #include <algorithm>
@@ -9,13 +10,6 @@ namespace {
 
 constexpr std::chrono::sys_days kFirstDay =
     std::chrono::year_month_day{std::chrono::year{2000}, std::chrono::month{1}, std::chrono::day{1}};
-constexpr size_t kResultDigits = 5;
-
-bool isResult(std::string_view result) {
-    return result.size() == kResultDigits &&
-           std::all_of(result.begin(), result.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 void noteAdmitted(const StoredDraw& stored, Admission& admission) {
     const std::string issue = stored.draw.issueNumber();
     if (admission.admittedCount() == 0 || issue < admission.oldestAdmitted) {
@@ -53,7 +47,7 @@ std::optional<Refusal> DrawDoor::judge(const draws::DrawRecord& draw, int64_t no
         detail = "每天 " + std::to_string(calendar_.issuesPerDay()) + " 期";
         return Refusal::Sequence;
     }
-    if (!isResult(draw.result)) {
+    if (!draws::isDrawResult(draw.result)) {
         detail = "开奖号码不是五位数字";
         return Refusal::Unreadable;
     }
@@ -347,7 +341,7 @@ base::Result<std::string> DrawDoor::correct(const std::string& issueNumber, cons
     if (issueNumber.size() != kIssueDigits || !digits) {
         return base::fail("期号应为 11 位数字：" + issueNumber);
     }
-    if (!isResult(result)) {
+    if (!draws::isDrawResult(result)) {
         return base::fail("开奖号码应为 5 位数字：" + result);
     }
     const draws::DrawRecord draw{issueNumber.substr(0, kDateDigits), issueNumber.substr(kDateDigits), "",
