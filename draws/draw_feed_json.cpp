@@ -68,7 +68,7 @@ public:
         if (const size_t tagEnd = detail.find("] "); tagEnd != std::string_view::npos) {
             detail.remove_prefix(tagEnd + 2);
         }
-        return collector_.failText("not JSON: " + std::string(detail.substr(0, kMostErrorDetailBytes)) +
+        return collector_.failText("不是 JSON：" + std::string(detail.substr(0, kMostErrorDetailBytes)) +
                                    (detail.size() > kMostErrorDetailBytes ? "…" : ""));
     }
 
@@ -107,14 +107,14 @@ private:
 
     bool open(bool isObject) {
         if (++depth_ > kMostJsonDepth) {
-            return collector_.failText("JSON nested deeper than " + std::to_string(kMostJsonDepth));
+            return collector_.failText("JSON 嵌套超过 " + std::to_string(kMostJsonDepth) + " 层");
         }
         if (skipBelow_ != 0) {
             return true;
         }
         switch (depth_) {
         case kTopDepth:
-            return isObject || collector_.failText("not the feed form: the JSON is not an object");
+            return isObject || collector_.failText("JSON 不是对象");
         case kDataDepth:
             return openInTop(isObject);
         case kDrawDepth:
@@ -122,7 +122,7 @@ private:
         default:
             skipBelow_ = depth_; // a value of another member: its content does not matter
             if (depth_ == kDrawDepth + 1 && isDrawMember() && rowProblem_.empty()) {
-                rowProblem_ = std::string(memberName()) + " is not a text or a number";
+                rowProblem_ = std::string(memberName()) + " 既不是文本也不是数字";
             }
             return true;
         }
@@ -134,7 +134,7 @@ private:
             return true;
         }
         if (isObject || sawData_) {
-            return collector_.failText(sawData_ ? "data comes twice" : "data is not an array");
+            return collector_.failText(sawData_ ? "data 出现了两次" : "data 不是数组");
         }
         sawData_ = true;
         return true;
@@ -155,7 +155,7 @@ private:
 
     // A row of the data array that is not an object.
     bool notAnObject() {
-        const bool goOn = collector_.fail(place(), "not an object");
+        const bool goOn = collector_.fail(place(), "不是对象");
         ++drawIndex_;
         return goOn;
     }
@@ -186,7 +186,7 @@ private:
         if (rowProblem_.empty() && !result.empty()) {
             result_ = resultOfOpencode(result);
             if (result_.empty()) {
-                rowProblem_ = "opencode " + quoted(result) + " is not five digits separated by commas";
+                rowProblem_ = "opencode " + quoted(result) + " 不是以逗号分隔的 5 位数字";
             }
             result = result_;
         }
@@ -203,9 +203,9 @@ private:
         }
         switch (depth_) {
         case 0:
-            return collector_.failText("not the feed form: the JSON is not an object");
+            return collector_.failText("JSON 不是对象");
         case kTopDepth:
-            return member_ != Member::Data || collector_.failText("data is not an array");
+            return member_ != Member::Data || collector_.failText("data 不是数组");
         case kDataDepth:
             return notAnObject();
         default:
@@ -234,7 +234,7 @@ bool readFeedJson(std::string_view text, DrawCollector& collector) {
     if (!Json::sax_parse(text.begin(), text.end(), &events)) {
         return false;
     }
-    return events.sawData() || collector.failText("the JSON has no data array");
+    return events.sawData() || collector.failText("JSON 中没有 data 数组");
 }
 
 } // namespace draws::drawfile

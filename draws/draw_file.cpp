@@ -13,6 +13,8 @@ namespace {
 using drawfile::DrawCollector;
 using drawfile::FieldNames;
 using drawfile::RowPlace;
+using drawfile::tableFieldsProblem;
+using drawfile::tooLongProblem;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kBlanksAndLineEnds = " \t\r\n";
@@ -52,9 +54,7 @@ bool readDrawTable(std::string_view text, DrawCollector& collector) {
     std::array<std::string_view, kDrawTableColumns> fields;
     while (lines.next(line)) {
         if (const size_t count = splitDrawTableLine(line, fields); count != kDrawTableColumns) {
-            return collector.fail(
-                lines.place(), "expected " + std::to_string(kDrawTableColumns) + " fields separated by \"" +
-                                   std::string(kDrawTableSeparator) + "\", found " + std::to_string(count));
+            return collector.fail(lines.place(), tableFieldsProblem(count));
         }
         if (!collector.addTableRow(lines.place(), fields[kDate], fields[kSequence], fields[kResult],
                                    fields[kTime], fields[kSeedBase])) {
@@ -146,11 +146,10 @@ constexpr std::string_view kGeneratedOrigin = "generated";
 bool readCsvHeader(std::string_view line, CsvColumns& columns, DrawCollector& collector, RowPlace place) {
     CsvFields fields;
     if (!splitCsvLine(line, kMostHeaderColumns + 1, fields)) {
-        return collector.fail(place, "the CSV header has a quoted field that is not closed");
+        return collector.fail(place, "CSV 表头中有引号未闭合的字段");
     }
     if (fields.count > kMostHeaderColumns) {
-        return collector.fail(place, "the CSV header has more than " + std::to_string(kMostHeaderColumns) +
-                                         " columns");
+        return collector.fail(place, "CSV 表头超过 " + std::to_string(kMostHeaderColumns) + " 列");
     }
     columns.count = fields.count;
     for (size_t column = 0; column < fields.kept.size(); ++column) {
@@ -159,15 +158,13 @@ bool readCsvHeader(std::string_view line, CsvColumns& columns, DrawCollector& co
                 continue;
             }
             if (columns.of[name] != CsvColumns::kAbsent) {
-                return collector.fail(place,
-                                      "the CSV header names " + std::string(kCsvNames[name]) + " twice");
+                return collector.fail(place, "CSV 表头两次列出 " + std::string(kCsvNames[name]));
             }
             columns.of[name] = column;
         }
     }
     if (columns.of[0] == CsvColumns::kAbsent || columns.of[1] == CsvColumns::kAbsent) {
-        return collector.fail(place,
-                              "not a draw table line, nor a CSV header naming the columns issue and result");
+        return collector.fail(place, "既不是开奖表的行，也不是列出 issue 和 result 两列的 CSV 表头");
     }
     return true;
 }
@@ -185,13 +182,11 @@ bool readCsv(std::string_view text, DrawCollector& collector) {
     };
     while (lines.next(line)) {
         if (!splitCsvLine(line, columns.count, fields)) {
-            return collector.fail(lines.place(),
-                                  "a quoted field is not closed, or has more after its closing quote");
+            return collector.fail(lines.place(), "有引号未闭合的字段，或闭合的引号后还有内容");
         }
         if (fields.count != columns.count) {
-            return collector.fail(lines.place(), std::to_string(fields.count) +
-                                                     " fields where the header has " +
-                                                     std::to_string(columns.count));
+            return collector.fail(lines.place(), "有 " + std::to_string(fields.count) + " 个字段，而表头有 " +
+                                                     std::to_string(columns.count) + " 列");
         }
         const bool generated = text::equalsIgnoringAsciiCase(field(kOriginColumn), kGeneratedOrigin);
         if (!collector.addIssueRow(lines.place(), field(0), field(1), field(2), field(3), generated)) {
@@ -218,7 +213,7 @@ DrawFileRead readWith(std::string_view text, int32_t issuesPerDay, const Lottery
     const DrawFileForm form = detectDrawFileForm(text);
     DrawCollector collector(issuesPerDay, calendar, fieldNamesOf(form));
     if (text.size() > kMostDrawFileBytes) {
-        collector.failText("the text is longer than " + std::to_string(kMostDrawFileBytes >> 20) + " MiB");
+        collector.failText(tooLongProblem());
         return collector.finish(form);
     }
     if (text.find_first_not_of(kBlanksAndLineEnds) == std::string_view::npos) {
@@ -275,9 +270,9 @@ FeedRows readFeedRows(std::string_view text, const LotteryCalendar& calendar) {
     DrawCollector collector(calendar.issuesPerDay(), &calendar, fieldNamesOf(DrawFileForm::FeedJson),
                             DrawCollector::Mode::RowByRow);
     if (text.size() > kMostDrawFileBytes) {
-        collector.failText("the text is longer than " + std::to_string(kMostDrawFileBytes >> 20) + " MiB");
+        collector.failText(tooLongProblem());
     } else if (detectDrawFileForm(text) != DrawFileForm::FeedJson) {
-        collector.failText("not the feed form: not JSON");
+        collector.failText("不是 JSON");
     } else {
         drawfile::readFeedJson(text, collector);
     }

@@ -68,8 +68,8 @@ struct DrawFileRead {
     // generated[i]: a row of draws[i] says it was made up by a demonstration server (the feed's origin
     // "generated", a CSV column origin of that value). Empty, or as long as draws.
     std::vector<bool> generated;
-    // When not ok: the place and the problem, in English, for the caller to put after the file's
-    // name: "line 7: result '4444' is not five digits", "data[3]: expect is missing".
+    // When not ok: the place and the problem, in the programs' Chinese, for the caller to put after the
+    // file's name: "第 7 行：result '4444' 不是 5 位数字", "data[3]：缺少 expect".
     std::string error;
 };
 
@@ -94,7 +94,7 @@ struct FeedRow {
     std::string issue;              // the row's expect as given; empty when absent
     std::optional<DrawRecord> draw; // the row's draw, when it reads
     bool generated = false;         // the row's origin is "generated": made up by a demonstration server
-    std::string problem;            // without a draw: what is wrong, in English ("data[3]: ...")
+    std::string problem;            // without a draw: what is wrong ("data[3]：...")
 };
 
 struct FeedRows {

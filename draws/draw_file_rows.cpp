@@ -32,10 +32,19 @@ int64_t digitsValue(std::string_view digits) {
     return value;
 }
 
+// One issue with two results: this row's and the one at `there`.
+std::string contradiction(const std::string& issue, std::string_view here, std::string_view other,
+                          const RowPlace& there) {
+    const std::string place = there.kind == RowPlace::Kind::Line ? there.text() : there.text() + " ";
+    return "期号 " + issue + " 的开奖号码此处为 " + std::string(here) + "，" + place + "为 " +
+           std::string(other);
+}
+
 } // namespace
 
 std::string RowPlace::text() const {
-    return kind == Kind::Line ? "line " + std::to_string(number) : "data[" + std::to_string(number) + "]";
+    return kind == Kind::Line ? "第 " + std::to_string(number) + " 行"
+                              : "data[" + std::to_string(number) + "]";
 }
 
 std::string quoted(std::string_view value) {
@@ -47,6 +56,15 @@ std::string quoted(std::string_view value) {
         --cut; // not inside a UTF-8 character
     }
     return "'" + std::string(value.substr(0, cut)) + "…'";
+}
+
+std::string tableFieldsProblem(size_t found) {
+    return "应有 " + std::to_string(kDrawTableColumns) + " 个以 \"" + std::string(kDrawTableSeparator) +
+           "\" 分隔的字段，实有 " + std::to_string(found) + " 个";
+}
+
+std::string tooLongProblem() {
+    return "文本超过 " + std::to_string(kMostDrawFileBytes >> 20) + " MiB";
 }
 
 DrawCollector::DrawCollector(int32_t issuesPerDay, const LotteryCalendar* calendar, FieldNames names,
@@ -61,10 +79,10 @@ void DrawCollector::reserve(size_t draws) {
 
 bool DrawCollector::fail(RowPlace place, std::string_view problem, std::string_view issue) {
     if (mode_ == Mode::WholeText) {
-        return failText(place.text() + ": " + std::string(problem));
+        return failText(place.text() + "：" + std::string(problem));
     }
     rows_.push_back(FeedRow{std::string(issue.empty() ? std::string_view(rowIssue_) : issue), std::nullopt,
-                            rowGenerated_, place.text() + ": " + std::string(problem)});
+                            rowGenerated_, place.text() + "：" + std::string(problem)});
     places_.push_back(place);
     return true;
 }
@@ -81,10 +99,10 @@ bool DrawCollector::addIssueRow(RowPlace place, std::string_view issue, std::str
     rowIssue_ = issue;
     rowGenerated_ = generated;
     if (issue.empty()) {
-        return fail(place, std::string(names_.issue) + " is missing");
+        return fail(place, "缺少 " + std::string(names_.issue));
     }
     if (!isDigits(issue, kDateDigits + kSequenceDigits)) {
-        return fail(place, std::string(names_.issue) + " " + quoted(issue) + " is not eleven digits");
+        return fail(place, std::string(names_.issue) + " " + quoted(issue) + " 不是 11 位数字");
     }
     const std::string_view date = issue.substr(0, kDateDigits);
     const std::string_view sequence = issue.substr(kDateDigits);
@@ -99,12 +117,11 @@ bool DrawCollector::addTableRow(RowPlace place, std::string_view date, std::stri
                                 std::string_view result, std::string_view time, std::string_view seedBase) {
     rowGenerated_ = false;
     if (!isDigits(date, kDateDigits)) {
-        return fail(place,
-                    date.empty() ? "date is missing" : "date " + quoted(date) + " is not eight digits");
+        return fail(place, date.empty() ? "缺少 date" : "date " + quoted(date) + " 不是 8 位数字");
     }
     if (!isDigits(sequence, kSequenceDigits)) {
-        return fail(place, sequence.empty() ? "sequence is missing"
-                                            : "sequence " + quoted(sequence) + " is not three digits");
+        return fail(place,
+                    sequence.empty() ? "缺少 sequence" : "sequence " + quoted(sequence) + " 不是 3 位数字");
     }
     const auto checked = checkIssue(place, date, sequence);
     return checked && addChecked(place, *checked, result, time, seedBase);
@@ -128,11 +145,10 @@ std::optional<Issue> DrawCollector::checkIssue(RowPlace place, std::string_view 
     const auto day = parseCompactDate(date);
     const std::string issue = std::string(date) + std::string(sequence);
     if (!day) {
-        fail(place, "issue " + quoted(issue) + ": no such date");
+        fail(place, "期号 " + quoted(issue) + " 的日期不存在");
     } else {
         const Issue lastOfTheDay{*day, issuesPerDay_};
-        fail(place,
-             "issue " + quoted(issue) + ": the sequence must be 001 to " + lastOfTheDay.sequenceText());
+        fail(place, "期号 " + quoted(issue) + " 的期序应为 001 到 " + lastOfTheDay.sequenceText());
     }
     return std::nullopt;
 }
@@ -141,8 +157,8 @@ bool DrawCollector::checkResult(RowPlace place, std::string_view result) {
     if (isDrawResult(result)) {
         return true;
     }
-    fail(place, std::string(names_.result) +
-                    (result.empty() ? " is missing" : " " + quoted(result) + " is not five digits"));
+    fail(place, result.empty() ? "缺少 " + std::string(names_.result)
+                               : std::string(names_.result) + " " + quoted(result) + " 不是 5 位数字");
     return false;
 }
 
@@ -193,8 +209,7 @@ bool DrawCollector::checkTime(RowPlace place, std::string_view time, std::string
         out = localTimeText(*moment, 0);
     }
     if (!moment || out.size() != kTimeCharacters) {
-        fail(place,
-             std::string(names_.time) + " " + quoted(time) + " is not a date and time (YYYY-MM-DD HH:MM:SS)");
+        fail(place, std::string(names_.time) + " " + quoted(time) + " 不是日期时间（YYYY-MM-DD HH:MM:SS）");
         return false;
     }
     return true;
@@ -209,8 +224,8 @@ bool DrawCollector::checkSeedBase(RowPlace place, std::string_view issueNumber, 
     const int64_t value =
         seedBase.size() <= kMostSeedBaseDigits && allDigits(seedBase) ? digitsValue(seedBase) : 0;
     if (value < 1 || value > INT32_MAX) {
-        fail(place, std::string(names_.seedBase) + " " + quoted(seedBase) +
-                        " is not a whole number from 1 to 2147483647");
+        fail(place,
+             std::string(names_.seedBase) + " " + quoted(seedBase) + " 不是 1 到 2147483647 之间的整数");
         return false;
     }
     out = static_cast<int32_t>(value);
@@ -230,8 +245,8 @@ bool DrawCollector::keepOnce(RowPlace place, DrawRecord&& record, int64_t issueN
         generated_[at->second] = generated_[at->second] || rowGenerated_; // the same draw twice
         return true;
     }
-    return fail(place, "issue " + record.issueNumber() + " has result " + record.result + " here and " +
-                           earlier.result + " on " + places_[at->second].text());
+    return fail(place,
+                contradiction(record.issueNumber(), record.result, earlier.result, places_[at->second]));
 }
 
 bool DrawCollector::keepRow(RowPlace place, DrawRecord&& record, int64_t issueNumber) {
@@ -249,12 +264,11 @@ bool DrawCollector::keepRow(RowPlace place, DrawRecord&& record, int64_t issueNu
     FeedRow& first = rows_[at->second];
     const RowPlace firstPlace = places_[at->second];
     if (first.draw) {
-        first.problem = firstPlace.text() + ": issue " + record.issueNumber() + " has result " + firstResult +
-                        " here and " + record.result + " on " + place.text();
+        first.problem =
+            firstPlace.text() + "：" + contradiction(record.issueNumber(), firstResult, record.result, place);
         first.draw.reset();
     }
-    return fail(place, "issue " + record.issueNumber() + " has result " + record.result + " here and " +
-                           firstResult + " on " + firstPlace.text());
+    return fail(place, contradiction(record.issueNumber(), record.result, firstResult, firstPlace));
 }
 
 FeedRows DrawCollector::finishRows() {

@@ -19,7 +19,7 @@ struct RowPlace {
     Kind kind = Kind::Line;
     size_t number = 0; // lines from 1, indexes from 0
 
-    std::string text() const; // "line 7", "data[3]"
+    std::string text() const; // "第 7 行", "data[3]"
 };
 
 // The names a form gives its fields, as messages name them.
@@ -32,6 +32,12 @@ struct FieldNames {
 
 // A bad value as a message quotes it: in single quotes, cut short when long.
 std::string quoted(std::string_view value);
+
+// What is wrong with a draw-table line of `found` fields.
+std::string tableFieldsProblem(size_t found);
+
+// What is wrong with a text over kMostDrawFileBytes.
+std::string tooLongProblem();
 
 // Checks rows one at a time and keeps their draws. An empty field is an absent one. A whole text stops at
 // its first bad row; row by row (readFeedRows), a bad row is kept as such and the reading goes on.

@@ -1,6 +1,7 @@
 #include "draws/draw_history.h"
 
 #include "draws/draw_file.h"
+#include "draws/draw_file_rows.h"
 #include "text/number.h"
 
 namespace draws {
@@ -27,9 +28,8 @@ bool checkTable(std::string_view table, std::string& error) {
         table.remove_prefix(newline == std::string_view::npos ? table.size() : newline + 1);
         LineFields fields;
         if (const size_t count = splitLine(line, fields); count != kDrawTableColumns) {
-            error = "line " + std::to_string(lineNumber) + ": expected " + std::to_string(kDrawTableColumns) +
-                    " fields separated by \"" + std::string(kDrawTableSeparator) + "\", found " +
-                    std::to_string(count);
+            error = drawfile::RowPlace{drawfile::RowPlace::Kind::Line, lineNumber}.text() + "：" +
+                    drawfile::tableFieldsProblem(count);
             return false;
         }
     }

@@ -105,7 +105,7 @@ TEST(DrawFile, ADrawGivenTwiceIsKeptOnceAndAContradictionIsRefused) {
         kFiftyNine);
     EXPECT_FALSE(contradiction.ok);
     EXPECT_TRUE(contradiction.draws.empty());
-    EXPECT_EQ(contradiction.error, "data[1]: issue 20190709028 has result 11111 here and 53665 on data[0]");
+    EXPECT_EQ(contradiction.error, "data[1]：期号 20190709028 的开奖号码此处为 11111，data[0] 为 53665");
 }
 
 TEST(DrawFile, RowsThatSayTheyWereMadeUpAreMarkedSo) {
@@ -141,55 +141,53 @@ TEST(DrawFile, AMalformedRowIsNamedAndNothingIsRead) {
         std::string error;
     } cases[] = {
         // draw table
-        {good + "20190709|+|027|+|t|+|11111\r\n", "line 2: expected 5 fields separated by \"|+|\", found 4"},
-        {good + "20190709|+|027|+||+|4444|+|1\r\n", "line 2: result '4444' is not five digits"},
-        {good + "20190709|+|027|+||+||+|1\r\n", "line 2: result is missing"},
-        {"20190709|+|060|+||+|11111|+|1\n", "line 1: issue '20190709060': the sequence must be 001 to 059"},
-        {"20190709|+|000|+||+|11111|+|1\n", "line 1: issue '20190709000': the sequence must be 001 to 059"},
-        {"20190230|+|001|+||+|11111|+|1\n", "line 1: issue '20190230001': no such date"},
-        {"2019079|+|001|+||+|11111|+|1\n", "line 1: date '2019079' is not eight digits"},
-        {"20190709|+|1|+||+|11111|+|1\n", "line 1: sequence '1' is not three digits"},
+        {good + "20190709|+|027|+|t|+|11111\r\n", "第 2 行：应有 5 个以 \"|+|\" 分隔的字段，实有 4 个"},
+        {good + "20190709|+|027|+||+|4444|+|1\r\n", "第 2 行：result '4444' 不是 5 位数字"},
+        {good + "20190709|+|027|+||+||+|1\r\n", "第 2 行：缺少 result"},
+        {"20190709|+|060|+||+|11111|+|1\n", "第 1 行：期号 '20190709060' 的期序应为 001 到 059"},
+        {"20190709|+|000|+||+|11111|+|1\n", "第 1 行：期号 '20190709000' 的期序应为 001 到 059"},
+        {"20190230|+|001|+||+|11111|+|1\n", "第 1 行：期号 '20190230001' 的日期不存在"},
+        {"2019079|+|001|+||+|11111|+|1\n", "第 1 行：date '2019079' 不是 8 位数字"},
+        {"20190709|+|1|+||+|11111|+|1\n", "第 1 行：sequence '1' 不是 3 位数字"},
         {"20190709|+|001|+|yesterday|+|11111|+|1\n",
-         "line 1: time 'yesterday' is not a date and time (YYYY-MM-DD HH:MM:SS)"},
-        {"20190709|+|001|+||+|11111|+|0\n",
-         "line 1: seedBase '0' is not a whole number from 1 to 2147483647"},
-        {"20190709|+|001|+||+|11111|+|2147483648\n", "line 1: seedBase '2147483648' is not a whole number"},
-        {good + "\n" + good, "line 2: expected 5 fields"},
+         "第 1 行：time 'yesterday' 不是日期时间（YYYY-MM-DD HH:MM:SS）"},
+        {"20190709|+|001|+||+|11111|+|0\n", "第 1 行：seedBase '0' 不是 1 到 2147483647 之间的整数"},
+        {"20190709|+|001|+||+|11111|+|2147483648\n", "第 1 行：seedBase '2147483648' 不是 1 到"},
+        {good + "\n" + good, "第 2 行：应有 5 个"},
         // CSV
         {"issue,time\n20190709028,\n",
-         "line 1: not a draw table line, nor a CSV header naming the columns issue and result"},
-        {"issue,result,issue\n", "line 1: the CSV header names issue twice"},
-        {"issue,result" + std::string(300, ','), "line 1: the CSV header has more than 256 columns"},
-        {"issue,result,time\n20190709028,53665\n", "line 2: 2 fields where the header has 3"},
-        {"issue,result\n20190709028,53665,\"x\",,\n", "line 2: 5 fields where the header has 2"},
-        {"issue,result\n20190709028,53665\n,53665\n", "line 3: issue is missing"},
-        {"issue,result\n2019070928,53665\n", "line 2: issue '2019070928' is not eleven digits"},
-        {"issue,result\n\"20190709028,53665\n", "line 2: a quoted field is not closed"},
-        {"issue,result\n\"20190709028\"x,53665\n", "line 2: a quoted field is not closed, or has more after"},
-        {"issue,result,seedBase\n20190709028,53665,-7\n", "line 2: seedBase '-7' is not a whole number"},
+         "第 1 行：既不是开奖表的行，也不是列出 issue 和 result 两列的 CSV 表头"},
+        {"issue,result,issue\n", "第 1 行：CSV 表头两次列出 issue"},
+        {"issue,result" + std::string(300, ','), "第 1 行：CSV 表头超过 256 列"},
+        {"issue,result,time\n20190709028,53665\n", "第 2 行：有 2 个字段，而表头有 3 列"},
+        {"issue,result\n20190709028,53665,\"x\",,\n", "第 2 行：有 5 个字段，而表头有 2 列"},
+        {"issue,result\n20190709028,53665\n,53665\n", "第 3 行：缺少 issue"},
+        {"issue,result\n2019070928,53665\n", "第 2 行：issue '2019070928' 不是 11 位数字"},
+        {"issue,result\n\"20190709028,53665\n", "第 2 行：有引号未闭合的字段"},
+        {"issue,result\n\"20190709028\"x,53665\n", "第 2 行：有引号未闭合的字段，或闭合的引号后还有内容"},
+        {"issue,result,seedBase\n20190709028,53665,-7\n", "第 2 行：seedBase '-7' 不是 1 到"},
         // feed JSON
-        {"{\"data\":[", "not JSON: parse error at line 1, column 10"},
-        {"[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\"}]",
-         "not the feed form: the JSON is not an object"},
-        {"{\"rows\":3}", "the JSON has no data array"},
-        {"{\"data\":{}}", "data is not an array"},
-        {"{\"data\":7}", "data is not an array"},
-        {"{\"data\":[],\"data\":[]}", "data comes twice"},
-        {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\"},3]}", "data[1]: not an object"},
-        {"{\"data\":[{\"opencode\":\"5,3,6,6,5\"}]}", "data[0]: expect is missing"},
-        {"{\"data\":[{\"expect\":null,\"opencode\":\"5,3,6,6,5\"}]}", "data[0]: expect is missing"},
-        {"{\"data\":[{\"expect\":\"20190709028\"}]}", "data[0]: opencode is missing"},
+        {"{\"data\":[", "不是 JSON：parse error at line 1, column 10"},
+        {"[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\"}]", "JSON 不是对象"},
+        {"{\"rows\":3}", "JSON 中没有 data 数组"},
+        {"{\"data\":{}}", "data 不是数组"},
+        {"{\"data\":7}", "data 不是数组"},
+        {"{\"data\":[],\"data\":[]}", "data 出现了两次"},
+        {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\"},3]}", "data[1]：不是对象"},
+        {"{\"data\":[{\"opencode\":\"5,3,6,6,5\"}]}", "data[0]：缺少 expect"},
+        {"{\"data\":[{\"expect\":null,\"opencode\":\"5,3,6,6,5\"}]}", "data[0]：缺少 expect"},
+        {"{\"data\":[{\"expect\":\"20190709028\"}]}", "data[0]：缺少 opencode"},
         {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6\"}]}",
-         "data[0]: opencode '5,3,6,6' is not five digits separated by commas"},
+         "data[0]：opencode '5,3,6,6' 不是以逗号分隔的 5 位数字"},
         {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"53665\"}]}",
-         "data[0]: opencode '53665' is not five digits separated by commas"},
+         "data[0]：opencode '53665' 不是以逗号分隔的 5 位数字"},
         {"{\"data\":[{\"expect\":{\"no\":1},\"opencode\":\"5,3,6,6,5\"}]}",
-         "data[0]: expect is not a text or a number"},
+         "data[0]：expect 既不是文本也不是数字"},
         {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\",\"seedbase\":1.5}]}",
-         "data[0]: seedbase '1.5' is not a whole number"},
+         "data[0]：seedbase '1.5' 不是 1 到"},
         {"{\"data\":[{\"expect\":\"20190709028\",\"opencode\":\"5,3,6,6,5\",\"opentime\":\"soon\"}]}",
-         "data[0]: opentime 'soon' is not a date and time"},
-        {" {\"data\":[]} [", "not JSON"},
+         "data[0]：opentime 'soon' 不是日期时间"},
+        {" {\"data\":[]} [", "不是 JSON"},
     };
     for (const auto& c : cases) {
         const auto read = readDrawFile(c.text, kFiftyNine);
@@ -205,7 +203,7 @@ TEST(DrawFile, HostileInputIsRefusedWithinBounds) {
         "{\"info\":" + std::string(100'000, '[') + std::string(100'000, ']') + ",\"data\":[]}";
     const auto nested = readDrawFile(deep, kFiftyNine);
     EXPECT_FALSE(nested.ok);
-    EXPECT_EQ(nested.error, "JSON nested deeper than 64");
+    EXPECT_EQ(nested.error, "JSON 嵌套超过 64 层");
 
     // A megabyte of a bad value is quoted in a few dozen characters.
     const std::string longValue(1 << 20, '7');
@@ -251,7 +249,7 @@ TEST(FeedRows, EachRowIsADrawOrItsProblemAndTheRestIsStillRead) {
     std::vector<std::string> seen;
     for (const auto& row : read.rows) {
         seen.push_back(row.draw ? "draw " + row.draw->issueNumber() + (row.generated ? " generated" : "")
-                                : "bad " + row.problem.substr(0, row.problem.find(':')));
+                                : "bad " + row.problem.substr(0, row.problem.find("：")));
         EXPECT_EQ(row.draw.has_value(), row.problem.empty()) << row.problem;
     }
     EXPECT_EQ(seen,

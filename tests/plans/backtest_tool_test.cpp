@@ -245,8 +245,8 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
         std::string message; // part of what standard error must say
     };
     const Case cases[] = {
-        {{"--plan", "后一大小", badLine}, "line 2: expected 5 fields"},
-        {{"--plan", "后一大小", blankLine}, "line 2: expected 5 fields"},
+        {{"--plan", "后一大小", badLine}, "第 2 行：应有 5 个"},
+        {{"--plan", "后一大小", blankLine}, "第 2 行：应有 5 个"},
         {{"--plan", "中三组六复式", good}, "未知或不接受的计划名：中三组六复式"},
         {{"--plan", "前六大小", good}, "未知或不接受的计划名：前六大小"},
         {{"--plan", "后二单式101注", good}, "未知或不接受的计划名：后二单式101注"},
@@ -262,8 +262,8 @@ TEST(PlanBacktest, FailsWithStatus2AndNothingOnStandardOutput) {
         {{"--plan", "后一大小", "--issues-per-day", "0", good},
          "--issues-per-day 的取值应为 1 到 999 之间的每天期数：0"},
         {{"--plan", "后一大小", "--issues-per-day", "1000", good}, "--issues-per-day"},
-        {{"--plan", "后一大小", csvBadRow}, "line 3: result '4444' is not five digits"},
-        {{"--plan", "后一大小", jsonMissingField}, "data[0]: opencode is missing"},
+        {{"--plan", "后一大小", csvBadRow}, "第 3 行：result '4444' 不是 5 位数字"},
+        {{"--plan", "后一大小", jsonMissingField}, "data[0]：缺少 opencode"},
         {{"--plan", "后一大小", "--bogus", good}, "无法识别的选项：--bogus"},
         {{"--plan"}, "选项 --plan 缺少取值"},
         {{good}, "需要 --plan NAME（或 --summary --all）"},
