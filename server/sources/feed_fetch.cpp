@@ -93,21 +93,21 @@ FetchResult FeedFetcher::fetch(const std::string& url, const FetchLimits& limits
     const std::string origin = originOf(url);
     std::string current = url;
     for (long hop = 0;; ++hop) {
-        std::string redirect;
-        FetchResult result = fetchOnce(current, limits, redirect);
-        if (redirect.empty() || result.kind != FetchResult::Kind::BadStatus) {
+        FetchResult result = fetchOnce(current, limits);
+        if (result.location.empty() || result.kind != FetchResult::Kind::BadStatus) {
             return result;
         }
-        if (hop == kMostRedirects || origin.empty() || originOf(redirect) != origin) {
+        if (hop == kMostRedirects || origin.empty() || originOf(result.location) != origin) {
             result.kind = FetchResult::Kind::Redirected;
-            result.detail = hop == kMostRedirects ? "more than " + std::to_string(kMostRedirects) : redirect;
+            result.detail =
+                hop == kMostRedirects ? "超过 " + std::to_string(kMostRedirects) + " 次" : result.location;
             return result;
         }
-        current = std::move(redirect);
+        current = std::move(result.location);
     }
 }
 
-FetchResult FeedFetcher::fetchOnce(const std::string& url, const FetchLimits& limits, std::string& redirect) {
+FetchResult FeedFetcher::fetchOnce(const std::string& url, const FetchLimits& limits) {
     auto* multi = static_cast<CURLM*>(multi_);
     net::CurlEasy request;
     CURL* easy = request.handle;
@@ -137,11 +137,12 @@ FetchResult FeedFetcher::fetchOnce(const std::string& url, const FetchLimits& li
     if (interrupted_) {
         return FetchResult{.kind = FetchResult::Kind::Stopped};
     }
+    FetchResult result = resultOf(code, easy, sink);
     char* location = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
-        redirect = location;
+        result.location = location;
     }
-    return resultOf(code, easy, sink);
+    return result;
 }
 
 } // namespace server

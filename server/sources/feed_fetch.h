@@ -32,6 +32,7 @@ struct FetchResult {
     long status = 0;
     std::optional<int64_t> dateUnix; // the answer's Date, when it had one that reads
     std::string detail;              // libcurl's explanation of a failure
+    std::string location;            // the address a 3xx answer names (fetchOnce, no redirect followed)
 };
 
 class FeedFetcher {
@@ -47,8 +48,8 @@ public:
     void interrupt();
 
 private:
-    // One request, no redirect followed; `redirect` gets the address a 3xx answer names.
-    FetchResult fetchOnce(const std::string& url, const FetchLimits& limits, std::string& redirect);
+    // One request, no redirect followed.
+    FetchResult fetchOnce(const std::string& url, const FetchLimits& limits);
 
     void* multi_; // the CURLM handle the fetches wait in
     std::atomic<bool> interrupted_{false};
