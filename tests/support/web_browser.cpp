@@ -88,13 +88,21 @@ WebBrowser::~WebBrowser() {
     }
 }
 
+// Given port 0, chromedriver takes a free IPv6 port and then asks for the same number on IPv4, which
+// another test may hold: it then says so and ends, and a fresh start picks another number.
 bool WebBrowser::startDriver() {
+    constexpr int kMostStarts = 5;
     const std::string output = directory_.file("driver-output.txt");
-    driver_ = std::make_unique<ChildProcess>(kDriverProgram, std::vector<std::string>{"--port=0"},
-                                             std::vector<std::string>{}, directory_.path().string(),
-                                             ChildOutput{output, directory_.file("driver-errors.txt")});
-    waitUntil([&] { return (port_ = announcedPort(readFile(output))) != 0 || driver_->ended(); },
-              kStartLimit);
+    for (int start = 0; start < kMostStarts && port_ == 0; ++start) {
+        driver_ = std::make_unique<ChildProcess>(kDriverProgram, std::vector<std::string>{"--port=0"},
+                                                 std::vector<std::string>{}, directory_.path().string(),
+                                                 ChildOutput{output, directory_.file("driver-errors.txt")});
+        waitUntil([&] { return (port_ = announcedPort(readFile(output))) != 0 || driver_->ended(); },
+                  kStartLimit);
+        if (port_ == 0 && readFile(output).find("port not available") == std::string::npos) {
+            break;
+        }
+    }
     if (port_ == 0) {
         error_ = std::string("chromedriver did not start (") + kDriverProgram + "): " + readFile(output) +
                  readFile(directory_.file("driver-errors.txt"));
