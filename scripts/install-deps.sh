@@ -10,7 +10,7 @@ packages=(
     libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev
     qt6-base-dev qt6-webengine-dev libgl-dev qt6-translations-l10n
     fonts-noto-cjk
-    # the programs' manual pages, made at build time from their own --help
+    # the launcher's manual page, made at build time from its --help (the others come from their option tables)
     help2man
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps imagemagick curl

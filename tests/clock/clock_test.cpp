@@ -17,7 +17,10 @@ using testsupport::waitUntil;
 class Sleeper {
 public:
     Sleeper(const Clock& clock, int64_t milliseconds)
-        : thread_([this, &clock, milliseconds] { woke_ = clock.sleepMs(milliseconds, stop_.get_token()); }) {}
+        : thread_([this, &clock, milliseconds] {
+              woke_ = clock.sleepMs(milliseconds, stop_.get_token());
+              wokeAtMs_ = clock.monotonicMs();
+          }) {}
     ~Sleeper() {
         stop_.request_stop();
         if (thread_.joinable()) {
@@ -33,10 +36,13 @@ public:
         thread_.join();
         return woke_;
     }
+    // The clock's monotonic time when the sleep was over; read after outcome().
+    int64_t wokeAtMs() const { return wokeAtMs_; }
 
 private:
     std::stop_source stop_;
     bool woke_ = false;
+    int64_t wokeAtMs_ = -1;
     std::thread thread_;
 };
 
@@ -48,6 +54,7 @@ TEST(ManualClockSleep, ASleeperWakesOnceTheClockReachesItsTime) {
     EXPECT_EQ(clock.sleepingThreads(), 1);
     clock.setMonotonicMs(1500);
     EXPECT_TRUE(sleeper.outcome());
+    EXPECT_EQ(sleeper.wokeAtMs(), 1500) << "woke before its time";
     EXPECT_EQ(clock.sleepingThreads(), 0);
 
     // A time already passed does not sleep at all.

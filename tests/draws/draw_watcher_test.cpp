@@ -170,31 +170,12 @@ TEST_F(DrawWatcherTest, ANewestDrawThatLagsBehindTheLatestIssueIsNotTakenOver) {
     EXPECT_FALSE(DrawWatcher::pollBusy());
 }
 
-TEST_F(DrawWatcherTest, ANewestDrawTextOfAnotherFieldCountIsRefused) {
-    for (const char* fields : {"newest-fields=7", "newest-fields=9"}) {
-        SCOPED_TRACE(fields);
-        DrawWatcher::resetPollGate();
-        ServerProcess server(testsupport::quietServer({"--fault", fields}));
-        connect(server);
-        DrawPair scratch;
-        scratch.latest.sequence = "kept";
-        const DrawPair before = scratch;
-        EXPECT_FALSE(watcher_->fetchNewest(scratch));
-        EXPECT_EQ(scratch, before);
-        EXPECT_FALSE(watcher_->poll(scratch));
-        EXPECT_EQ(scratch, before);
-        EXPECT_EQ(watcher_->pair(), DrawPair{});
-        EXPECT_EQ(watcher_->nextDrawTime(), 0);
-        EXPECT_FALSE(DrawWatcher::pollBusy());
-    }
-}
-
-// A newest draw whose result is not five ASCII digits, or whose date and sequence make no issue, is a
-// failed fetch: nothing taken over, and the next poll asks again.
+// A newest draw text of another field count, or whose result is not five ASCII digits, or whose date
+// and sequence make no issue, is a failed fetch: nothing taken over, and the next poll asks again.
 TEST_F(DrawWatcherTest, ANewestDrawThatIsNoDrawIsRefusedAndAskedForAgain) {
-    for (const char* fault :
-         {"latest-field=4:9<b>&", "latest-field=4:1234", "latest-field=4:１２３４５",
-          "latest-field=4:", "latest-field=2:121", "latest-field=2:000", "latest-field=1:20170230"}) {
+    for (const char* fault : {"newest-fields=7", "newest-fields=9", "latest-field=4:9<b>&",
+                              "latest-field=4:1234", "latest-field=4:１２３４５", "latest-field=4:",
+                              "latest-field=2:121", "latest-field=2:000", "latest-field=1:20170230"}) {
         SCOPED_TRACE(fault);
         DrawWatcher::resetPollGate();
         ServerProcess server(testsupport::quietServer({"--fault", fault}));
@@ -207,6 +188,7 @@ TEST_F(DrawWatcherTest, ANewestDrawThatIsNoDrawIsRefusedAndAskedForAgain) {
         EXPECT_FALSE(watcher_->poll(scratch));
         EXPECT_EQ(scratch, before);
         EXPECT_EQ(watcher_->pair(), DrawPair{});
+        EXPECT_EQ(watcher_->nextDrawTime(), 0);
         EXPECT_EQ(watcher_->countdownText(), "");
         EXPECT_EQ(newestDrawCalls(server), 2);
 
