@@ -1,5 +1,6 @@
 #include "cli/text_wrap.h"
 
+#include "text/split.h"
 #include "text/utf8.h"
 
 namespace cli {
@@ -15,15 +16,6 @@ bool mayBreakBetween(char32_t before, char32_t after) {
     }
     return kNoBreakBefore.find(after) == std::u32string_view::npos &&
            kNoBreakAfter.find(before) == std::u32string_view::npos;
-}
-
-void trimBlanks(std::string& line) {
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        line.clear();
-        return;
-    }
-    line = line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 
 } // namespace
@@ -51,10 +43,8 @@ std::vector<std::string> wrapText(std::string_view paragraph, size_t columns) {
         if (point != U' ' && lineColumns + width > columns && breakBytes != std::string::npos) {
             std::string rest = line.substr(breakBytes + (breakAtBlank ? 1 : 0));
             line.resize(breakBytes);
-            trimBlanks(line);
-            lines.push_back(std::move(line));
-            trimBlanks(rest);
-            line = std::move(rest);
+            lines.emplace_back(text::trimBlanks(line));
+            line = std::string(text::trimBlanks(rest));
             lineColumns = text::displayColumns(line);
             breakBytes = std::string::npos;
         }
@@ -62,7 +52,7 @@ std::vector<std::string> wrapText(std::string_view paragraph, size_t columns) {
         lineColumns += width;
         previous = point;
     }
-    trimBlanks(line);
+    line = std::string(text::trimBlanks(line));
     if (!line.empty() || lines.empty()) {
         lines.push_back(std::move(line));
     }

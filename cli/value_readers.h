@@ -15,6 +15,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,17 @@ std::string rangeText(int64_t minimum, int64_t maximum, std::string_view unit);
 // "text、csv 或 json".
 std::string alternativesText(const std::vector<std::string>& names);
 
+// The range is cut to what Number holds, so that a table's bound can never wrap the value read.
 template <std::integral Number>
 Reader wholeNumber(Number& into, int64_t minimum, int64_t maximum, std::string unit) {
+    if (!std::in_range<Number>(minimum)) {
+        minimum = static_cast<int64_t>(std::numeric_limits<Number>::min());
+    }
+    if (!std::in_range<Number>(maximum)) {
+        maximum = std::in_range<int64_t>(std::numeric_limits<Number>::max())
+                      ? static_cast<int64_t>(std::numeric_limits<Number>::max())
+                      : std::numeric_limits<int64_t>::max();
+    }
     return [&into, minimum, maximum, unit = std::move(unit)](const Given& given) -> base::Result<void> {
         const auto number = ::text::readWholeNumber(given.value, minimum, maximum);
         if (!number) {

@@ -34,8 +34,8 @@ struct PastDraw {
 class DrawHistory {
 public:
     // Reads `text`, which must outlive the history; sequences run 1 to `issuesPerDay`. False with a
-    // message when a line of a draw table lacks its five fields ("line 2: expected 5 fields …"), a
-    // CSV or JSON draw is wrong (draw_file.h's messages) or there is no draw at all.
+    // message when a line of a draw table lacks its five fields ("第 2 行：应有 5 个以 "|+|" 分隔的
+    // 字段，实有 4 个"), a CSV or JSON draw is wrong (draw_file.h's messages) or there is no draw at all.
     bool open(std::string_view text, int32_t issuesPerDay, std::string& error);
 
     // The next draw, oldest first; false once there is none left.

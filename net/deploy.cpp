@@ -3,6 +3,7 @@
 #include "net/address_ranges.h"
 #include "text/files.h"
 #include "text/ini.h"
+#include "text/number.h"
 #include "text/utf8.h"
 
 #include <cstdlib>
@@ -22,28 +23,6 @@ bool isKeyForm(const std::string& key) {
             return false;
         }
     }
-    return true;
-}
-
-// A whole decimal number within [low, high], with an optional leading minus.
-bool readWhole(const std::string& textValue, int64_t low, int64_t high, int64_t& out) {
-    if (textValue.empty() || textValue.size() > 19) {
-        return false;
-    }
-    size_t start = textValue[0] == '-' ? 1 : 0;
-    if (start == textValue.size()) {
-        return false;
-    }
-    for (size_t i = start; i < textValue.size(); ++i) {
-        if (textValue[i] < '0' || textValue[i] > '9') {
-            return false;
-        }
-    }
-    const long long value = std::strtoll(textValue.c_str(), nullptr, 10);
-    if (value < low || value > high) {
-        return false;
-    }
-    out = value;
     return true;
 }
 
@@ -154,16 +133,18 @@ DeployLoad loadDeploySettings(const std::string& path) {
     if (!factor) {
         return fail("answerFactor", " 缺失");
     }
-    if (!readWhole(*factor, 1, kMaxAnswerFactor, s.answerFactor)) {
+    const auto answerFactor = text::readWholeNumber(*factor, 1, kMaxAnswerFactor);
+    if (!answerFactor) {
         return fail("answerFactor", " 必须是正整数");
     }
+    s.answerFactor = *answerFactor;
 
     if (const auto offset = value("lotteryUtcOffset")) {
-        int64_t minutes = 0;
-        if (!readWhole(*offset, -14 * 60, 14 * 60, minutes)) {
+        const auto minutes = text::readWholeNumber(*offset, -14 * 60, 14 * 60);
+        if (!minutes) {
             return fail("lotteryUtcOffset", " 必须是 -840 到 840 之间的分钟数");
         }
-        s.lotteryUtcOffsetMinutes = static_cast<int>(minutes);
+        s.lotteryUtcOffsetMinutes = static_cast<int>(*minutes);
     }
     if (auto name = value("lotteryName")) {
         if (!isLotteryNameForm(*name)) {

@@ -167,6 +167,10 @@ void printSummary(const std::vector<Measured>& measured, int minutes) {
 
 int main(int argc, char** argv) {
     const int minutes = argc > 1 ? std::atoi(argv[1]) : 30;
+    if (minutes < 1) {
+        std::fprintf(stderr, "client-footprint: MINUTES must be a whole number from 1\n");
+        return 2;
+    }
     const std::string interval = argc > 2 ? argv[2] : "3";
     const std::string clientProgram = argc > 3 ? argv[3] : SSC_CLIENT_PROGRAM;
 
