@@ -292,8 +292,8 @@ std::vector<cli::Option> testOptions(LaunchReading& reading) {
     LaunchOptions& options = reading.options;
     return {
         {.name = "--test-control",
-         .help = "启用测试控制接口 /control/requests、/control/draw、/control/cut 和 "
-                 "/control/relay（立即问一次上游）",
+         .help = "启用测试控制接口 /control/requests、/control/draw、/control/cut、"
+                 "/control/relay（立即问一次上游）和 /control/deadlines（连接的期限）",
          .read = cli::flag(options.testControl),
          .audience = cli::Audience::TestsOnly},
         {.name = "--relay-timing",

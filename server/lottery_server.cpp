@@ -99,9 +99,9 @@ void LotteryServer::run() {
     for (const auto& relay : relays_) {
         relay->start();
     }
-    // Draws are made on time on this thread (and only here), even while nobody asks, and draws another
-    // process stored are taken up; the panel's statistics of a new draw are ready before the pages ask
-    // (a failure is told then).
+    // Draws are made on time on this thread (the test control's draw aside), even while nobody asks, and
+    // draws another process stored are taken up; the panel's statistics of a new draw are ready before the
+    // pages ask (a failure is told then).
     do {
         lottery_.tick();
         const auto snapshot = lottery_.current();

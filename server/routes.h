@@ -2,6 +2,7 @@
 // The addresses the server answers at. The app-init call is served at "/" and "/appinit.php"; "init"
 // announces the others.
 
+#include <array>
 #include <string_view>
 
 namespace server {
@@ -9,6 +10,8 @@ namespace server {
 inline constexpr std::string_view kRootPath = "/";
 inline constexpr std::string_view kAppInitPath = "/appinit.php";
 inline constexpr std::string_view kDrawPath = "/draw.php";
+// Where the enciphered calls are posted.
+inline constexpr std::array<std::string_view, 3> kProtocolPaths = {kRootPath, kAppInitPath, kDrawPath};
 inline constexpr std::string_view kLatestIssuePath = "/newphase";
 inline constexpr std::string_view kPanelPath = "/panel";
 // What the panel page's script polls for: the latest issue, and the page's parts once a newer draw is made.

@@ -11,7 +11,7 @@ namespace server {
 namespace {
 
 bool isProtocolPath(std::string_view path) {
-    return path == kRootPath || path == kAppInitPath || path == kDrawPath;
+    return std::find(kProtocolPaths.begin(), kProtocolPaths.end(), path) != kProtocolPaths.end();
 }
 
 // The file's byte the body starts at: the first of the range a 206 answer names ("bytes 100-199/1000").

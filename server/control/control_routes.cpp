@@ -108,8 +108,8 @@ void ControlRoutes::serveCut(const HttpRequest& request, HttpResponse& response)
     response.setContent(jsonText(state), kJsonType);
 }
 
-// Every source of the relay asks at once, as when an issue falls due; the answer is how that went:
-// the first source's outcome, the draws added in all, and each source's outcome in order.
+// Every source of the relay asks now, one after the other; the answer is how that went: the first
+// source's outcome, the draws added in all, and each source's outcome in order.
 void ControlRoutes::serveRelayAsk(HttpResponse& response) {
     std::vector<RelayAsk> asks;
     for (const auto& relay : relays_) {

@@ -19,9 +19,9 @@ enum class HttpRefusal {
     HeaderDeadline,        // a request whose headers did not come in time
     Framing,               // a body framed in two ways (400)
     BodyDeadline,          // a request whose body did not come in time after its headers
-    AnswerDeadline,        // an answer the client did not take in time
+    AnswerDeadline,        // an answer the client did not take in time (the last: a new one goes above)
 };
-inline constexpr size_t kHttpRefusals = 7;
+inline constexpr size_t kHttpRefusals = static_cast<size_t>(HttpRefusal::AnswerDeadline) + 1;
 
 class HttpFigures {
 public:

@@ -89,14 +89,13 @@ base::Result<std::unique_ptr<DrawMaker>> DrawMaker::open(DrawStore& store, const
 }
 
 base::Result<void> DrawMaker::saveSchedule() {
-    auto saved = store_.setSetting(kIntervalKey, std::to_string(schedule_.intervalSeconds()));
-    if (saved && schedule_.isPaced()) {
-        saved = store_.setSetting(kAnchorIssueKey, schedule_.anchor().number());
+    std::vector<std::pair<std::string, std::string>> settings = {
+        {kIntervalKey, std::to_string(schedule_.intervalSeconds())}};
+    if (schedule_.isPaced()) {
+        settings.emplace_back(kAnchorIssueKey, schedule_.anchor().number());
+        settings.emplace_back(kAnchorUnixKey, std::to_string(schedule_.anchorUnix()));
     }
-    if (saved && schedule_.isPaced()) {
-        saved = store_.setSetting(kAnchorUnixKey, std::to_string(schedule_.anchorUnix()));
-    }
-    return saved;
+    return store_.setSettings(settings);
 }
 
 draws::Issue DrawMaker::firstIssue(int64_t nowUnix) const {

@@ -237,16 +237,25 @@ std::optional<std::string> DrawStore::setting(const std::string& key) {
     return query.text(0);
 }
 
-base::Result<void> DrawStore::setSetting(const std::string& key, const std::string& value) {
+base::Result<void> DrawStore::setSettings(const std::vector<std::pair<std::string, std::string>>& settings) {
     std::lock_guard lock(mutex_);
+    if (auto begun = execute(db_, "BEGIN IMMEDIATE"); !begun) {
+        return begun;
+    }
     Statement upsert(db_, "INSERT INTO settings (key, value) VALUES (?1, ?2) "
                           "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    upsert.bind(1, key);
-    upsert.bind(2, value);
-    if (!upsert.runOnce()) {
-        return base::fail(failure(db_, "保存设置失败"));
+    bool ok = upsert.ok();
+    for (size_t i = 0; ok && i < settings.size(); ++i) {
+        upsert.bind(1, settings[i].first);
+        upsert.bind(2, settings[i].second);
+        ok = upsert.runOnce();
     }
-    return base::ok();
+    if (!ok) {
+        std::string message = failure(db_, "保存设置失败");
+        rollBack();
+        return base::fail(std::move(message));
+    }
+    return commit();
 }
 
 } // namespace server

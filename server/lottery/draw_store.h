@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -89,7 +90,8 @@ public:
     base::Result<std::vector<KeptEarlyWord>> earlyWords(int64_t dueFromUnix);
 
     std::optional<std::string> setting(const std::string& key);
-    base::Result<void> setSetting(const std::string& key, const std::string& value);
+    // Each key to its value, all or none.
+    base::Result<void> setSettings(const std::vector<std::pair<std::string, std::string>>& settings);
 
 private:
     explicit DrawStore(sqlite3* db);

@@ -131,7 +131,7 @@ void Lottery::tick() {
     refreshFromStore();
     const auto drawn = makeDueDraws();
     if (!drawn && !drawFailing_) {
-        logLine(stderr, "lottery-server：开奖暂未存入（" + drawn.error() + "），每半秒重试");
+        logLine(stderr, "lottery-server：开奖暂未存入（" + drawn.error() + "），稍后重试");
     } else if (drawn && drawFailing_) {
         logLine(stdout, "lottery-server：开奖已存入，最新一期 " + current()->pair.latest.issueNumber());
     }

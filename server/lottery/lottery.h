@@ -7,9 +7,9 @@
 // frequent questions never touch the database; readers of stored draws go to the store's read-only view
 // (draws(), draw_view.h), which shows them under the lottery's rule of sight.
 //
-// Draws are made on the server's tick thread only (tick()), never on a thread that answers a request:
-// a write that waits for the database (another process's long import) delays the draw and is tried
-// again on the next tick, but never fails the draw nor holds up an answer.
+// Draws are made on the server's tick thread (tick()), never on a thread that answers a request (but
+// for the test control's drawNow): a write that waits for the database (another process's long import)
+// delays the draw and is tried again on the next tick, but never fails the draw nor holds up an answer.
 //
 // Nothing here is global: a server may hold several lotteries, each on a store of its own.
 

@@ -31,7 +31,7 @@ ProtocolRoutes::ProtocolRoutes(ProtocolService& protocol, std::string publicUrl,
 std::vector<HttpRoute> ProtocolRoutes::routes() {
     std::vector<HttpRoute> table;
     // Answered on the event threads; the calls that read the store move to a worker on their own.
-    for (const auto path : {kRootPath, kAppInitPath, kDrawPath}) {
+    for (const auto path : kProtocolPaths) {
         table.push_back(exactRoute("POST", path, [this](const HttpRequest& request, HttpResponse& response) {
             serveCall(request, response);
         }));

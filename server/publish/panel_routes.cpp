@@ -1,5 +1,6 @@
 #include "server/publish/panel_routes.h"
 
+#include "server/log_line.h"
 #include "server/plain_answers.h"
 #include "server/publish/dispute_list.h"
 #include "server/publish/draw_feed.h"
@@ -36,13 +37,13 @@ std::optional<PanelRoutes::Content> PanelRoutes::contentOf(const LotterySnapshot
     Content content;
     const auto today = lottery_.draws().ofDate(snapshot.pair.latest.date);
     if (!today) {
-        std::fprintf(stderr, "读取开奖数据库失败：%s\n", today.error().c_str());
+        logLine(stderr, "lottery-server：读取开奖数据库失败：" + today.error());
         return std::nullopt;
     }
     content.today = recordsOf(*today);
     auto statistics = statistics_.upTo(snapshot.pair.latest.issueNumber());
     if (!statistics) {
-        std::fprintf(stderr, "读取开奖数据库失败：%s\n", statistics.error().c_str());
+        logLine(stderr, "lottery-server：读取开奖数据库失败：" + statistics.error());
         return std::nullopt;
     }
     content.statistics = std::move(*statistics);

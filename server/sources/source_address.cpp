@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <curl/curl.h>
+#include <map>
 #include <netdb.h>
 #include <set>
 #include <sys/socket.h>
@@ -156,10 +157,33 @@ std::set<std::string> resolved(const std::string& host) {
     return addresses;
 }
 
-bool shareAnAddress(const std::string& hostA, const std::string& hostB) {
-    const std::set<std::string> a = resolved(hostA);
-    const std::set<std::string> b = resolved(hostB);
+// Each host is looked up once however many sources name it: a lookup may block for a while.
+using LookedUpHosts = std::map<std::string, std::set<std::string>>;
+
+const std::set<std::string>& addressesOf(const std::string& host, LookedUpHosts& lookedUp) {
+    const auto [at, added] = lookedUp.try_emplace(host);
+    if (added) {
+        at->second = resolved(host);
+    }
+    return at->second;
+}
+
+bool shareAnAddress(const std::string& hostA, const std::string& hostB, LookedUpHosts& lookedUp) {
+    const std::set<std::string>& a = addressesOf(hostA, lookedUp);
+    const std::set<std::string>& b = addressesOf(hostB, lookedUp);
     return std::any_of(a.begin(), a.end(), [&](const std::string& address) { return b.contains(address); });
+}
+
+bool sameUpstreamLookingUp(const std::string& a, const std::string& b, LookedUpHosts& lookedUp) {
+    const auto first = addressOf(a);
+    const auto second = addressOf(b);
+    if (!first || !second) {
+        return sourceName(a) == sourceName(b);
+    }
+    if (first->scheme != second->scheme || first->port != second->port || first->path != second->path) {
+        return false;
+    }
+    return first->host == second->host || shareAnAddress(first->host, second->host, lookedUp);
 }
 
 } // namespace
@@ -180,21 +204,15 @@ std::optional<std::string> normalSourceAddress(std::string_view url) {
 }
 
 bool sameUpstream(const std::string& a, const std::string& b) {
-    const auto first = addressOf(a);
-    const auto second = addressOf(b);
-    if (!first || !second) {
-        return sourceName(a) == sourceName(b);
-    }
-    if (first->scheme != second->scheme || first->port != second->port || first->path != second->path) {
-        return false;
-    }
-    return first->host == second->host || shareAnAddress(first->host, second->host);
+    LookedUpHosts lookedUp;
+    return sameUpstreamLookingUp(a, b, lookedUp);
 }
 
 std::optional<std::pair<size_t, size_t>> findRepeatedSource(const std::vector<std::string>& urls) {
+    LookedUpHosts lookedUp;
     for (size_t later = 1; later < urls.size(); ++later) {
         for (size_t earlier = 0; earlier < later; ++earlier) {
-            if (sameUpstream(urls[earlier], urls[later])) {
+            if (sameUpstreamLookingUp(urls[earlier], urls[later], lookedUp)) {
                 return std::pair{earlier, later};
             }
         }
