@@ -43,15 +43,11 @@ void Commands::layoutBetPanel() {
     }
     window_.showBetStrip();
     const BetRange& range = state_.betRange;
-    setBetRange(range.min, range.max);
+    window_.setBetRange(range.min, range.max);
     const double middle = range.min + (static_cast<double>(range.max) - range.min) / 2.0;
     const int stored = text::textToInt(settings_.read(kBetCountKey, text::numberToText(middle)));
     window_.moveBetSlider(stored);
     planView_.setBetCount(window_.betSliderPosition());
-}
-
-void Commands::setBetRange(int low, int high) {
-    window_.setBetRange(low, high);
 }
 
 void Commands::syncBetEdit() {

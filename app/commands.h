@@ -37,7 +37,6 @@ public:
     void applyPeriodChoice();
     // Once, at the end of start-up: shows and places the bet-count strip when there is a bet range.
     void layoutBetPanel();
-    void setBetRange(int low, int high);
     // Slider and box follow each other.
     void syncBetEdit();
     void syncBetSlider();

@@ -59,8 +59,6 @@ public:
     int fallbacks() const { return fallbacks_; }
     // Nothing waits to be sent, and the service has answered every notice sent.
     bool idle() const;
-    // The service said it reads markup in the body.
-    bool readsMarkup() const { return readsMarkup_; }
 
 private:
     enum class Capabilities { Unknown, Asked, Known };

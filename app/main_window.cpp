@@ -385,7 +385,7 @@ void MainWindow::openOnScreen() {
 
 void MainWindow::paintEvent(QPaintEvent*) {
     if (background_.devicePixelRatio() != devicePixelRatioF()) {
-        repaintBackground();
+        background_ = paintMainBackground(backgroundLayout_, devicePixelRatioF(), layout_.scale());
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, background_);

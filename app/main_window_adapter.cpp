@@ -165,9 +165,7 @@ bool MainWindowAdapter::startupDone() const {
 
 void MainWindowAdapter::showWindow() {
     window_.openOnScreen();
-    window_.show();
-    window_.raise();
-    window_.activateWindow();
+    ui::bringToFront(window_);
 }
 
 void MainWindowAdapter::bringToFront() {

@@ -24,7 +24,7 @@ bool ScriptedDialogs::show(Buttons buttons, const std::string& text) {
         break;
     }
     if (answers_.empty()) {
-        return true;
+        return buttons != Buttons::RetryQuit; // 退出: a connection step against a dead server ends
     }
     const Answer answer = std::move(answers_.front());
     answers_.pop_front();

@@ -41,7 +41,7 @@ public:
 };
 
 // Records every box, in the order they came, and answers questions from a script: OK or Retry once the
-// script has run out.
+// script has run out, but 退出 to 重试/退出, so that a connection step against a dead server ends.
 class ScriptedDialogs : public Dialogs {
 public:
     // The answer to the next question. `whileShown` runs before the answer is given: what the user does

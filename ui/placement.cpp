@@ -90,8 +90,14 @@ void ScreenFit::open() {
     followScreen();
 }
 
+// A window is built at its design size (scale 1), so only a new scale is laid out again: every refit
+// would otherwise restyle and repaint the whole window.
 void ScreenFit::fit(QScreen* screen) {
-    scale_ = fitScale(designSize_, screen->availableGeometry());
+    const double scale = fitScale(designSize_, screen->availableGeometry());
+    if (scale == scale_) {
+        return;
+    }
+    scale_ = scale;
     if (applyScale_) {
         applyScale_(scale_);
     }

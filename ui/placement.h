@@ -65,8 +65,9 @@ QPoint centredIn(QSize size, const QRect& workArea);
 // window. open() fits it to its screen and places it where it opens (its design position when given and
 // inside the work area, else centred); a window not opened before its first show is opened then.
 // Afterwards, when the window moves to another screen or its screen's work area changes, it is fitted
-// again and kept inside. A window drawn at a scale lays itself out in `applyScale` (given the scale, it
-// sets its own size); a window without one keeps its size and is only placed:
+// again and kept inside. A window drawn at a scale is built at its design size and lays itself out in
+// `applyScale` whenever the scale changes (given the scale, it sets its own size); a window without one
+// keeps its size and is only placed:
 //
 //     new ui::ScreenFit(window, window.size(), window.pos());
 class ScreenFit : public QObject {

@@ -2,7 +2,6 @@
 
 #include "ui/placement.h"
 
-#include <QLabel>
 #include <QRegularExpression>
 #include <QStyleOptionComplex>
 #include <algorithm>
@@ -11,9 +10,6 @@
 namespace ui {
 
 void ScaledLayout::keep(QWidget* widget, const QRect& designRect) {
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setTextFormat(Qt::PlainText); // as place() does: texts are never read as markup
-    }
     placed_.push_back({widget, designRect, widget->font()});
     apply(placed_.back());
 }
@@ -31,13 +27,6 @@ const ScaledLayout::Placed* ScaledLayout::find(const QWidget* widget) const {
 void ScaledLayout::move(QWidget* widget, const QRect& designRect) {
     if (Placed* placed = find(widget)) {
         placed->designRect = designRect;
-        apply(*placed);
-    }
-}
-
-void ScaledLayout::setFont(QWidget* widget, const QFont& designFont) {
-    if (Placed* placed = find(widget)) {
-        placed->designFont = designFont;
         apply(*placed);
     }
 }

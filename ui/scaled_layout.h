@@ -3,6 +3,8 @@
 // and font, and setScale() places them all again, every edge and every font at the scale. A window
 // that must fit a smaller screen (placement.h) is laid out through one of these.
 
+#include "ui/placement.h"
+
 #include <QFont>
 #include <QPointer>
 #include <QProxyStyle>
@@ -19,14 +21,12 @@ public:
     // design, and places it at the current scale.
     template <typename Widget>
     Widget* place(Widget* widget, const char* name, const QRect& designRect) {
-        widget->setObjectName(QString::fromUtf8(name));
-        keep(widget, designRect);
+        keep(ui::place(widget, name, designRect), designRect);
         return widget;
     }
 
-    // A new design rectangle (or font) for a widget placed before.
+    // A new design rectangle for a widget placed before.
     void move(QWidget* widget, const QRect& designRect);
-    void setFont(QWidget* widget, const QFont& designFont);
     QRect designRect(const QWidget* widget) const;
     // The widget was placed here.
     bool holds(const QWidget* widget) const { return find(widget) != nullptr; }

@@ -1,9 +1,9 @@
 #include "updater/window_options.h"
 
+#include "text/number.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
-#include <string_view>
 
 namespace updater {
 
@@ -13,15 +13,12 @@ WindowOptions windowOptionsFromEnvironment() {
     if (value == nullptr) {
         return options;
     }
-    const std::string_view text(value);
-    int tickMs = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), tickMs);
-    if (error != std::errc() || end != text.data() + text.size() || tickMs < 1 ||
-        tickMs > WindowOptions::kProgressTickMs) {
+    const auto tickMs = text::readWholeNumber(value, 1, WindowOptions::kProgressTickMs);
+    if (!tickMs) {
         return options;
     }
-    options.startDelayMs = std::min(tickMs, WindowOptions::kStartDelayMs);
-    options.progressTickMs = tickMs;
+    options.progressTickMs = static_cast<int>(*tickMs);
+    options.startDelayMs = std::min(options.progressTickMs, WindowOptions::kStartDelayMs);
     return options;
 }
 
