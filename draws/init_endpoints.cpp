@@ -1,9 +1,8 @@
 #include "draws/init_endpoints.h"
 
 #include "net/address_ranges.h"
+#include "text/split.h"
 
-#include <algorithm>
-#include <cctype>
 
 namespace draws {
 namespace {
@@ -11,16 +10,9 @@ namespace {
 constexpr std::string_view kLoopbackName = "localhost";
 constexpr std::string_view kLoopbackRanges = "127.0.0.0/8, ::1";
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 // localhost and the names under it (RFC 6761), written in any case, with or without the final dot.
 bool isLoopbackName(std::string_view host) {
-    std::string name = lowerCase(host);
+    std::string name = text::asciiLowerCase(host);
     if (name.ends_with('.')) {
         name.pop_back();
     }

@@ -1,5 +1,7 @@
 #include "signing/release_statement.h"
 
+#include "text/split.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -18,13 +20,6 @@ bool isDigit(char c) {
 
 bool isHexDigit(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string lowerCase(std::string_view text) {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lowered;
 }
 
 // A length in the statement's form: no sign, no leading zero, within the cap.
@@ -91,7 +86,7 @@ std::optional<std::string> statementText(const ReleaseStatement& statement) {
     text += "\napp=" + statement.appName;
     text += "\nversion=" + statement.version;
     text += "\nlength=" + std::to_string(statement.lengthBytes);
-    text += "\nsha256=" + lowerCase(statement.sha256Hex) + "\n";
+    text += "\nsha256=" + ::text::asciiLowerCase(statement.sha256Hex) + "\n";
     return text;
 }
 
@@ -109,7 +104,7 @@ std::optional<ReleaseStatement> parseStatement(std::string_view text) {
     }
     const auto lengthBytes = readLength(*length);
     // Upper case is accepted when a statement is built, but the written form is lower case only.
-    if (!lengthBytes || lowerCase(*sha256) != *sha256) {
+    if (!lengthBytes || ::text::asciiLowerCase(*sha256) != *sha256) {
         return std::nullopt;
     }
     ReleaseStatement statement{std::string(*app), std::string(*version), *lengthBytes, std::string(*sha256)};

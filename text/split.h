@@ -21,6 +21,8 @@ std::string_view trimBlanks(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // Whether the text begins with the prefix by the same comparison (HTTP header names, URL schemes).
 bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
+// The text with its ASCII capitals made small; other bytes as they are (host names, hex digests).
+std::string asciiLowerCase(std::string_view text);
 
 // Replaces every occurrence of `from` with `to`.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);

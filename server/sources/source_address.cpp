@@ -2,6 +2,7 @@
 
 #include "net/curl_easy.h"
 #include "server/sources/relay.h"
+#include "text/split.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,13 +25,6 @@ struct Address {
 
     std::string text() const { return scheme + "://" + host + (port.empty() ? "" : ":" + port) + path; }
 };
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 int hexValue(char c) {
     const auto digit = std::toupper(static_cast<unsigned char>(c));
@@ -108,8 +102,8 @@ std::optional<Address> addressOf(std::string_view url) {
         curl_url_cleanup(parsed);
         return std::nullopt;
     }
-    Address address{lowerCase(partOf(parsed, CURLUPART_SCHEME)),
-                    lowerCase(withUnreservedDecoded(partOf(parsed, CURLUPART_HOST))),
+    Address address{text::asciiLowerCase(partOf(parsed, CURLUPART_SCHEME)),
+                    text::asciiLowerCase(withUnreservedDecoded(partOf(parsed, CURLUPART_HOST))),
                     partOf(parsed, CURLUPART_PORT), partOf(parsed, CURLUPART_PATH)};
     curl_url_cleanup(parsed);
     if ((address.scheme != "http" && address.scheme != "https") || address.host.empty()) {
