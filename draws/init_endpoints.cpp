@@ -3,7 +3,6 @@
 #include "net/address_ranges.h"
 #include "text/split.h"
 
-
 namespace draws {
 namespace {
 
