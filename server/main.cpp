@@ -113,15 +113,15 @@ int main(int argc, char** argv) {
         return server::runCorrect({arguments.begin() + 1, arguments.end()}, executableDirectory(argv[0]));
     }
     const auto parse = server::parseLaunchOptions(arguments, executableDirectory(argv[0]));
+    server::LaunchReading unused;
+    const cli::CommandLine commandLine = server::launchCommandLine(unused);
     if (!parse) {
-        std::fprintf(stderr, "lottery-server：%s\n（lottery-server --help 显示用法）\n",
-                     parse.error().c_str());
-        return kUsageError;
+        return cli::refuse(commandLine, parse.error());
     }
     const auto& options = *parse;
     if (options.showHelp || options.showVersion) {
-        std::fputs((options.showHelp ? server::usageText() : server::versionText()).c_str(), stdout);
-        return 0;
+        return *cli::answerRequest(commandLine,
+                                   options.showHelp ? cli::Request::Help : cli::Request::Version);
     }
 
     const auto deploy = draws::loadDeployment(options.deployPath);
