@@ -26,13 +26,12 @@ void setOptions(CURL* h, const std::string& url, const FetchLimits& limits, net:
 FetchResult resultOf(CURLcode code, CURL* h, net::BodySink& sink) {
     FetchResult result;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
-    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && sink.overLimit)) {
-        result.kind = FetchResult::Kind::TooLarge;
-    } else if (code == CURLE_OPERATION_TIMEDOUT) {
-        result.kind = FetchResult::Kind::TimedOut;
-    } else if (code != CURLE_OK) {
-        result.kind = FetchResult::Kind::NoAnswer;
-        result.detail = curl_easy_strerror(code);
+    if (code != CURLE_OK) {
+        const net::TransferFailure failure = net::describeFailure(h, code, sink);
+        result.kind = failure.cause == net::TransferCause::TooLarge   ? FetchResult::Kind::TooLarge
+                      : failure.cause == net::TransferCause::TimedOut ? FetchResult::Kind::TimedOut
+                                                                      : FetchResult::Kind::NoAnswer;
+        result.detail = failure.text;
     } else if (result.status < 200 || result.status > 299) {
         result.kind = FetchResult::Kind::BadStatus;
     } else {

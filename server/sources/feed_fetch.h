@@ -31,7 +31,7 @@ struct FetchResult {
     std::string body;
     long status = 0;
     std::optional<int64_t> dateUnix; // the answer's Date, when it had one that reads
-    std::string detail;              // libcurl's explanation of a failure
+    std::string detail;              // why it failed, in the programs' words (net/transfer_failure.h)
     std::string location;            // the address a 3xx answer names (fetchOnce, no redirect followed)
 };
 
