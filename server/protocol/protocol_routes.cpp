@@ -30,6 +30,7 @@ ProtocolRoutes::ProtocolRoutes(ProtocolService& protocol, std::string publicUrl,
 
 std::vector<HttpRoute> ProtocolRoutes::routes() {
     std::vector<HttpRoute> table;
+    table.reserve(kProtocolPaths.size() + 1);
     // Answered on the event threads; the calls that read the store move to a worker on their own.
     for (const auto path : kProtocolPaths) {
         table.push_back(exactRoute("POST", path, [this](const HttpRequest& request, HttpResponse& response) {
