@@ -172,11 +172,11 @@ void MainWindow::buildTitleBand() {
     controls_.title->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     controls_.minimise = pictureButton(kMinimise);
-    controls_.minimise->setToolTip(name("最小化"));
+    controls_.minimise->setToolTip(name(kMinimise.spokenName));
     connect(controls_.minimise, &QAbstractButton::clicked, this, &QWidget::showMinimized);
 
     controls_.close = pictureButton(kClose);
-    controls_.close->setToolTip(name("关闭"));
+    controls_.close->setToolTip(name(kClose.spokenName));
     connect(controls_.close, &QAbstractButton::clicked, this, &MainWindow::closeByUser);
 }
 
