@@ -26,9 +26,10 @@ export SSC_DEPLOY=$deploy
 state=$(mktemp -d)
 server='' client='' screen='' screen_holder='' waiting=''
 
-# Waits for a child to end, at most two seconds; then kills it (with a group of its own, the group).
+# Waits for a child to end, at most two seconds (or $3 hundredths); then kills it (with a group of its
+# own, the group).
 await_child() {
-    for _ in $(seq 200); do
+    for _ in $(seq "${3:-200}"); do
         if ! kill -0 "$1" 2>/dev/null; then
             wait "$1" 2>/dev/null || true
             return 0
@@ -50,8 +51,14 @@ stop_all() {
     # The screen's command ends, and xvfb-run takes its Xvfb down and its files away. (SIGPIPE: a shell
     # reports a command's end by any other signal on the terminal, "Terminated".)
     if [[ -n $screen_holder ]]; then
+        # Killed, xvfb-run would leave its Xvfb's lock behind: a loaded machine gets three seconds. It
+        # signals its Xvfb and leaves without waiting: the screen is gone once its lock is.
         kill -PIPE "$screen_holder" 2>/dev/null || true
-        await_child "$screen" -
+        await_child "$screen" - 300
+        for _ in $(seq 300); do
+            [[ -e /tmp/.X${DISPLAY#:}-lock ]] || break
+            sleep 0.01
+        done
     elif [[ -n $screen ]]; then
         kill -- "-$screen" 2>/dev/null || true # a screen that never said where it is
         await_child "$screen" -
